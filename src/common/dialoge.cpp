@@ -1,0 +1,82 @@
+#include "dialoge.h"
+
+#include "startzustand.h"
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QMessageBox>
+
+namespace {
+
+Dialoge* g_dialoge = nullptr;
+
+QMessageBox::Icon icon(Dialoge::Symbol s) {
+    switch (s) {
+    case Dialoge::Symbol::Information:
+        return QMessageBox::Information;
+    case Dialoge::Symbol::Frage:
+        return QMessageBox::Question;
+    case Dialoge::Symbol::Ausruf:
+        return QMessageBox::Warning;
+    case Dialoge::Symbol::Kritisch:
+        return QMessageBox::Critical;
+    case Dialoge::Symbol::Kein:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+// Messages keep CR LF line breaks; a label wants plain LF.
+QString anzeigeText(const QString& text) {
+    QString t = text;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return t;
+}
+
+QString titelOderApp(const QString& titel) {
+    return titel.isEmpty() ? kAppTitel : titel;
+}
+
+} // namespace
+
+void QtDialoge::meldung(const QString& text) {
+    hinweis(text, Symbol::Information, QStringLiteral("Mitteilung!"));
+}
+
+void QtDialoge::hinweis(const QString& text, Symbol symbol, const QString& titel) {
+    QMessageBox box(icon(symbol), titelOderApp(titel), anzeigeText(text), QMessageBox::Ok,
+                    QApplication::activeWindow());
+    box.exec();
+}
+
+bool QtDialoge::frage(const QString& text, const QString& titel, Symbol symbol,
+                      bool jaIstStandard) {
+    QMessageBox box(icon(symbol), titelOderApp(titel), anzeigeText(text),
+                    QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
+    box.setDefaultButton(jaIstStandard ? QMessageBox::Yes : QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+std::optional<QString> QtDialoge::eingabe(const QString& prompt, const QString& titel,
+                                          const QString& vorgabe) {
+    bool ok = false;
+    const QString antwort =
+        QInputDialog::getText(QApplication::activeWindow(), titelOderApp(titel),
+                              anzeigeText(prompt), QLineEdit::Normal, vorgabe, &ok);
+    if (!ok)
+        return std::nullopt;
+    return antwort;
+}
+
+void QtDialoge::piep() {
+    QApplication::beep();
+}
+
+Dialoge& dialoge() {
+    static QtDialoge echte;
+    return g_dialoge ? *g_dialoge : echte;
+}
+
+void setzeDialoge(Dialoge* d) {
+    g_dialoge = d;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+class QWidget;
+
+// Every message box, question and input box of the program goes through this interface, so that
+// tests can script the answers and record what was shown.
+class Dialoge {
+public:
+    enum class Symbol { Kein, Information, Frage, Ausruf, Kritisch };
+
+    virtual ~Dialoge() = default;
+
+    // Information message titled "Mitteilung!" with an information icon and an OK button.
+    virtual void meldung(const QString& text) = 0;
+    // Plain box with an OK button; an empty title shows the application title.
+    virtual void hinweis(const QString& text, Symbol symbol = Symbol::Kein,
+                         const QString& titel = QString()) = 0;
+    // Yes/No question; returns true for Yes. An empty title shows the application title.
+    virtual bool frage(const QString& text, const QString& titel = QString(),
+                       Symbol symbol = Symbol::Frage, bool jaIstStandard = true) = 0;
+    // Input box; std::nullopt when cancelled.
+    virtual std::optional<QString> eingabe(const QString& prompt, const QString& titel,
+                                           const QString& vorgabe) = 0;
+    virtual void piep() = 0;
+};
+
+// Message boxes through QMessageBox and QInputDialog.
+class QtDialoge : public Dialoge {
+public:
+    void meldung(const QString& text) override;
+    void hinweis(const QString& text, Symbol symbol, const QString& titel) override;
+    bool frage(const QString& text, const QString& titel, Symbol symbol,
+               bool jaIstStandard) override;
+    std::optional<QString> eingabe(const QString& prompt, const QString& titel,
+                                   const QString& vorgabe) override;
+    void piep() override;
+};
+
+// The dialogs in use (QtDialoge unless a test installed its own).
+Dialoge& dialoge();
+// Installs d (not owned); nullptr restores the real dialogs.
+void setzeDialoge(Dialoge* d);

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+
+// The one settings entry of the program: application "Korvelin", section "Datenbank", key
+// "Verzeichnis", holding the full path of the database file.
+namespace einstellung {
+QString datenbankPfad();                      // empty when absent
+void setzeDatenbankPfad(const QString& pfad); // stored exactly as given
+} // namespace einstellung

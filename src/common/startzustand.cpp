@@ -1,0 +1,6 @@
+#include "startzustand.h"
+
+Startzustand& global() {
+    static Startzustand zustand;
+    return zustand;
+}

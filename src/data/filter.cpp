@@ -1,0 +1,40 @@
+#include "filter.h"
+
+#include "schema.h"
+
+namespace filter {
+
+QString likeMuster(const QString& getippt) {
+    QString m;
+    m.reserve(getippt.size() + 2);
+    for (const QChar c : getippt) {
+        if (c == QLatin1Char('*'))
+            m += QLatin1Char('%');
+        else if (c == QLatin1Char('?'))
+            m += QLatin1Char('_');
+        else if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\'))
+            m += QLatin1Char('\\') + c;
+        else
+            m += c;
+    }
+    m += QLatin1Char('%');
+    return m;
+}
+
+Bedingung bedingung(const QList<Klausel>& klauseln) {
+    Bedingung b;
+    for (const Klausel& k : klauseln) {
+        if (!b.sql.isEmpty())
+            b.sql += QStringLiteral(" AND ");
+        if (k.art == Klausel::Art::Beginnt) {
+            b.sql += schema::q(k.feld) + QStringLiteral(" LIKE ? ESCAPE '\\'");
+            b.parameter << likeMuster(k.wert.toString());
+        } else {
+            b.sql += schema::q(k.feld) + QStringLiteral(" = ?");
+            b.parameter << k.wert;
+        }
+    }
+    return b;
+}
+
+} // namespace filter

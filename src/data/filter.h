@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+// Filters of the search windows, kept as clauses and turned into a parameterised condition: the
+// typed text reaches SQL only as a bound value.
+namespace filter {
+
+struct Klausel {
+    enum class Art { Beginnt, Gleich };
+    QString feld; // field name, quoted when the SQL is built
+    Art art = Art::Beginnt;
+    QVariant wert; // Beginnt: the typed text; Gleich: the value compared with =
+};
+
+// Typed text → LIKE pattern (escape character '\'): "*" is any run of characters, "?" one
+// character, every other character stands for itself; a trailing "%" makes it a prefix match.
+QString likeMuster(const QString& getippt);
+
+struct Bedingung {
+    QString sql;            // e.g. "\"A_Name\" LIKE ? ESCAPE '\\' AND \"A_Privat\" = ?"
+    QVariantList parameter; // bound in order
+};
+
+// Joins the clauses with " AND " in their order; an empty list gives an empty condition.
+Bedingung bedingung(const QList<Klausel>& klauseln);
+
+} // namespace filter

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The layout of the database file: the five tables with their fields in the order the grid
+// windows show them, and T_Version reading "2.0". Used by the import companion and the tests.
+namespace schema {
+
+inline const QString kVersion = QStringLiteral("2.0");
+
+// SQL statements that create an empty database of the current layout.
+QStringList erzeugeStatements();
+
+// Creates a new database file at pfad with the layout above; demo also fills a few tub models,
+// exchange times, clients and orders. Never touches an existing file: returns false with a German
+// message in fehler when pfad exists or cannot be created.
+bool erzeugeDatenbank(const QString& pfad, bool demo, QString* fehler);
+
+// Quotes an identifier for SQL ("Innen/Aussen", "L_Schlüssel").
+QString q(const QString& name);
+
+} // namespace schema

@@ -1,0 +1,118 @@
+#include "verbindung.h"
+
+#include "like.h"
+
+#include <QAtomicInt>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+#include <QVariant>
+#include <sqlite3.h>
+
+namespace {
+int g_wartezeitMs = 10000;
+QAtomicInt g_zaehler;
+} // namespace
+
+DbFehler fehlerAus(const QSqlError& e) {
+    DbFehler f;
+    bool ok = false;
+    f.nummer = e.nativeErrorCode().toInt(&ok);
+    if (!ok || f.nummer == 0)
+        f.nummer = e.type() == QSqlError::NoError ? 0 : -1;
+    f.beschreibung = e.databaseText().isEmpty() ? e.text() : e.databaseText();
+    return f;
+}
+
+DbFehler fehlerAus(const QSqlQuery& q) {
+    return fehlerAus(q.lastError());
+}
+
+void Verbindung::setzeWartezeitMs(int ms) {
+    g_wartezeitMs = ms;
+}
+int Verbindung::wartezeitMs() {
+    return g_wartezeitMs;
+}
+
+Verbindung::Verbindung(const QString& pfad)
+    : m_name(QStringLiteral("vardel-%1").arg(g_zaehler.fetchAndAddRelaxed(1))) {
+    m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+    if (pfad.isEmpty()) {
+        m_fehler = {14, QStringLiteral("unable to open database file")};
+        return;
+    }
+    // "mode=rw": a missing file fails instead of becoming a new, empty database.
+    QUrl url = QUrl::fromLocalFile(pfad);
+    url.setQuery(QStringLiteral("mode=rw"));
+    m_db.setDatabaseName(url.toString(QUrl::FullyEncoded));
+    m_db.setConnectOptions(
+        QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(g_wartezeitMs));
+    if (!m_db.open()) {
+        m_fehler = fehlerAus(m_db.lastError());
+        if (!m_fehler.istFehler())
+            m_fehler = {14, QStringLiteral("unable to open database file")};
+        return;
+    }
+    registriereLike(handle());
+    // Reading the journal mode also proves the file is a database. A file left in WAL mode goes
+    // back to the rollback journal, which works on network shares.
+    QSqlQuery modus(m_db);
+    if (!modus.exec(QStringLiteral("PRAGMA journal_mode")) || !modus.next()) {
+        m_fehler = fehlerAus(modus);
+        return;
+    }
+    const bool wal =
+        modus.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
+    modus.finish();
+    if (wal) {
+        QSqlQuery umstellen(m_db);
+        umstellen.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+    }
+}
+
+Verbindung::~Verbindung() {
+    m_db.close();
+    m_db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+sqlite3* Verbindung::handle() const {
+    const QVariant v = m_db.driver() ? m_db.driver()->handle() : QVariant();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(v.data());
+}
+
+Schreibtransaktion::Schreibtransaktion(Verbindung& v) : m_v(v) {
+    if (!v.ok()) {
+        m_fehler = v.fehler();
+        return;
+    }
+    QSqlQuery q(v.db());
+    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+        m_fehler = fehlerAus(q);
+        return;
+    }
+    m_offen = true;
+}
+
+Schreibtransaktion::~Schreibtransaktion() {
+    if (m_offen) {
+        QSqlQuery q(m_v.db());
+        q.exec(QStringLiteral("ROLLBACK"));
+    }
+}
+
+bool Schreibtransaktion::commit() {
+    if (!m_offen)
+        return false;
+    QSqlQuery q(m_v.db());
+    if (!q.exec(QStringLiteral("COMMIT"))) {
+        m_fehler = fehlerAus(q);
+        return false; // the destructor rolls back
+    }
+    m_offen = false;
+    return true;
+}

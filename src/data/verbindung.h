@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+struct sqlite3;
+class QSqlError;
+class QSqlQuery;
+
+// A failure of the database engine: its number and description.
+struct DbFehler {
+    int nummer = 0;
+    QString beschreibung;
+    bool istFehler() const { return nummer != 0 || !beschreibung.isEmpty(); }
+};
+
+DbFehler fehlerAus(const QSqlError& e);
+DbFehler fehlerAus(const QSqlQuery& q);
+
+// Number of the failure for a cursor without a current record (empty table, past the end).
+inline constexpr int kKeinAktuellerDatensatz = 3021;
+
+// One connection to the shared database file. Opening never creates the file (URI mode "rw"); every
+// connection waits for a busy file (busy timeout), uses the rollback journal, and has the
+// case-folding like() of the filters. Closed and removed when destroyed.
+class Verbindung {
+public:
+    explicit Verbindung(const QString& pfad);
+    ~Verbindung();
+    Verbindung(const Verbindung&) = delete;
+    Verbindung& operator=(const Verbindung&) = delete;
+
+    bool ok() const { return !m_fehler.istFehler(); }
+    const DbFehler& fehler() const { return m_fehler; }
+    QSqlDatabase& db() { return m_db; }
+    sqlite3* handle() const;
+
+    // How long a store waits for a busy file, in milliseconds (default 10 000).
+    static void setzeWartezeitMs(int ms);
+    static int wartezeitMs();
+
+private:
+    QString m_name;
+    QSqlDatabase m_db;
+    DbFehler m_fehler;
+};
+
+// One short write transaction: BEGIN IMMEDIATE (waits for the file's write lock), rolled back
+// when destroyed unless committed.
+class Schreibtransaktion {
+public:
+    explicit Schreibtransaktion(Verbindung& v);
+    ~Schreibtransaktion();
+    Schreibtransaktion(const Schreibtransaktion&) = delete;
+    Schreibtransaktion& operator=(const Schreibtransaktion&) = delete;
+
+    bool ok() const { return !m_fehler.istFehler(); }
+    const DbFehler& fehler() const { return m_fehler; }
+    bool commit();
+
+private:
+    Verbindung& m_v;
+    bool m_offen = false;
+    DbFehler m_fehler;
+};

@@ -1,0 +1,5 @@
+#include "auftrag.h"
+
+#include "eingabe.h"
+
+void DSspeichern(Eingabe&) {}

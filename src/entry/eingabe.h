@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QWidget>
+#include <array>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+
+// The three entry frames of the main window: tenant ("Mieter :"), client ("Auftraggeber :") and
+// order data ("Auftragsdaten :"). The controls are the working copy of one order; other parts of
+// the program read and write them under these names. Arrays keep the indices of the form, so
+// OptOrt and ChkSchutz use 1..3 and leave index 0 empty.
+class Eingabe : public QWidget {
+    Q_OBJECT
+public:
+    explicit Eingabe(QWidget* parent = nullptr);
+
+    // Frames
+    QGroupBox* Frame1; // "Auftraggeber :"
+    QGroupBox* Frame2; // "Mieter :"
+    QGroupBox* Frame3; // "Auftragsdaten :"
+
+    // Tenant
+    std::array<QLabel*, 5> Mieter{};
+    std::array<QLineEdit*, 5> Text2{};
+    std::array<QRadioButton*, 4> OptOrt{}; // 1 "Innen", 2 "Aussen", 3 "Nicht bekannt"
+    std::array<QPushButton*, 2> cmdMieter{};
+
+    // Client
+    std::array<QLabel*, 6> Auftraggeber{};
+    std::array<QLineEdit*, 6> Text1{};      // 5 = A_ID, disabled
+    std::array<QRadioButton*, 2> Option1{}; // 0 "&Privat", 1 "&Firma"
+    std::array<QPushButton*, 2> cmdAuftraggeber{};
+
+    // Order data
+    QCheckBox* ChkLeerwohnung;
+    std::array<QLabel*, 3> lbLeer{};
+    std::array<QLineEdit*, 6> Text3{};
+    std::array<QLabel*, 8> Label1{};
+    std::array<QRadioButton*, 2> OptTel{}; // 0 "Ja", 1 "Nein"
+    QComboBox* CmbWanVor;
+    std::array<QCheckBox*, 4> ChkSchutz{}; // 1 "Ja", 2 "Nein", 3 "neu angelegt"; disabled
+    QComboBox* CmbAusAb;
+    QPlainTextEdit* rtbBemerkung;
+
+    // Enables the three vacant-flat boxes when "Leerwohnung" is ticked; empties and disables them
+    // otherwise. Runs on every change of the box.
+    void ChkLeerwohnung_Click();
+
+    // Empties one group of entry fields: 1 client (Text1), 2 tenant (Text2), 3 order data (Text3,
+    // both combo texts, remarks, "Leerwohnung"). Other groups do nothing. An index the group lacks
+    // stops it with a message.
+    void Loesche(int erster, int letzter, int gruppe);
+
+    // True when the client id and the five tenant fields are filled (blanks count as filled).
+    bool DatenLeer() const;
+
+    // Tab order of the frames, first control to last (enabled or not).
+    QList<QWidget*> tabReihenfolge() const;
+
+    // Vertical offset (twips) of the window's layout rows that lie above this widget: the frames'
+    // positions are given for a client area that starts with the 420-twip toolbar.
+    static constexpr int kToolbarTwips = 420;
+
+signals:
+    void cmdMieterGeklickt(int index);
+    void cmdAuftraggeberGeklickt(int index);
+};

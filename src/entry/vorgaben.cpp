@@ -1,0 +1,5 @@
+#include "vorgaben.h"
+
+void WannenEinrichten(QComboBox*) {}
+void UhrzeitEinrichten(QComboBox*) {}
+void ListeNeuFuellen(QComboBox*, const QString&, const QString&) {}
