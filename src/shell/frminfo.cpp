@@ -1,0 +1,3 @@
+#include "frminfo.h"
+
+frmInfo::frmInfo(QWidget* parent) : QDialog(parent) { setWindowTitle(QStringLiteral("Info Vardel")); }
