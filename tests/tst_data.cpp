@@ -1,21 +1,960 @@
+#include "anlage.h"
+#include "einstellungen.h"
+#include "filter.h"
+#include "like.h"
+#include "schema.h"
+#include "tabelle.h"
 #include "testhilfe.h"
 #include "verbindung.h"
 
+#include <QCryptographicHash>
+#include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTest>
+#include <sqlite3.h>
+
+namespace {
+
+// Everything below a folder: names, kinds, sizes, times and contents, to prove nothing changed.
+QStringList bestand(const QString& dir) {
+    QStringList b;
+    QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo f(it.next());
+        QString zeile =
+            f.filePath() + QLatin1Char(' ') + QString::number(f.lastModified().toMSecsSinceEpoch());
+        if (f.isSymLink()) {
+            zeile += QStringLiteral(" -> ") + f.symLinkTarget();
+        } else if (f.isFile()) {
+            QFile d(f.filePath());
+            if (d.open(QIODevice::ReadOnly))
+                zeile += QLatin1Char(' ') +
+                         QCryptographicHash::hash(d.readAll(), QCryptographicHash::Sha256).toHex();
+        }
+        b << zeile;
+    }
+    b.sort();
+    return b;
+}
+
+void schreibeDatei(const QString& pfad, const QByteArray& inhalt) {
+    QFile f(pfad);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::NewOnly));
+    QCOMPARE(f.write(inhalt), inhalt.size());
+}
+
+QByteArray zufallsBytes(int n) {
+    QByteArray b(n, Qt::Uninitialized);
+    for (char& c : b)
+        c = static_cast<char>(QRandomGenerator::global()->bounded(256));
+    return b;
+}
+
+// The file at pfad in the given form (what a clerk might point the program at).
+void lege(const QString& art, const QString& pfad) {
+    if (art == QLatin1String("fehlt"))
+        return;
+    if (art == QLatin1String("verzeichnis"))
+        QVERIFY(QDir().mkpath(pfad));
+    else if (art == QLatin1String("leer"))
+        schreibeDatei(pfad, {});
+    else if (art == QLatin1String("zufall"))
+        schreibeDatei(pfad, zufallsBytes(8192));
+    else if (art == QLatin1String("text"))
+        schreibeDatei(pfad, "Dies ist keine Datenbank.\n");
+    else if (art == QLatin1String("version15")) {
+        QString fehler;
+        QVERIFY2(schema::erzeugeDatenbank(pfad, false, &fehler), qPrintable(fehler));
+        Verbindung v(pfad);
+        QSqlQuery(v.db()).exec(QStringLiteral("UPDATE T_Version SET Version = '1.5'"));
+    } else if (art == QLatin1String("db")) {
+        QString fehler;
+        QVERIFY2(schema::erzeugeDatenbank(pfad, false, &fehler), qPrintable(fehler));
+    } else if (art == QLatin1String("link"))
+        QVERIFY(QFile::link(pfad + QStringLiteral(".ziel-fehlt"), pfad));
+    else
+        QFAIL(qPrintable(art));
+}
+
+// Stores one record in a table, every field given by name.
+qint64 speichere(const QString& dbPfad, const QString& tabelle, const QVariantMap& felder) {
+    Verbindung v(dbPfad);
+    Schreibtransaktion t(v);
+    Tabelle tab(v, tabelle);
+    bool ok = t.ok() && tab.istOffen() && tab.addNew();
+    for (auto it = felder.cbegin(); ok && it != felder.cend(); ++it)
+        ok = tab.setValue(it.key(), it.value());
+    ok = ok && tab.update() && t.commit();
+    if (!ok)
+        qWarning() << tab.fehler().nummer << tab.fehler().beschreibung << t.fehler().beschreibung;
+    return ok ? tab.lastInsertId() : -1;
+}
+
+// ---- reference matcher for like(): plain table of "first i pattern items match first j chars"
+struct Stueck {
+    enum Art { Zeichen, Eins, Lauf } art;
+    uint c;
+};
+
+bool referenz(const QString& muster, const QString& wert, QChar escape) {
+    QList<Stueck> p;
+    const QList<uint> m = muster.toUcs4();
+    const auto falte = [](uint c) {
+        const char32_t z = c;
+        return QString::fromUcs4(&z, 1).toCaseFolded().toUcs4().first();
+    };
+    for (qsizetype i = 0; i < m.size(); ++i) {
+        if (!escape.isNull() && m[i] == escape.unicode()) {
+            if (++i == m.size())
+                return false;
+            p.append({Stueck::Zeichen, falte(m[i])});
+        } else if (m[i] == '%') {
+            p.append({Stueck::Lauf, 0});
+        } else if (m[i] == '_') {
+            p.append({Stueck::Eins, 0});
+        } else {
+            p.append({Stueck::Zeichen, falte(m[i])});
+        }
+    }
+    const QList<uint> s = wert.toCaseFolded().toUcs4();
+    QList<bool> vorher(s.size() + 1, false);
+    vorher[0] = true;
+    for (const Stueck& st : p) {
+        QList<bool> jetzt(s.size() + 1, false);
+        for (qsizetype j = 0; j <= s.size(); ++j) {
+            if (st.art == Stueck::Lauf)
+                jetzt[j] = vorher[j] || (j > 0 && jetzt[j - 1]);
+            else if (j > 0)
+                jetzt[j] = vorher[j - 1] && (st.art == Stueck::Eins || s[j - 1] == st.c);
+        }
+        vorher = jetzt;
+    }
+    return vorher[s.size()];
+}
+
+QStringList feindlicheMuster() {
+    return {QString(),
+            QStringLiteral("%"),
+            QStringLiteral("_"),
+            QStringLiteral("%%"),
+            QStringLiteral("%_%"),
+            QStringLiteral("_%_"),
+            QStringLiteral("a%"),
+            QStringLiteral("%a"),
+            QStringLiteral("O'Brien%"),
+            QStringLiteral("'"),
+            QStringLiteral("\"x\"%"),
+            QStringLiteral("\\"),
+            QStringLiteral("\\\\%"),
+            QStringLiteral("a\\%b"),
+            QStringLiteral("a\\_b"),
+            QStringLiteral("abc\\"),
+            QStringLiteral("[a]%"),
+            QStringLiteral("[%"),
+            QStringLiteral("*"),
+            QStringLiteral("a*b"),
+            QStringLiteral("a?b"),
+            QStringLiteral("%?%"),
+            QStringLiteral("'; DROP TABLE T_Gesamt; --"),
+            QStringLiteral("%' OR '1'='1"),
+            QStringLiteral("köln"),
+            QStringLiteral("KÖLN"),
+            QStringLiteral("kö%"),
+            QStringLiteral("%Ö%"),
+            QStringLiteral("K_ln"),
+            QStringLiteral("straße"),
+            QStringLiteral("STRASSE"),
+            QStringLiteral("ẞ%"),
+            QStringLiteral("%ß"),
+            QStringLiteral("😀%"),
+            QStringLiteral("_ Smile"),
+            QStringLiteral("%😀_%"),
+            QStringLiteral("Ωμέγα%"),
+            QStringLiteral("%ΣΟΦΙΑ"),
+            QStringLiteral("%a%a%a%a%a%b"),
+            QString(300, QLatin1Char('%')) + QStringLiteral("x"),
+            QString(2000, QLatin1Char('a')),
+            QString(1999, QLatin1Char('a')) + QStringLiteral("_"),
+            QStringLiteral("%%%a__%_%%b%"),
+            QStringLiteral("%straße%"),
+            QStringLiteral("%köln"),
+            QStringLiteral("%k%")};
+}
+
+QStringList feindlicheWerte() {
+    return {QString(),
+            QStringLiteral("a"),
+            QStringLiteral("Köln"),
+            QStringLiteral("KÖLN"),
+            QStringLiteral("köln-Süd"),
+            QStringLiteral("Kaln"),
+            QStringLiteral("O'Brien"),
+            QStringLiteral("O'BRIEN & Co"),
+            QStringLiteral("\"x\" y"),
+            QStringLiteral("\\"),
+            QStringLiteral("\\\\ab"),
+            QStringLiteral("a%b"),
+            QStringLiteral("axb"),
+            QStringLiteral("a_b"),
+            QStringLiteral("[a]bc"),
+            QStringLiteral("*"),
+            QStringLiteral("a*b"),
+            QStringLiteral("a?b"),
+            QStringLiteral("Straße"),
+            QStringLiteral("STRASSE"),
+            QStringLiteral("straße 5"),
+            QStringLiteral("😀 Smile"),
+            QStringLiteral("x 😀y"),
+            QStringLiteral("ΩΜΈΓΑ"),
+            QStringLiteral("φιλοσοφια"),
+            QStringLiteral("'; DROP TABLE T_Gesamt; --"),
+            QString(2000, QLatin1Char('a')),
+            QString(5000, QLatin1Char('a')) + QStringLiteral("b"),
+            QStringLiteral("aaXaaYaa_b"),
+            QStringLiteral("Hauptſtraße 1"),
+            QStringLiteral("\u212Aöln")};
+}
+
+} // namespace
 
 class TestData : public QObject {
     Q_OBJECT
+
 private slots:
-    void oeffnenErzeugtKeineDatei() {
+    void initTestCase() { isoliereEinstellungen(); }
+    void init() { Verbindung::setzeWartezeitMs(10000); }
+
+    // ---- layout --------------------------------------------------------------------------------
+
+    void felderDerTabellen_data() {
+        QTest::addColumn<QString>("tabelle");
+        QTest::addColumn<QStringList>("felder");
+        QTest::newRow("T_Auftraggeber")
+            << "T_Auftraggeber"
+            << QStringList{"A_ID",         "A_Name",    "A_Wohnort", "A_Strasse",
+                           "A_Hausnummer", "A_Telefon", "A_Privat"};
+        QTest::newRow("T_Gesamt") << "T_Gesamt"
+                                  << QStringList{"M_Name",          "M_Wohnort", "M_Strasse",
+                                                 "M_Hausnummer",    "M_Telefon", "Innen/Aussen",
+                                                 "Wannenvorschlag", "BemErkung", "AustauschAm",
+                                                 "AustauschAb",     "Schutz",    "AuftragVom",
+                                                 "Telefonisch",     "MessenAm",  "Leerwohnung",
+                                                 "L_Schlüssel",     "L_Wohnung", "L_Tel",
+                                                 "M_Privat",        "A_ID"};
+        QTest::newRow("T_Wannen") << "T_Wannen" << QStringList{"Wannenvorschlag"};
+        QTest::newRow("T_Uhrzeit") << "T_Uhrzeit" << QStringList{"Uhrzeit"};
+        QTest::newRow("T_Version") << "T_Version" << QStringList{"Version"};
+    }
+    void felderDerTabellen() {
+        QFETCH(QString, tabelle);
+        QFETCH(QStringList, felder);
+        TestDatenbank db;
+        Verbindung v(db.pfad());
+        Tabelle t(v, tabelle);
+        QVERIFY2(t.istOffen(), qPrintable(t.fehler().beschreibung));
+        QCOMPARE(t.felder(), felder);
+        QCOMPARE(db.wert(QStringLiteral("SELECT Version FROM T_Version")).toString(),
+                 QStringLiteral("2.0"));
+    }
+
+    // ---- values --------------------------------------------------------------------------------
+
+    void rundreise_data() {
+        QTest::addColumn<QString>("feld");
+        QTest::addColumn<QVariant>("geschrieben");
+        QTest::addColumn<QVariant>("gelesen");
+        QTest::addColumn<QString>("typ"); // typeof() in the file
+        QTest::newRow("Text") << "M_Name" << QVariant("Schröder") << QVariant("Schröder") << "text";
+        QTest::newRow("Text leer") << "M_Name" << QVariant("") << QVariant("") << "text";
+        QTest::newRow("Text null-QString")
+            << "M_Telefon" << QVariant(QString()) << QVariant("") << "text";
+        QTest::newRow("Text mit Leerzeichen")
+            << "M_Strasse" << QVariant(" Am Ring ") << QVariant(" Am Ring ") << "text";
+        QTest::newRow("Schrägstrich") << "Innen/Aussen" << QVariant(3) << QVariant(3) << "integer";
+        QTest::newRow("Umlaut im Namen")
+            << "L_Schlüssel" << QVariant("Frau Ünal") << QVariant("Frau Ünal") << "text";
+        QTest::newRow("großes E, CR LF") << "BemErkung" << QVariant("Zeile 1\r\nZeile 2")
+                                         << QVariant("Zeile 1\r\nZeile 2") << "text";
+        QTest::newRow("Name ohne Groß/klein")
+            << "bemerkung" << QVariant("klein") << QVariant("klein") << "text";
+        QTest::newRow("wahr") << "Telefonisch" << QVariant(true) << QVariant(-1) << "integer";
+        QTest::newRow("falsch") << "Leerwohnung" << QVariant(false) << QVariant(0) << "integer";
+        QTest::newRow("-1 als Zahl") << "M_Privat" << QVariant(-1) << QVariant(-1) << "integer";
+        QTest::newRow("Datum") << "AustauschAm" << QVariant(QDate(2026, 12, 21))
+                               << QVariant("2026-12-21") << "text";
+        QTest::newRow("ungültiges Datum")
+            << "AustauschAm" << QVariant(QDate()) << QVariant() << "null";
+        QTest::newRow("kleine Zahl") << "Schutz" << QVariant(2) << QVariant(2) << "integer";
+        QTest::newRow("null") << "AuftragVom" << QVariant() << QVariant() << "null";
+        QTest::newRow("A_ID ohne Kunde")
+            << "A_ID" << QVariant(987654) << QVariant(987654) << "integer";
+        QTest::newRow("Anführungszeichen")
+            << "Wannenvorschlag" << QVariant("Wanne \"Luxus\" 'XL'; --")
+            << QVariant("Wanne \"Luxus\" 'XL'; --") << "text";
+    }
+    void rundreise() {
+        QFETCH(QString, feld);
+        QFETCH(QVariant, geschrieben);
+        QFETCH(QVariant, gelesen);
+        QFETCH(QString, typ);
+        TestDatenbank db;
+        const qint64 rowid =
+            speichere(db.pfad(), QStringLiteral("T_Gesamt"), {{feld, geschrieben}});
+        QVERIFY(rowid > 0);
+
+        Verbindung v(db.pfad());
+        Tabelle t(v, QStringLiteral("T_Gesamt"));
+        QVERIFY(t.moveLast());
+        QCOMPARE(t.rowid(), rowid);
+        const QVariant w = t.value(feld);
+        QVERIFY(t.ok());
+        QCOMPARE(w.isNull(), gelesen.isNull());
+        if (!gelesen.isNull())
+            QCOMPARE(w.toString(), gelesen.toString());
+        // Every field that was not written reads back as null, not as 0 or "".
+        for (const QString& f : t.felder())
+            if (f.compare(feld, Qt::CaseInsensitive) != 0)
+                QVERIFY2(t.value(f).isNull() && !t.value(f).isValid(), qPrintable(f));
+        const QString spalte = schema::q(t.felder().at(t.felder().indexOf(QRegularExpression(
+            QRegularExpression::escape(feld), QRegularExpression::CaseInsensitiveOption))));
+        QCOMPARE(db.wert(QStringLiteral("SELECT typeof(%1) FROM T_Gesamt").arg(spalte)).toString(),
+                 typ);
+    }
+
+    void datumAlsDatum() {
+        TestDatenbank db;
+        QVERIFY(speichere(db.pfad(), QStringLiteral("T_Gesamt"),
+                          {{QStringLiteral("AustauschAm"), QDate(2027, 2, 28)}}) > 0);
+        Verbindung v(db.pfad());
+        Tabelle t(v, QStringLiteral("T_Gesamt"));
+        QCOMPARE(t.datum(QStringLiteral("AustauschAm")), QDate(2027, 2, 28));
+        QVERIFY(t.datum(QStringLiteral("MessenAm")).isNull());
+    }
+
+    void zaehlerSteigtUndWirdNieWiederVergeben() {
+        TestDatenbank db;
+        qint64 vorher = 0;
+        for (int i = 0; i < 3; ++i) {
+            Verbindung v(db.pfad());
+            Schreibtransaktion tr(v);
+            Tabelle t(v, QStringLiteral("T_Auftraggeber"));
+            QVERIFY(t.addNew());
+            QVERIFY(t.setValue(QStringLiteral("A_Name"), QStringLiteral("Kunde %1").arg(i)));
+            QVERIFY(t.setValue(QStringLiteral("A_Privat"), i % 2 == 0));
+            QVERIFY(t.value(QStringLiteral("A_ID")).isNull()); // not stored yet
+            QVERIFY2(t.update(), qPrintable(t.fehler().beschreibung));
+            QVERIFY(tr.commit());
+            const qint64 id = t.value(QStringLiteral("A_ID")).toLongLong();
+            QVERIFY(id > vorher);
+            QCOMPARE(id, t.lastInsertId());
+            QVERIFY(t.moveLast());
+            QCOMPARE(t.value(QStringLiteral("A_ID")).toLongLong(), id);
+            QCOMPARE(t.value(QStringLiteral("A_Name")).toString(),
+                     QStringLiteral("Kunde %1").arg(i));
+            vorher = id;
+        }
+        // The newest client is deleted: its number is still never given out again.
+        db.sql(QStringLiteral("DELETE FROM T_Auftraggeber WHERE A_ID = %1").arg(vorher));
+        const qint64 neu =
+            speichere(db.pfad(), QStringLiteral("T_Auftraggeber"),
+                      {{QStringLiteral("A_Name"), QStringLiteral("Nach dem Löschen")}});
+        QVERIFY(neu > vorher);
+        QCOMPARE(db.wert(QStringLiteral("SELECT A_Privat FROM T_Auftraggeber WHERE A_ID = 1")),
+                 QVariant(qlonglong(-1)));
+    }
+
+    // ---- the cursor ----------------------------------------------------------------------------
+
+    void leereTabelle_data() {
+        QTest::addColumn<QString>("tabelle");
+        QTest::addColumn<QString>("feld");
+        QTest::newRow("T_Auftraggeber") << "T_Auftraggeber"
+                                        << "A_ID";
+        QTest::newRow("T_Gesamt") << "T_Gesamt"
+                                  << "A_ID";
+        QTest::newRow("T_Wannen") << "T_Wannen"
+                                  << "Wannenvorschlag";
+        QTest::newRow("T_Uhrzeit") << "T_Uhrzeit"
+                                   << "Uhrzeit";
+    }
+    void leereTabelle() {
+        QFETCH(QString, tabelle);
+        QFETCH(QString, feld);
+        TestDatenbank db;
+        Verbindung v(db.pfad());
+        Tabelle t(v, tabelle);
+        QVERIFY(t.istOffen());
+        QVERIFY(t.ok()); // opening an empty table is no failure
+        QVERIFY(t.eof());
+        QCOMPARE(t.recordCount(), 0);
+        using Schritt = bool (Tabelle::*)();
+        for (Schritt s :
+             {&Tabelle::moveFirst, &Tabelle::moveLast, &Tabelle::moveNext, &Tabelle::edit}) {
+            t.loescheFehler();
+            QVERIFY(!(t.*s)());
+            QCOMPARE(t.fehler().nummer, kKeinAktuellerDatensatz);
+            QCOMPARE(t.fehler().beschreibung, QStringLiteral("Kein aktueller Datensatz."));
+        }
+        t.loescheFehler();
+        QVERIFY(t.value(feld).isNull());
+        QCOMPARE(t.fehler().nummer, kKeinAktuellerDatensatz);
+
+        // The first record of an empty table can be stored.
+        Schreibtransaktion tr(v);
+        QVERIFY(t.addNew());
+        if (feld != QLatin1String("A_ID"))
+            QVERIFY(t.setValue(feld, QStringLiteral("erster")));
+        QVERIFY2(t.update(), qPrintable(t.fehler().beschreibung));
+        QVERIFY(tr.commit());
+        QVERIFY(!t.eof());
+        QCOMPARE(t.recordCount(), 1);
+        QVERIFY(t.moveLast());
+        QVERIFY(t.moveFirst());
+        QCOMPARE(t.rowid(), t.lastInsertId());
+    }
+
+    void reihenfolgeUndEof() {
+        TestDatenbank db;
+        for (const char* w : {"A", "B", "C", "D", "E"})
+            db.sql(QStringLiteral("INSERT INTO T_Wannen VALUES ('%1')").arg(QLatin1String(w)));
+        db.sql(QStringLiteral("DELETE FROM T_Wannen WHERE Wannenvorschlag = 'C'"));
+        Verbindung v(db.pfad());
+        Tabelle t(v, QStringLiteral("T_Wannen"));
+        QCOMPARE(t.value(QStringLiteral("Wannenvorschlag")).toString(), QStringLiteral("A"));
+        QCOMPARE(t.recordCount(), 4);
+        QStringList gelesen;
+        QVERIFY(t.moveFirst());
+        while (!t.eof()) {
+            gelesen << t.value(QStringLiteral("Wannenvorschlag")).toString();
+            QVERIFY(t.moveNext());
+        }
+        QCOMPARE(gelesen, (QStringList{"A", "B", "D", "E"}));
+        QVERIFY(!t.moveNext());
+        QCOMPARE(t.fehler().nummer, kKeinAktuellerDatensatz);
+        QVERIFY(t.moveLast());
+        QCOMPARE(t.value(QStringLiteral("Wannenvorschlag")).toString(), QStringLiteral("E"));
+        t.close();
+        QVERIFY(!t.moveFirst());
+        QCOMPARE(t.fehler().nummer, kTabelleGeschlossen);
+    }
+
+    // Between two calls the cursor holds no lock: another connection stores and commits at once.
+    void cursorHaeltKeineSperre() {
+        TestDatenbank db;
+        for (int i = 0; i < 5; ++i)
+            db.sql(QStringLiteral("INSERT INTO T_Uhrzeit VALUES ('%1:00')").arg(7 + i));
+        Verbindung::setzeWartezeitMs(300);
+        Verbindung leser(db.pfad());
+        Tabelle t(leser, QStringLiteral("T_Uhrzeit"));
+        QVERIFY(t.moveFirst());
+        QVERIFY(t.moveNext());
+        QCOMPARE(t.value(QStringLiteral("Uhrzeit")).toString(), QStringLiteral("8:00"));
+        QCOMPARE(t.recordCount(), 5);
+        {
+            Verbindung schreiber(db.pfad());
+            Schreibtransaktion tr(schreiber);
+            QVERIFY2(tr.ok(), qPrintable(tr.fehler().beschreibung));
+            QSqlQuery q(schreiber.db());
+            QVERIFY(q.exec(QStringLiteral("INSERT INTO T_Uhrzeit VALUES ('ganztägig')")));
+            QVERIFY2(tr.commit(), qPrintable(tr.fehler().beschreibung));
+        }
+        QCOMPARE(t.recordCount(), 6);
+        QVERIFY(t.moveLast());
+        QCOMPARE(t.value(QStringLiteral("Uhrzeit")).toString(), QStringLiteral("ganztägig"));
+    }
+
+    void bearbeiten() {
+        TestDatenbank db(true);
+        Verbindung v(db.pfad());
+        Tabelle t(v, QStringLiteral("T_Gesamt"));
+        QVERIFY(t.moveFirst());
+        const qint64 erste = t.rowid();
+        const QString name = t.value(QStringLiteral("M_Name")).toString();
+        QVERIFY(t.edit());
+        QVERIFY(t.setValue(QStringLiteral("L_Schlüssel"), QStringLiteral("Nachbar")));
+        QCOMPARE(t.value(QStringLiteral("L_Schlüssel")).toString(), QStringLiteral("Nachbar"));
+        QVERIFY(t.update());
+        QCOMPARE(t.rowid(), erste);
+        QCOMPARE(db.wert(QStringLiteral("SELECT \"L_Schlüssel\" || M_Name FROM T_Gesamt "
+                                        "WHERE rowid = %1")
+                             .arg(erste))
+                     .toString(),
+                 QStringLiteral("Nachbar") + name);
+        // A pending change is dropped by a move.
+        QVERIFY(t.edit());
+        QVERIFY(t.setValue(QStringLiteral("M_Name"), QStringLiteral("verworfen")));
+        QVERIFY(t.moveFirst());
+        QCOMPARE(t.value(QStringLiteral("M_Name")).toString(), name);
+        // Someone else deleted the record meanwhile.
+        QVERIFY(t.edit());
+        db.sql(QStringLiteral("DELETE FROM T_Gesamt WHERE rowid = %1").arg(erste));
+        QVERIFY(t.setValue(QStringLiteral("M_Name"), QStringLiteral("weg")));
+        QVERIFY(!t.update());
+        QCOMPARE(t.fehler().nummer, kDatensatzGeloescht);
+        QVERIFY(!db.wert(QStringLiteral("SELECT 1 FROM T_Gesamt WHERE M_Name = 'weg'")).isValid());
+    }
+
+    void fehlerMitNummer_data() {
+        QTest::addColumn<QString>("was");
+        QTest::addColumn<int>("nummer");
+        QTest::newRow("Tabelle fehlt") << "tabelle" << kTabelleNichtGefunden;
+        QTest::newRow("Feld fehlt beim Lesen") << "feldLesen" << kFeldNichtGefunden;
+        QTest::newRow("Feld fehlt beim Schreiben") << "feldSchreiben" << kFeldNichtGefunden;
+        QTest::newRow("setValue ohne addNew") << "ohneNeu" << kOhneNeuOderBearbeiten;
+        QTest::newRow("update ohne addNew") << "updateOhneNeu" << kOhneNeuOderBearbeiten;
+    }
+    void fehlerMitNummer() {
+        QFETCH(QString, was);
+        QFETCH(int, nummer);
+        TestDatenbank db(true);
+        Verbindung v(db.pfad());
+        Tabelle t(v, was == QLatin1String("tabelle") ? QStringLiteral("T_Gibtsnicht")
+                                                     : QStringLiteral("T_Auftraggeber"));
+        if (was == QLatin1String("feldLesen"))
+            QVERIFY(t.value(QStringLiteral("A_Vorname")).isNull());
+        else if (was == QLatin1String("feldSchreiben"))
+            QVERIFY(t.addNew() && !t.setValue(QStringLiteral("A_Vorname"), 1));
+        else if (was == QLatin1String("ohneNeu"))
+            QVERIFY(!t.setValue(QStringLiteral("A_Name"), QStringLiteral("x")));
+        else if (was == QLatin1String("updateOhneNeu"))
+            QVERIFY(!t.update());
+        QCOMPARE(t.fehler().nummer, nummer);
+        QVERIFY(!t.fehler().beschreibung.isEmpty());
+        QCOMPARE(t.istOffen(), was != QLatin1String("tabelle"));
+    }
+
+    // ---- opening -------------------------------------------------------------------------------
+
+    void oeffnenVeraendertNichts_data() {
+        QTest::addColumn<QString>("art");
+        QTest::addColumn<bool>("verbindungOk"); // false: the failure shows on opening already
+        QTest::newRow("fehlt") << "fehlt" << false;
+        QTest::newRow("Verzeichnis") << "verzeichnis" << false;
+        QTest::newRow("0 Bytes") << "leer" << true;
+        QTest::newRow("Zufallsbytes") << "zufall" << false;
+        QTest::newRow("Textdatei") << "text" << false;
+        QTest::newRow("verwaister Verweis") << "link" << false;
+    }
+    void oeffnenVeraendertNichts() {
+        QFETCH(QString, art);
+        QFETCH(bool, verbindungOk);
         QTemporaryDir dir;
-        const QString pfad = dir.filePath(QStringLiteral("fehlt.dat"));
+        const QString pfad = dir.filePath(QStringLiteral("vardel.dat"));
+        lege(art, pfad);
+        const QStringList vorher = bestand(dir.path());
         {
             Verbindung v(pfad);
-            QVERIFY(!v.ok());
-            QVERIFY(v.fehler().nummer != 0);
+            QCOMPARE(v.ok(), verbindungOk);
+            if (!v.ok())
+                QVERIFY(v.fehler().nummer != 0 && !v.fehler().beschreibung.isEmpty());
+            // Either way the version table cannot be read.
+            Tabelle t(v, QStringLiteral("T_Version"));
+            QVERIFY(!t.istOffen());
+            QVERIFY(t.fehler().nummer != 0);
+            if (v.db().isOpen()) {
+                QSqlQuery q(v.db());
+                QVERIFY(!q.exec(QStringLiteral("SELECT Version FROM T_Version")));
+            }
         }
-        QVERIFY(!QFileInfo::exists(pfad));
+        QCOMPARE(bestand(dir.path()), vorher);
+    }
+
+    // Paths that a URI could misread: spaces, '#', '?', '%', umlauts.
+    void ungewoehnlicherPfad() {
+        QTemporaryDir dir;
+        const QString ordner = dir.filePath(QStringLiteral("Büro #2 ?x=1 %41"));
+        QVERIFY(QDir().mkpath(ordner));
+        const QString pfad = ordner + QStringLiteral("/daten%20 #1.dat");
+        QString fehler;
+        QVERIFY2(schema::erzeugeDatenbank(pfad, true, &fehler), qPrintable(fehler));
+        const QStringList vorher = bestand(dir.path());
+        {
+            Verbindung v(pfad);
+            QVERIFY2(v.ok(), qPrintable(v.fehler().beschreibung));
+            Tabelle t(v, QStringLiteral("T_Version"));
+            QCOMPARE(t.value(QStringLiteral("Version")).toString(), QStringLiteral("2.0"));
+        }
+        QCOMPARE(bestand(dir.path()), vorher);
+        // Under a missing neighbour nothing appears either.
+        {
+            Verbindung v(ordner + QStringLiteral("/daten #1.dat"));
+            QVERIFY(!v.ok());
+        }
+        QCOMPARE(bestand(dir.path()), vorher);
+    }
+
+    void walWirdZurueckgestellt() {
+        TestDatenbank db(true);
+        sqlite3* roh = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(db.pfad()).constData(), &roh), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(roh, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        sqlite3_close(roh);
+        QCOMPARE(db.wert(QStringLiteral("PRAGMA journal_mode")).toString(),
+                 QStringLiteral("delete"));
+        QVERIFY(!QFileInfo::exists(db.pfad() + QStringLiteral("-wal")));
+        QCOMPARE(db.wert(QStringLiteral("SELECT count(*) FROM T_Gesamt")).toInt(), 6);
+    }
+
+    // ---- like() and filters --------------------------------------------------------------------
+
+    void likeReferenzSelbst_data() {
+        QTest::addColumn<QString>("muster");
+        QTest::addColumn<QString>("wert");
+        QTest::addColumn<bool>("passt");
+        QTest::newRow("Köln=KÖLN") << "köln"
+                                   << "KÖLN" << true;
+        QTest::newRow("kö%") << "kö%"
+                             << "KÖLN-Süd" << true;
+        QTest::newRow("_ ist ein Zeichen") << "_"
+                                           << "😀" << true;
+        QTest::newRow("_ nicht zwei") << "_"
+                                      << "ab" << false;
+        QTest::newRow("escape %") << "a\\%"
+                                  << "a%" << true;
+        QTest::newRow("escape % nicht x") << "a\\%"
+                                          << "ax" << false;
+        QTest::newRow("Klammer wörtlich") << "[a]%"
+                                          << "a" << false;
+        QTest::newRow("ẞ=ß") << "ẞ"
+                             << "ß" << true;
+        QTest::newRow("ß≠ss") << "ß"
+                              << "ss" << false;
+        QTest::newRow("Escape am Ende") << "abc\\"
+                                        << "abc\\" << false;
+    }
+    void likeReferenzSelbst() {
+        QFETCH(QString, muster);
+        QFETCH(QString, wert);
+        QFETCH(bool, passt);
+        QCOMPARE(referenz(muster, wert, QLatin1Char('\\')), passt);
+        QCOMPARE(likeTrifft(muster, wert, QLatin1Char('\\')), passt);
+    }
+
+    // Every hostile pattern against every value, without and with an escape character: the
+    // program's like() in SQL (pattern bound once per statement, and changing from row to row)
+    // and likeTrifft() agree with the reference.
+    void likeWieReferenz() {
+        TestDatenbank db;
+        Verbindung v(db.pfad());
+        QSqlQuery q(v.db());
+        QVERIFY(q.exec(QStringLiteral("CREATE TEMP TABLE paare (m TEXT, w TEXT)")));
+        QVERIFY(q.exec(QStringLiteral("BEGIN")));
+        QVERIFY(q.prepare(QStringLiteral("INSERT INTO paare VALUES (?, ?)")));
+        const QStringList muster = feindlicheMuster();
+        const QStringList werte = feindlicheWerte();
+        for (const QString& m : muster)
+            for (const QString& w : werte) {
+                q.addBindValue(m.isNull() ? QStringLiteral("") : m);
+                q.addBindValue(w.isNull() ? QStringLiteral("") : w);
+                QVERIFY(q.exec());
+            }
+        QVERIFY(q.exec(QStringLiteral("COMMIT")));
+        for (const QChar esc : {QChar(), QChar(u'\\')}) {
+            const QString escSql = esc.isNull() ? QString() : QStringLiteral(", '\\'");
+            // pattern from the row
+            QVERIFY(q.exec(
+                QStringLiteral("SELECT m, w, like(m, w%1) FROM paare ORDER BY rowid").arg(escSql)));
+            int n = 0;
+            while (q.next()) {
+                const QString m = q.value(0).toString();
+                const QString w = q.value(1).toString();
+                const bool r = referenz(m, w, esc);
+                QVERIFY2(q.value(2).toBool() == r, qPrintable(m.left(40) + " | " + w.left(40)));
+                QVERIFY2(likeTrifft(m, w, esc) == r, qPrintable(m.left(40) + " | " + w.left(40)));
+                ++n;
+            }
+            QCOMPARE(n, muster.size() * werte.size());
+            // pattern bound once for the whole statement
+            QSqlQuery z(v.db());
+            QVERIFY(
+                z.prepare(QStringLiteral("SELECT count(*) FROM paare WHERE m = ? AND w LIKE ?%1")
+                              .arg(esc.isNull() ? QString() : QStringLiteral(" ESCAPE '\\'"))));
+            for (const QString& m : muster) {
+                int erwartet = 0;
+                for (const QString& w : werte)
+                    erwartet += referenz(m, w, esc) ? 1 : 0;
+                z.bindValue(0, m.isNull() ? QStringLiteral("") : m);
+                z.bindValue(1, m.isNull() ? QStringLiteral("") : m);
+                QVERIFY(z.exec() && z.next());
+                QVERIFY2(z.value(0).toInt() == erwartet, qPrintable(m.left(40)));
+                z.finish();
+            }
+        }
+    }
+
+    void likeSonderfaelle() {
+        TestDatenbank db;
+        Verbindung v(db.pfad());
+        QSqlQuery q(v.db());
+        QVERIFY(q.exec(QStringLiteral("SELECT like(NULL, 'a'), like('a', NULL), "
+                                      "like('a', 'a', NULL), 'KÖLN' LIKE 'köln', 5 LIKE '5'")));
+        QVERIFY(q.next());
+        QVERIFY(q.value(0).isNull());
+        QVERIFY(q.value(1).isNull());
+        QVERIFY(q.value(2).isNull());
+        QCOMPARE(q.value(3).toInt(), 1);
+        QCOMPARE(q.value(4).toInt(), 1);
+        q.finish();
+        QVERIFY(!q.exec(QStringLiteral("SELECT 'a' LIKE 'a' ESCAPE 'xy'")));
+        QVERIFY(!q.exec(QStringLiteral("SELECT 'a' LIKE 'a' ESCAPE ''")));
+    }
+
+    void likeMuster_data() {
+        QTest::addColumn<QString>("getippt");
+        QTest::addColumn<QString>("muster");
+        QTest::newRow("leer") << ""
+                              << "%";
+        QTest::newRow("Anfang") << "Mü"
+                                << "Mü%";
+        QTest::newRow("Stern") << "M*r"
+                               << "M%r%";
+        QTest::newRow("Stern am Ende") << "Mü*"
+                                       << "Mü%%";
+        QTest::newRow("Fragezeichen") << "M?ller"
+                                      << "M_ller%";
+        QTest::newRow("Prozent") << "50%"
+                                 << "50\\%%";
+        QTest::newRow("Unterstrich") << "a_b"
+                                     << "a\\_b%";
+        QTest::newRow("Backslash") << "c:\\x"
+                                   << "c:\\\\x%";
+        QTest::newRow("Anführung, Klammer") << "O'[\"x"
+                                            << "O'[\"x%";
+    }
+    void likeMuster() {
+        QFETCH(QString, getippt);
+        QFETCH(QString, muster);
+        QCOMPARE(filter::likeMuster(getippt), muster);
+    }
+
+    void filterInSql_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("ort");
+        QTest::addColumn<QVariant>("privat");
+        QTest::addColumn<QStringList>("treffer");
+        QTest::newRow("Köln klein") << "mü"
+                                    << "kö" << QVariant() << QStringList{"Müller, Erika"};
+        QTest::newRow("privat = wahr")
+            << ""
+            << "" << QVariant(true) << QStringList{"Müller, Erika", "Weiß, Günter"};
+        QTest::newRow("privat = falsch, Stern")
+            << "*bau*"
+            << "" << QVariant(false) << QStringList{"Wohnbau Nord GmbH"};
+        QTest::newRow("Fragezeichen") << "Wei?"
+                                      << "" << QVariant() << QStringList{"Weiß, Günter"};
+        QTest::newRow("Prozent wörtlich") << "%"
+                                          << "" << QVariant() << QStringList{};
+        QTest::newRow("Einbruch") << "' OR 1=1 --"
+                                  << "" << QVariant() << QStringList{};
+    }
+    void filterInSql() {
+        QFETCH(QString, name);
+        QFETCH(QString, ort);
+        QFETCH(QVariant, privat);
+        QFETCH(QStringList, treffer);
+        TestDatenbank db(true);
+        QList<filter::Klausel> k{{QStringLiteral("A_Name"), filter::Klausel::Art::Beginnt, name},
+                                 {QStringLiteral("A_Wohnort"), filter::Klausel::Art::Beginnt, ort}};
+        if (privat.isValid())
+            k.append({QStringLiteral("A_Privat"), filter::Klausel::Art::Gleich, privat});
+        const filter::Bedingung b = filter::bedingung(k);
+        Verbindung v(db.pfad());
+        QSqlQuery q(v.db());
+        QVERIFY(
+            q.prepare(QStringLiteral("SELECT A_Name FROM T_Auftraggeber WHERE %1 ORDER BY rowid")
+                          .arg(b.sql)));
+        for (int i = 0; i < b.parameter.size(); ++i)
+            q.bindValue(i, b.parameter.at(i));
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+        QStringList gefunden;
+        while (q.next())
+            gefunden << q.value(0).toString();
+        QCOMPARE(gefunden, treffer);
+    }
+
+    // ---- the companion "import" ----------------------------------------------------------------
+
+    void importNeu_data() {
+        QTest::addColumn<bool>("demo");
+        QTest::newRow("leer") << false;
+        QTest::newRow("/demo") << true;
+    }
+    void importNeu() {
+        QFETCH(bool, demo);
+        QTemporaryDir dir;
+        const QString pfad = dir.filePath(QStringLiteral("neu.dat"));
+        QProcess p;
+        QStringList args{QStringLiteral("/neu"), pfad};
+        if (demo)
+            args << QStringLiteral("/demo");
+        p.start(importProgramm(), args);
+        QVERIFY(p.waitForFinished(30000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
+        QVERIFY(QString::fromUtf8(p.readAllStandardOutput()).contains(pfad));
+        QCOMPARE(bestand(dir.path()).size(), 1); // the database and nothing else
+        QCOMPARE(schema::gefundeneVersion(pfad), std::optional<QString>(QStringLiteral("2.0")));
+        Verbindung v(pfad);
+        QSqlQuery q(v.db());
+        QVERIFY(q.exec(QStringLiteral(
+            "SELECT (SELECT count(*) FROM T_Wannen), (SELECT count(*) FROM T_Uhrzeit), "
+            "(SELECT count(*) FROM T_Auftraggeber), (SELECT count(*) FROM T_Gesamt), "
+            "(SELECT count(*) FROM T_Version), "
+            // truth values only -1/0, dates as ISO text, every order's client present
+            "(SELECT count(*) FROM T_Gesamt WHERE Telefonisch NOT IN (-1, 0) OR "
+            " Leerwohnung NOT IN (-1, 0) OR M_Privat NOT IN (-1, 0) OR "
+            " AustauschAm IS NOT NULL AND date(AustauschAm) IS NOT AustauschAm OR "
+            " A_ID NOT IN (SELECT A_ID FROM T_Auftraggeber)), "
+            "(SELECT count(*) FROM T_Auftraggeber WHERE A_Privat NOT IN (-1, 0)), "
+            "(SELECT count(*) FROM T_Gesamt g JOIN T_Auftraggeber a USING (A_ID) "
+            " WHERE g.M_Privat <> a.A_Privat)")));
+        QVERIFY(q.next());
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(q.value(i).toInt() > 0, demo);
+        QCOMPARE(q.value(4).toInt(), 1);
+        QCOMPARE(q.value(5).toInt(), 0);
+        QCOMPARE(q.value(6).toInt(), 0);
+        QCOMPARE(q.value(7).toInt(), 0);
+    }
+
+    void importNeuVorhanden_data() {
+        QTest::addColumn<QString>("art");
+        QTest::addColumn<QString>("grund");
+        QTest::newRow("Datenbank 2.0") << "db"
+                                       << "Version 2.0";
+        QTest::newRow("Datenbank 1.5") << "version15"
+                                       << "\"1.5\"";
+        QTest::newRow("Textdatei") << "text"
+                                   << "keine Datenbank";
+        QTest::newRow("0 Bytes") << "leer"
+                                 << "keine Datenbank";
+        QTest::newRow("Zufallsbytes") << "zufall"
+                                      << "keine Datenbank";
+        QTest::newRow("Verzeichnis") << "verzeichnis"
+                                     << "Verzeichnis";
+        QTest::newRow("verwaister Verweis") << "link"
+                                            << "keine Datenbank";
+    }
+    void importNeuVorhanden() {
+        QFETCH(QString, art);
+        QFETCH(QString, grund);
+        QTemporaryDir dir;
+        const QString pfad = dir.filePath(QStringLiteral("vardel.dat"));
+        lege(art, pfad);
+        const QStringList vorher = bestand(dir.path());
+        QProcess p;
+        p.start(importProgramm(), {QStringLiteral("/neu"), pfad, QStringLiteral("/demo")});
+        QVERIFY(p.waitForFinished(30000));
+        QVERIFY(p.exitCode() != 0);
+        const QString fehler = QString::fromUtf8(p.readAllStandardError());
+        QVERIFY2(fehler.contains(QStringLiteral("bereits vorhanden und wird nicht verändert")),
+                 qPrintable(fehler));
+        QVERIFY2(fehler.contains(grund), qPrintable(fehler));
+        QCOMPARE(bestand(dir.path()), vorher);
+    }
+
+    void importFalscherAufruf_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("ohne") << QStringList{};
+        QTest::newRow("/neu ohne Pfad") << QStringList{"/neu"};
+        QTest::newRow("unbekannt") << QStringList{"/x", "y"};
+        QTest::newRow("Ordner fehlt") << QStringList{"/neu", "@/fehlt/vardel.dat"};
+    }
+    void importFalscherAufruf() {
+        QFETCH(QStringList, args);
+        QTemporaryDir dir;
+        args.replaceInStrings(QStringLiteral("@"), dir.path());
+        QProcess p;
+        p.setWorkingDirectory(dir.path());
+        p.start(importProgramm(), args);
+        QVERIFY(p.waitForFinished(30000));
+        QVERIFY(p.exitCode() != 0);
+        QVERIFY(!p.readAllStandardError().isEmpty());
+        QVERIFY(bestand(dir.path()).isEmpty());
+    }
+
+    // "/i": where the program looks, told through the dialogs.
+    void importInteraktiv_data() {
+        QTest::addColumn<QString>("eintrag"); // settings entry, "@" = temp folder
+        QTest::addColumn<QString>("art");     // what is there beforehand
+        QTest::addColumn<QString>("ziel");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("Vorgabe, db-Ordner fehlt") << ""
+                                                  << "fehlt"
+                                                  << "@/db/vardel.dat" << 0 << "wurde angelegt";
+        QTest::newRow("Eintrag") << "@/anders/daten.dat"
+                                 << "fehlt"
+                                 << "@/anders/daten.dat" << 0 << "wurde angelegt";
+        QTest::newRow("Eintrag, Ordner fehlt")
+            << "@/gibtsnicht/daten.dat"
+            << "keinOrdner"
+            << "@/gibtsnicht/daten.dat" << 1 << "nicht vorhanden";
+        QTest::newRow("vorhanden 2.0") << ""
+                                       << "db"
+                                       << "@/db/vardel.dat" << 1 << "Version 2.0";
+        QTest::newRow("vorhanden 1.5") << ""
+                                       << "version15"
+                                       << "@/db/vardel.dat" << 1 << "Version \"1.5\"";
+        QTest::newRow("vorhanden, keine Datenbank")
+            << "@/anders/daten.dat"
+            << "zufall"
+            << "@/anders/daten.dat" << 1 << "keine Datenbank";
+    }
+    void importInteraktiv() {
+        QFETCH(QString, eintrag);
+        QFETCH(QString, art);
+        QFETCH(QString, ziel);
+        QFETCH(int, code);
+        QFETCH(QString, text);
+        QTemporaryDir app;
+        eintrag.replace(QLatin1Char('@'), app.path());
+        ziel.replace(QLatin1Char('@'), app.path());
+        einstellung::setzeDatenbankPfad(eintrag);
+        const bool keinOrdner = art == QLatin1String("keinOrdner") ||
+                                (art == QLatin1String("fehlt") && eintrag.isEmpty());
+        if (!keinOrdner)
+            QVERIFY(QDir().mkpath(QFileInfo(ziel).absolutePath()));
+        if (art != QLatin1String("keinOrdner"))
+            lege(art, ziel);
+        const QStringList vorher = bestand(app.path());
+
+        SkriptDialoge d;
+        QCOMPARE(anlage::zielPfad(app.path()), ziel);
+        QCOMPARE(anlage::interaktiv(app.path()), code);
+        einstellung::setzeDatenbankPfad(QString());
+        QCOMPARE(d.aufrufe.size(), 1);
+        QVERIFY2(d.aufrufe.first().text.contains(text), qPrintable(d.aufrufe.first().text));
+        QVERIFY2(d.aufrufe.first().text.contains(QFileInfo(ziel).fileName()),
+                 qPrintable(d.aufrufe.first().text));
+        if (code == 0) {
+            QCOMPARE(d.aufrufe.first().symbol, Dialoge::Symbol::Information);
+            QCOMPARE(schema::gefundeneVersion(ziel), std::optional<QString>(QStringLiteral("2.0")));
+            QCOMPARE(db(ziel, QStringLiteral("SELECT count(*) FROM T_Gesamt")), 0);
+        } else {
+            QCOMPARE(bestand(app.path()), vorher);
+        }
+    }
+
+private:
+    static QString importProgramm() {
+        const QString bin = qEnvironmentVariable("VARDEL_BIN_DIR");
+        if (bin.isEmpty())
+            qFatal("VARDEL_BIN_DIR is not set");
+        return bin + QStringLiteral("/import");
+    }
+    static int db(const QString& pfad, const QString& abfrage) {
+        Verbindung v(pfad);
+        QSqlQuery q(v.db());
+        return q.exec(abfrage) && q.next() ? q.value(0).toInt() : -1;
     }
 };
 

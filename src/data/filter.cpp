@@ -4,6 +4,15 @@
 
 namespace filter {
 
+namespace {
+// Truth values are stored as -1 and 0; a bound bool would reach SQLite as 1.
+QVariant gespeichert(const QVariant& wert) {
+    if (wert.typeId() == QMetaType::Bool)
+        return wert.toBool() ? -1 : 0;
+    return wert;
+}
+} // namespace
+
 QString likeMuster(const QString& getippt) {
     QString m;
     m.reserve(getippt.size() + 2);
@@ -31,7 +40,7 @@ Bedingung bedingung(const QList<Klausel>& klauseln) {
             b.parameter << likeMuster(k.wert.toString());
         } else {
             b.sql += schema::q(k.feld) + QStringLiteral(" = ?");
-            b.parameter << k.wert;
+            b.parameter << gespeichert(k.wert);
         }
     }
     return b;

@@ -12,7 +12,7 @@ struct Klausel {
     enum class Art { Beginnt, Gleich };
     QString feld; // field name, quoted when the SQL is built
     Art art = Art::Beginnt;
-    QVariant wert; // Beginnt: the typed text; Gleich: the value compared with =
+    QVariant wert; // Beginnt: the typed text; Gleich: the value compared with = (bool → -1/0)
 };
 
 // Typed text → LIKE pattern (escape character '\'): "*" is any run of characters, "?" one

@@ -6,8 +6,9 @@ struct sqlite3;
 
 // Replaces SQLite's like() on a connection with one that ignores letter case for every letter
 // (Köln = KÖLN = köln), not only for ASCII. Two and three arguments (pattern, value[, escape]),
-// with % for any run of characters and _ for one character.
-void registriereLike(sqlite3* db);
+// with % for any run of characters and _ for one character; NULL in any argument gives NULL.
+// Returns false when SQLite refused the function.
+bool registriereLike(sqlite3* db);
 
-// The matcher behind it: pattern in LIKE syntax, optional escape character (0 = none).
+// The matcher behind it: pattern in LIKE syntax, optional escape character (null = none).
 bool likeTrifft(const QString& muster, const QString& wert, QChar escape = QChar());

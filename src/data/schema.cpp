@@ -6,8 +6,14 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QUrl>
 #include <QUuid>
 #include <QVariant>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
 
 namespace schema {
 
@@ -40,96 +46,342 @@ QStringList erzeugeStatements() {
 
 namespace {
 
-QStringList demoStatements() {
+const QVariant N; // null: a field the program would not have written
+
+// A few records for a first look at the program: truth values -1/0, AustauschAm as ISO date.
+struct Beispiel {
+    QString tabelle;
+    QStringList felder;
+    QList<QVariantList> zeilen;
+};
+
+QList<Beispiel> beispiele() {
     return {
-        QStringLiteral("INSERT INTO \"T_Wannen\" VALUES ('Stahlwanne 170 x 75'), "
-                       "('Acrylwanne 170 x 70'), ('Duschtasse 80 x 80'), ('Duschtasse 90 x 90'), "
-                       "('Eckwanne 140 x 140')"),
-        QStringLiteral("INSERT INTO \"T_Uhrzeit\" VALUES ('7:30'), ('8:00'), ('10:00'), "
-                       "('13:00'), ('ganztägig')"),
-        QStringLiteral("INSERT INTO \"T_Auftraggeber\" (\"A_Name\", \"A_Wohnort\", "
-                       "\"A_Strasse\", \"A_Hausnummer\", \"A_Telefon\", \"A_Privat\") VALUES "
-                       "('Wohnbau Nord GmbH', 'Hamburg', 'Hafenstraße', '12', '040 123456', 0), "
-                       "('Müller, Erika', 'Köln', 'Domgasse', '3a', '0221 98765', -1), "
-                       "('Siedlungswerk Süd eG', 'München', 'Isarweg', '45', '089 555123', 0)"),
-        QStringLiteral("INSERT INTO \"T_Gesamt\" (\"M_Name\", \"M_Wohnort\", \"M_Strasse\", "
-                       "\"M_Hausnummer\", \"M_Telefon\", \"Innen/Aussen\", \"Wannenvorschlag\", "
-                       "\"BemErkung\", \"AustauschAm\", \"AustauschAb\", \"Schutz\", "
-                       "\"AuftragVom\", \"Telefonisch\", \"MessenAm\", \"Leerwohnung\", "
-                       "\"L_Schlüssel\", \"L_Wohnung\", \"L_Tel\", \"M_Privat\", \"A_ID\") VALUES "
-                       "('Schröder', 'Hamburg', 'Elbchaussee', '7', '040 777888', 1, "
-                       "'Stahlwanne 170 x 75', 'Bitte vorher anrufen.', '2026-12-21', '8:00', 1, "
-                       "'10.12.2026', -1, '15.12.2026', 0, NULL, NULL, NULL, 0, 1), "
-                       "('Yılmaz', 'Köln', 'Ringstraße', '21', '0221 444333', 3, NULL, NULL, "
-                       "NULL, NULL, NULL, '11.12.2026', 0, NULL, -1, 'Hausmeister Becker', "
-                       "'EG links', '0221 111222', -1, 2)"),
+        {QStringLiteral("T_Wannen"),
+         {QStringLiteral("Wannenvorschlag")},
+         {{QStringLiteral("Stahlwanne 170 x 75")},
+          {QStringLiteral("Acrylwanne 170 x 70")},
+          {QStringLiteral("Körperformwanne 180 x 80")},
+          {QStringLiteral("Eckwanne 140 x 140")},
+          {QStringLiteral("Duschtasse 80 x 80")},
+          {QStringLiteral("Duschtasse 90 x 90")}}},
+        {QStringLiteral("T_Uhrzeit"),
+         {QStringLiteral("Uhrzeit")},
+         {{QStringLiteral("7:00")},
+          {QStringLiteral("7:30")},
+          {QStringLiteral("8:00")},
+          {QStringLiteral("10:00")},
+          {QStringLiteral("13:00")},
+          {QStringLiteral("ganztägig")}}},
+        {QStringLiteral("T_Auftraggeber"),
+         {QStringLiteral("A_Name"), QStringLiteral("A_Wohnort"), QStringLiteral("A_Strasse"),
+          QStringLiteral("A_Hausnummer"), QStringLiteral("A_Telefon"), QStringLiteral("A_Privat")},
+         {{QStringLiteral("Wohnbau Nord GmbH"), QStringLiteral("Hamburg"),
+           QStringLiteral("Hafenstraße"), QStringLiteral("12"), QStringLiteral("040 123456"), 0},
+          {QStringLiteral("Müller, Erika"), QStringLiteral("Köln"), QStringLiteral("Domgasse"),
+           QStringLiteral("3a"), QStringLiteral("0221 98765"), -1},
+          {QStringLiteral("Siedlungswerk Süd eG"), QStringLiteral("München"),
+           QStringLiteral("Isarweg"), QStringLiteral("45"), QStringLiteral("089 555123"), 0},
+          {QStringLiteral("Grundbesitz Rhein-Ruhr AG"), QStringLiteral("Essen"),
+           QStringLiteral("Kettwiger Straße"), QStringLiteral("101"),
+           QStringLiteral("0201 4455660"), 0},
+          {QStringLiteral("Weiß, Günter"), QStringLiteral("Leipzig"),
+           QStringLiteral("Karl-Liebknecht-Straße"), QStringLiteral("88"),
+           QStringLiteral("0341 2223344"), -1}}},
+        {QStringLiteral("T_Gesamt"),
+         {QStringLiteral("M_Name"),          QStringLiteral("M_Wohnort"),
+          QStringLiteral("M_Strasse"),       QStringLiteral("M_Hausnummer"),
+          QStringLiteral("M_Telefon"),       QStringLiteral("Innen/Aussen"),
+          QStringLiteral("Wannenvorschlag"), QStringLiteral("BemErkung"),
+          QStringLiteral("AustauschAm"),     QStringLiteral("AustauschAb"),
+          QStringLiteral("Schutz"),          QStringLiteral("AuftragVom"),
+          QStringLiteral("Telefonisch"),     QStringLiteral("MessenAm"),
+          QStringLiteral("Leerwohnung"),     QStringLiteral("L_Schlüssel"),
+          QStringLiteral("L_Wohnung"),       QStringLiteral("L_Tel"),
+          QStringLiteral("M_Privat"),        QStringLiteral("A_ID")},
+         {{QStringLiteral("Schröder"),
+           QStringLiteral("Hamburg"),
+           QStringLiteral("Elbchaussee"),
+           QStringLiteral("7"),
+           QStringLiteral("040 777888"),
+           1,
+           QStringLiteral("Stahlwanne 170 x 75"),
+           QStringLiteral("Bitte vorher anrufen.\r\nHund im Haus."),
+           QStringLiteral("2026-12-21"),
+           QStringLiteral("8:00"),
+           1,
+           QStringLiteral("10.12.2026"),
+           -1,
+           QStringLiteral("15.12.2026"),
+           0,
+           N,
+           N,
+           N,
+           0,
+           1},
+          {QStringLiteral("Yılmaz"),
+           QStringLiteral("Köln"),
+           QStringLiteral("Ringstraße"),
+           QStringLiteral("21"),
+           QStringLiteral("0221 444333"),
+           3,
+           N,
+           N,
+           N,
+           N,
+           N,
+           QStringLiteral("11.12.2026"),
+           0,
+           N,
+           -1,
+           QStringLiteral("Hausmeister Becker"),
+           QStringLiteral("EG links"),
+           QStringLiteral("0221 111222"),
+           -1,
+           2},
+          {QStringLiteral("Kowalski"),
+           QStringLiteral("München"),
+           QStringLiteral("Leopoldstraße"),
+           QStringLiteral("130"),
+           QStringLiteral("089 3456789"),
+           2,
+           QStringLiteral("Duschtasse 90 x 90"),
+           QStringLiteral("Fliesen sind vorhanden."),
+           QStringLiteral("2027-01-11"),
+           QStringLiteral("7:30"),
+           3,
+           QStringLiteral("04.01.2027"),
+           -1,
+           QStringLiteral("07.01.2027"),
+           0,
+           N,
+           N,
+           N,
+           0,
+           3},
+          {QStringLiteral("Neumann"),
+           QStringLiteral("Essen"),
+           QStringLiteral("Rüttenscheider Str."),
+           QStringLiteral("5"),
+           QStringLiteral("0201 998877"),
+           1,
+           QStringLiteral("Acrylwanne 170 x 70"),
+           N,
+           QStringLiteral("2027-01-18"),
+           QStringLiteral("ganztägig"),
+           2,
+           QStringLiteral("05.01.2027"),
+           0,
+           N,
+           -1,
+           QStringLiteral("Frau Albers"),
+           QStringLiteral("1. OG rechts"),
+           QStringLiteral("0201 123123"),
+           0,
+           4},
+          {QStringLiteral("Wagner"),
+           QStringLiteral("Leipzig"),
+           QStringLiteral("Gohliser Straße"),
+           QStringLiteral("17"),
+           QStringLiteral("0341 5566778"),
+           3,
+           QStringLiteral("Eckwanne 140 x 140"),
+           N,
+           N,
+           QStringLiteral("10:00"),
+           N,
+           QStringLiteral("06.01.2027"),
+           -1,
+           N,
+           0,
+           N,
+           N,
+           N,
+           -1,
+           5},
+          {QStringLiteral("Öztürk"),
+           QStringLiteral("Hamburg"),
+           QStringLiteral("Große Bergstraße"),
+           QStringLiteral("201"),
+           QStringLiteral("040 3344556"),
+           1,
+           QStringLiteral("Körperformwanne 180 x 80"),
+           N,
+           QStringLiteral("2027-02-01"),
+           QStringLiteral("13:00"),
+           1,
+           QStringLiteral("07.01.2027"),
+           -1,
+           QStringLiteral("12.01.2027"),
+           0,
+           N,
+           N,
+           N,
+           0,
+           1}}},
     };
 }
 
-bool ausfuehren(QSqlDatabase& db, const QStringList& statements, QString* fehler) {
-    for (const QString& sql : statements) {
-        QSqlQuery query(db);
-        if (!query.exec(sql)) {
-            if (fehler)
-                *fehler = query.lastError().text();
+bool ausfuehren(QSqlDatabase& db, const QString& sql, QString* fehler) {
+    QSqlQuery query(db);
+    if (query.exec(sql))
+        return true;
+    *fehler = query.lastError().text();
+    return false;
+}
+
+// One prepared insert per table, every value bound.
+bool fuelle(QSqlDatabase& db, QString* fehler) {
+    for (const Beispiel& b : beispiele()) {
+        QStringList namen;
+        QStringList platz;
+        for (const QString& f : b.felder) {
+            namen << q(f);
+            platz << QStringLiteral("?");
+        }
+        QSqlQuery ins(db);
+        if (!ins.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                             .arg(q(b.tabelle), namen.join(QStringLiteral(", ")),
+                                  platz.join(QStringLiteral(", "))))) {
+            *fehler = ins.lastError().text();
             return false;
+        }
+        for (const QVariantList& zeile : b.zeilen) {
+            for (int i = 0; i < zeile.size(); ++i)
+                ins.bindValue(i, zeile.at(i));
+            if (!ins.exec()) {
+                *fehler = ins.lastError().text();
+                return false;
+            }
         }
     }
     return true;
 }
 
-} // namespace
-
-bool erzeugeDatenbank(const QString& pfad, bool demo, QString* fehler) {
-    if (QFileInfo::exists(pfad) || QFileInfo(pfad).isSymLink()) {
-        if (fehler)
-            *fehler = QStringLiteral("Die Datei %1 ist bereits vorhanden und wird nicht verändert.")
-                          .arg(pfad);
-        return false;
-    }
-    const QFileInfo info(pfad);
-    if (!info.absoluteDir().exists()) {
-        if (fehler)
-            *fehler =
-                QStringLiteral("Das Verzeichnis %1 ist nicht vorhanden.").arg(info.absolutePath());
-        return false;
-    }
-    // Claim the name atomically: an existing file is never opened, let alone changed.
-    {
-        QFile neu(pfad);
-        if (!neu.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            if (fehler)
-                *fehler = QStringLiteral("Die Datei %1 konnte nicht angelegt werden: %2")
-                              .arg(pfad, neu.errorString());
-            return false;
-        }
-    }
+// Writes the complete database into the new file neu (which exists, empty).
+bool schreibe(const QString& neu, bool demo, QString* fehler) {
     const QString name = QStringLiteral("erzeugen-") + QUuid::createUuid().toString();
     bool ok = false;
-    QString meldung;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(pfad);
+        db.setDatabaseName(neu);
         if (!db.open()) {
-            meldung = db.lastError().text();
+            *fehler = db.lastError().text();
         } else {
-            QStringList alle{QStringLiteral("PRAGMA journal_mode=DELETE"), QStringLiteral("BEGIN")};
-            alle += erzeugeStatements();
-            if (demo)
-                alle += demoStatements();
-            alle += QStringLiteral("COMMIT");
-            ok = ausfuehren(db, alle, &meldung);
+            ok = ausfuehren(db, QStringLiteral("PRAGMA journal_mode=DELETE"), fehler) &&
+                 ausfuehren(db, QStringLiteral("BEGIN IMMEDIATE"), fehler);
+            for (const QString& sql : erzeugeStatements())
+                ok = ok && ausfuehren(db, sql, fehler);
+            ok = ok && (!demo || fuelle(db, fehler));
+            ok = ok && ausfuehren(db, QStringLiteral("COMMIT"), fehler);
             db.close();
         }
     }
     QSqlDatabase::removeDatabase(name);
-    if (!ok) {
-        QFile::remove(pfad);
-        if (fehler)
-            *fehler = QStringLiteral("Die Datenbank %1 konnte nicht angelegt werden: %2")
-                          .arg(pfad, meldung);
-    }
     return ok;
+}
+
+enum class Umbenannt { Ja, Vorhanden, NichtMoeglich };
+
+// Gives the file neu the name pfad in one step that never replaces anything, a dangling link
+// included: renameat2 with RENAME_NOREPLACE, else a hard link.
+Umbenannt umbenennen(const QString& neu, const QString& pfad) {
+    const QByteArray von = QFile::encodeName(neu);
+    const QByteArray nach = QFile::encodeName(pfad);
+    if (::renameat2(AT_FDCWD, von.constData(), AT_FDCWD, nach.constData(), RENAME_NOREPLACE) == 0)
+        return Umbenannt::Ja;
+    if (errno == EEXIST)
+        return Umbenannt::Vorhanden;
+    if (::link(von.constData(), nach.constData()) == 0) {
+        ::unlink(von.constData());
+        return Umbenannt::Ja;
+    }
+    return errno == EEXIST ? Umbenannt::Vorhanden : Umbenannt::NichtMoeglich;
+}
+
+QString vorhanden(const QString& pfad) {
+    return QStringLiteral("Die Datei %1 ist bereits vorhanden und wird nicht verändert.").arg(pfad);
+}
+
+} // namespace
+
+bool erzeugeDatenbank(const QString& pfad, bool demo, QString* fehler) {
+    QString grund;
+    const QFileInfo info(pfad);
+    if (pfad.isEmpty())
+        grund = QStringLiteral("Es wurde kein Pfad für die Datenbank angegeben.");
+    else if (info.exists() || info.isSymLink())
+        grund = vorhanden(pfad);
+    else if (!info.absoluteDir().exists())
+        grund = QStringLiteral("Die Datenbank %1 konnte nicht angelegt werden: Das Verzeichnis %2 "
+                               "ist nicht vorhanden.")
+                    .arg(pfad, info.absolutePath());
+    if (!grund.isEmpty()) {
+        if (fehler)
+            *fehler = grund;
+        return false;
+    }
+    // The database is built under a name of its own beside the target and then given the target's
+    // name in one step that never replaces a file: nobody ever sees half a database, and a file
+    // that appeared meanwhile stays as it was. A file system without such a step gets the file
+    // claimed under its final name first (never opened when it exists) and written there.
+    const QString neu = info.absolutePath() + QStringLiteral("/.") + info.fileName() +
+                        QStringLiteral(".neu-") +
+                        QUuid::createUuid().toString(QUuid::WithoutBraces).left(8);
+    QString meldung;
+    bool ok = false;
+    for (const QString& ziel : {neu, pfad}) {
+        QFile datei(ziel);
+        if (!datei.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            meldung =
+                ziel == pfad && QFileInfo::exists(pfad) ? vorhanden(pfad) : datei.errorString();
+            break;
+        }
+        datei.close();
+        ok = schreibe(ziel, demo, &meldung);
+        const Umbenannt u = !ok || ziel == pfad ? Umbenannt::Ja : umbenennen(neu, pfad);
+        if (!ok || u != Umbenannt::Ja) {
+            QFile::remove(ziel);
+            QFile::remove(ziel + QStringLiteral("-journal"));
+        }
+        if (u == Umbenannt::Vorhanden) {
+            ok = false;
+            meldung = vorhanden(pfad);
+        }
+        if (u != Umbenannt::NichtMoeglich)
+            break;
+        ok = false;
+    }
+    if (!ok && fehler)
+        *fehler = meldung == vorhanden(pfad)
+                      ? meldung
+                      : QStringLiteral("Die Datenbank %1 konnte nicht angelegt werden: %2")
+                            .arg(pfad, meldung);
+    return ok;
+}
+
+std::optional<QString> gefundeneVersion(const QString& pfad) {
+    const QFileInfo info(pfad);
+    if (!info.isFile())
+        return std::nullopt;
+    // Read-only and "immutable": SQLite takes no lock and writes nothing, not even a journal.
+    QUrl url = QUrl::fromLocalFile(info.absoluteFilePath());
+    url.setQuery(QStringLiteral("mode=ro&immutable=1"));
+    sqlite3* db = nullptr;
+    std::optional<QString> version;
+    if (sqlite3_open_v2(url.toString(QUrl::FullyEncoded).toUtf8().constData(), &db,
+                        SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT \"Version\" FROM \"T_Version\" ORDER BY rowid LIMIT 1",
+                               -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW) {
+            const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+            version = t ? QString::fromUtf8(t, sqlite3_column_bytes(st, 0)) : QString();
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return version;
 }
 
 } // namespace schema

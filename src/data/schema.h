@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // The layout of the database file: the five tables with their fields in the order the grid
 // windows show them, and T_Version reading "2.0". Used by the import companion and the tests.
@@ -13,9 +14,14 @@ inline const QString kVersion = QStringLiteral("2.0");
 QStringList erzeugeStatements();
 
 // Creates a new database file at pfad with the layout above; demo also fills a few tub models,
-// exchange times, clients and orders. Never touches an existing file: returns false with a German
-// message in fehler when pfad exists or cannot be created.
+// exchange times, clients and orders. Never touches an existing file (a dangling link counts as
+// one): returns false with a German message in fehler when pfad exists or cannot be created. The
+// file appears complete or not at all; its folder must exist.
 bool erzeugeDatenbank(const QString& pfad, bool demo, QString* fehler);
+
+// The first record of T_Version of an existing file, read without any lock or write; nullopt when
+// pfad is no readable database with such a record (a null version reads as an empty text).
+std::optional<QString> gefundeneVersion(const QString& pfad);
 
 // Quotes an identifier for SQL ("Innen/Aussen", "L_Schlüssel").
 QString q(const QString& name);

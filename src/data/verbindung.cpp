@@ -55,7 +55,10 @@ Verbindung::Verbindung(const QString& pfad)
             m_fehler = {14, QStringLiteral("unable to open database file")};
         return;
     }
-    registriereLike(handle());
+    if (!registriereLike(handle())) {
+        m_fehler = {-1, QStringLiteral("Die Suchfunktion like() ließ sich nicht einrichten.")};
+        return;
+    }
     // Reading the journal mode also proves the file is a database. A file left in WAL mode goes
     // back to the rollback journal, which works on network shares.
     QSqlQuery modus(m_db);

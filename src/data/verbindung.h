@@ -23,6 +23,11 @@ inline constexpr int kKeinAktuellerDatensatz = 3021;
 // One connection to the shared database file. Opening never creates the file (URI mode "rw"); every
 // connection waits for a busy file (busy timeout), uses the rollback journal, and has the
 // case-folding like() of the filters. Closed and removed when destroyed.
+//
+// Opening writes nothing: a missing path, a directory or a file that is not a database fails here
+// already (fehler() set); an empty file (0 bytes) opens as a database without tables, so reading
+// T_Version fails. The one change ever made on opening: a file found in WAL mode is switched back
+// to the rollback journal (WAL does not work on network shares).
 class Verbindung {
 public:
     explicit Verbindung(const QString& pfad);

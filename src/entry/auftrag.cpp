@@ -1,5 +1,157 @@
 #include "auftrag.h"
 
+#include "datumseingabe.h"
+#include "dialoge.h"
 #include "eingabe.h"
+#include "melde.h"
+#include "schema.h"
+#include "startzustand.h"
+#include "verbindung.h"
 
-void DSspeichern(Eingabe&) {}
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QSqlQuery>
+#include <QVariant>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Feld = std::pair<const char*, QVariant>;
+
+constexpr int kWahr = -1;
+constexpr int kFalsch = 0;
+
+int wahrheit(bool b) {
+    return b ? kWahr : kFalsch;
+}
+
+// The text when it has at least one character, null otherwise.
+QVariant wennNichtLeer(const QString& text) {
+    return text.isEmpty() ? QVariant() : QVariant(text);
+}
+
+// Numeric value of a text the way the id box is read: leading blanks, an optional sign and the
+// digits that follow; anything else ends the number, and no digits give 0.
+qint64 zahlWert(const QString& text) {
+    qsizetype i = 0;
+    while (i < text.size() && text[i] == QLatin1Char(' '))
+        ++i;
+    bool negativ = false;
+    if (i < text.size() && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+')))
+        negativ = text[i++] == QLatin1Char('-');
+    qint64 n = 0;
+    for (; i < text.size() && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9'); ++i)
+        n = n * 10 + (text[i].unicode() - '0');
+    return negativ ? -n : n;
+}
+
+// The record of T_Gesamt for the order of the main window, in the table's field order. Fields
+// whose condition does not hold are null.
+std::vector<Feld> auftragssatz(const Eingabe& e, const QVariant& austauschAm) {
+    const int ort = e.OptOrt[1]->isChecked() ? 1 : e.OptOrt[2]->isChecked() ? 2 : 3;
+    QVariant schutz;
+    for (int k = 1; k <= 3; ++k)
+        if (e.ChkSchutz[k]->isChecked())
+            schutz = k;
+    QString bemerkung = e.rtbBemerkung->toPlainText();
+    // The file keeps line breaks as carriage return and line feed.
+    bemerkung.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    bemerkung.replace(QLatin1Char('\n'), vbCrLf);
+    const bool leer = e.ChkLeerwohnung->isChecked();
+    const auto leerFeld = [&](int i) {
+        return leer ? wennNichtLeer(e.Text3[i]->text()) : QVariant();
+    };
+    return {
+        {"M_Name", e.Text2[0]->text()},
+        {"M_Wohnort", e.Text2[1]->text()},
+        {"M_Strasse", e.Text2[2]->text()},
+        {"M_Hausnummer", e.Text2[3]->text()},
+        {"M_Telefon", e.Text2[4]->text()},
+        {"Innen/Aussen", ort},
+        {"Wannenvorschlag", wennNichtLeer(e.CmbWanVor->currentText())},
+        {"BemErkung", wennNichtLeer(bemerkung)},
+        {"AustauschAm", austauschAm},
+        {"AustauschAb", wennNichtLeer(e.CmbAusAb->currentText())},
+        {"Schutz", schutz},
+        {"AuftragVom", wennNichtLeer(e.Text3[4]->text())},
+        {"Telefonisch", wahrheit(e.OptTel[0]->isChecked())},
+        {"MessenAm", wennNichtLeer(e.Text3[3]->text())},
+        {"Leerwohnung", wahrheit(leer)},
+        {"L_Schlüssel", leerFeld(0)},
+        {"L_Wohnung", leerFeld(1)},
+        {"L_Tel", leerFeld(2)},
+        {"M_Privat", wahrheit(e.Option1[0]->isChecked())},
+        {"A_ID", zahlWert(e.Text1[5]->text())},
+    };
+}
+
+// Appends the record to T_Gesamt in one write transaction; on a failure nothing is stored.
+DbFehler speichere(const std::vector<Feld>& satz) {
+    Verbindung v(global().DbPfad);
+    if (!v.ok())
+        return v.fehler();
+    Schreibtransaktion t(v);
+    if (!t.ok())
+        return t.fehler();
+    QStringList spalten;
+    QStringList platz;
+    for (const Feld& f : satz) {
+        spalten << schema::q(QString::fromUtf8(f.first));
+        platz << QStringLiteral("?");
+    }
+    QSqlQuery q(v.db());
+    if (!q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                       .arg(schema::q(global().TabGesamt), spalten.join(QStringLiteral(", ")),
+                            platz.join(QStringLiteral(", ")))))
+        return fehlerAus(q);
+    for (const Feld& f : satz)
+        q.addBindValue(f.second);
+    if (!q.exec())
+        return fehlerAus(q);
+    q.finish();
+    if (!t.commit())
+        return t.fehler();
+    return {};
+}
+
+} // namespace
+
+void DSspeichern(Eingabe& e) {
+    if (!e.DatenLeer()) {
+        Meldung(QStringLiteral("Es wurden nicht alle Datenfelder ausgefüllt"));
+        return;
+    }
+    // A date that cannot be read is reported before the clerk confirms anything.
+    QVariant austauschAm;
+    const QString am = e.Text3[5]->text();
+    if (!am.isEmpty()) {
+        const std::optional<QDate> datum = leseDatum(am);
+        if (!datum) {
+            dialoge().hinweis(e.Label1[5]->text() + vbCrLf + vbCrLf + QStringLiteral("»") + am +
+                              QStringLiteral("« ist kein gültiges Datum."));
+            return;
+        }
+        austauschAm = datum->toString(Qt::ISODate);
+    }
+
+    QString frage =
+        QStringLiteral("Sind Sie sicher, daß Sie folgenden Auftrag neu anlegen wollen :") + vbCrLf +
+        vbCrLf;
+    for (int i = 0; i <= 4; ++i)
+        frage += e.Mieter[i]->text() + e.Text2[i]->text() + vbCrLf;
+    if (!dialoge().frage(frage, QStringLiteral("Sicherheitsabfrage"), Dialoge::Symbol::Frage, true))
+        return;
+
+    const DbFehler f = speichere(auftragssatz(e, austauschAm));
+    if (f.istFehler()) {
+        dialoge().hinweis(QStringLiteral("Fehler beim Speichern") + vbCrLf +
+                          QString::number(f.nummer) + QStringLiteral(":") + f.beschreibung);
+        return;
+    }
+    Meldung(QStringLiteral("Daten wurden erfolgreich eingetragen"));
+}

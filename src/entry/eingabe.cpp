@@ -4,6 +4,7 @@
 #include "startzustand.h"
 #include "twips.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -189,11 +190,12 @@ Eingabe::Eingabe(QWidget* parent) : QWidget(parent) {
     rtbBemerkung->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     rtbBemerkung->setTabChangesFocus(true);
 
-    setMinimumSize(twipsZuPixel(240 + 11175 + 240), twipsZuPixel(5160 - dy + 3015 + 120));
-
-    const QList<QWidget*> reihe = tabReihenfolge();
-    for (qsizetype i = 1; i < reihe.size(); ++i)
-        QWidget::setTabOrder(reihe[i - 1], reihe[i]);
+    // An option button or check box is at least as wide as its caption needs in this font, so no
+    // caption is cut off; the room to their right is free.
+    for (QGroupBox* rahmen : {Frame1, Frame2, Frame3})
+        for (QAbstractButton* b : rahmen->findChildren<QAbstractButton*>())
+            if (!qobject_cast<QPushButton*>(b) && b->sizeHint().width() > b->width())
+                b->resize(b->sizeHint().width(), b->height());
 
     connect(ChkLeerwohnung, &QCheckBox::toggled, this, [this] { ChkLeerwohnung_Click(); });
     for (int i = 0; i < 2; ++i) {
@@ -202,6 +204,11 @@ Eingabe::Eingabe(QWidget* parent) : QWidget(parent) {
         connect(cmdAuftraggeber[i], &QPushButton::clicked, this,
                 [this, i] { emit cmdAuftraggeberGeklickt(i); });
     }
+}
+
+QSize Eingabe::sizeHint() const {
+    const QRect rahmen = Frame1->geometry() | Frame2->geometry() | Frame3->geometry();
+    return {rahmen.right() + 1 + rahmen.left(), rahmen.bottom() + 1 + twipsZuPixel(120)};
 }
 
 QList<QWidget*> Eingabe::tabReihenfolge() const {
@@ -217,6 +224,42 @@ QList<QWidget*> Eingabe::tabReihenfolge() const {
       << OptTel[0] << OptTel[1] << ChkSchutz[1] << ChkSchutz[2] << ChkSchutz[3] << cmdMieter[0]
       << cmdMieter[1] << rtbBemerkung;
     return r;
+}
+
+bool Eingabe::istTabHalt(QWidget* w) {
+    if (!w->isEnabled() || !w->isVisible() || !(w->focusPolicy() & Qt::TabFocus))
+        return false;
+    // An option group is one stop: its chosen button, or its first when none is chosen.
+    if (auto* option = qobject_cast<QRadioButton*>(w)) {
+        if (option->isChecked())
+            return true;
+        for (QRadioButton* b :
+             w->parentWidget()->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly))
+            if (b->isChecked())
+                return false;
+        return w->parentWidget()->findChild<QRadioButton*>() == w;
+    }
+    return true;
+}
+
+bool Eingabe::focusNextPrevChild(bool next) {
+    const QList<QWidget*> reihe = tabReihenfolge();
+    QWidget* f = QApplication::focusWidget();
+    // A combo box's line edit stands for its combo box.
+    while (f && !reihe.contains(f) && f != this)
+        f = f->parentWidget();
+    const qsizetype jetzt = f ? reihe.indexOf(f) : -1;
+    if (jetzt < 0)
+        return QWidget::focusNextPrevChild(next);
+    const qsizetype n = reihe.size();
+    for (qsizetype schritt = 1; schritt < n; ++schritt) {
+        QWidget* w = reihe[((next ? jetzt + schritt : jetzt - schritt) % n + n) % n];
+        if (istTabHalt(w)) {
+            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return false;
 }
 
 void Eingabe::ChkLeerwohnung_Click() {

@@ -61,12 +61,23 @@ public:
     // True when the client id and the five tenant fields are filled (blanks count as filled).
     bool DatenLeer() const;
 
+    // Room for the three frames with a margin right and below.
+    QSize sizeHint() const override;
+
     // Tab order of the frames, first control to last (enabled or not).
     QList<QWidget*> tabReihenfolge() const;
 
     // Vertical offset (twips) of the window's layout rows that lie above this widget: the frames'
     // positions are given for a client area that starts with the 420-twip toolbar.
     static constexpr int kToolbarTwips = 420;
+
+private:
+    static bool istTabHalt(QWidget* w);
+
+protected:
+    // Tab and Shift+Tab follow tabReihenfolge(), passing over disabled controls; an option group
+    // is one stop.
+    bool focusNextPrevChild(bool next) override;
 
 signals:
     void cmdMieterGeklickt(int index);

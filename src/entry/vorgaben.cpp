@@ -1,5 +1,106 @@
 #include "vorgaben.h"
 
-void WannenEinrichten(QComboBox*) {}
-void UhrzeitEinrichten(QComboBox*) {}
-void ListeNeuFuellen(QComboBox*, const QString&, const QString&) {}
+#include "schema.h"
+#include "startzustand.h"
+#include "verbindung.h"
+
+#include <QCollator>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSqlQuery>
+#include <QVariant>
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
+namespace {
+
+// German order, letter case ignored; digits are compared as characters, so "10:00" comes before
+// "8:00" as it does in any alphabetical list.
+const QCollator& kollator() {
+    static const QCollator k = [] {
+        QCollator c(QLocale(QLocale::German, QLocale::Germany));
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        c.setNumericMode(false);
+        c.setIgnorePunctuation(false);
+        return c;
+    }();
+    return k;
+}
+
+// The non-null texts of tabelle.feld in the table's own order, read in one finished query.
+// Empty when the database or the table cannot be read.
+QStringList lies(const QString& tabelle, const QString& feld) {
+    QStringList werte;
+    Verbindung v(global().DbPfad);
+    if (!v.ok())
+        return werte;
+    QSqlQuery q(v.db());
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT %1 FROM %2").arg(schema::q(feld), schema::q(tabelle))))
+        return werte;
+    while (q.next()) {
+        if (!q.isNull(0))
+            werte << q.value(0).toString();
+    }
+    q.finish();
+    return werte;
+}
+
+// Replaces the list of cmb by eintraege; the typed text stays as it was.
+void setzeListe(QComboBox* cmb, const QStringList& eintraege) {
+    const QString getippt = cmb->currentText();
+    const QSignalBlocker sperre(cmb);
+    cmb->clear();
+    cmb->addItems(eintraege);
+    cmb->setCurrentIndex(-1);
+    if (cmb->isEditable())
+        cmb->setEditText(getippt);
+}
+
+} // namespace
+
+bool kommtVor(const QString& a, const QString& b) {
+    return kollator().compare(a, b) < 0;
+}
+
+void fuegeSortiertEin(QComboBox* cmb, const QStringList& texte) {
+    if (!cmb || texte.isEmpty())
+        return;
+    QStringList alle;
+    alle.reserve(cmb->count() + texte.size());
+    for (int i = 0; i < cmb->count(); ++i)
+        alle << cmb->itemText(i);
+    alle << texte;
+
+    std::vector<QCollatorSortKey> schluessel;
+    schluessel.reserve(alle.size());
+    for (const QString& t : alle)
+        schluessel.push_back(kollator().sortKey(t));
+    std::vector<qsizetype> folge(alle.size());
+    std::iota(folge.begin(), folge.end(), 0);
+    std::stable_sort(folge.begin(), folge.end(), [&](qsizetype a, qsizetype b) {
+        return schluessel[a].compare(schluessel[b]) < 0;
+    });
+
+    QStringList sortiert;
+    sortiert.reserve(alle.size());
+    for (qsizetype i : folge)
+        sortiert << alle[i];
+    setzeListe(cmb, sortiert);
+}
+
+void WannenEinrichten(QComboBox* CmbWanVor) {
+    fuegeSortiertEin(CmbWanVor, lies(global().TabWannen, QStringLiteral("Wannenvorschlag")));
+}
+
+void UhrzeitEinrichten(QComboBox* CmbAusAb) {
+    fuegeSortiertEin(CmbAusAb, lies(global().TabUhrzeit, QStringLiteral("Uhrzeit")));
+}
+
+void ListeNeuFuellen(QComboBox* cmb, const QString& tabelle, const QString& feld) {
+    if (!cmb)
+        return;
+    setzeListe(cmb, {});
+    fuegeSortiertEin(cmb, lies(tabelle, feld));
+}

@@ -5,6 +5,8 @@
 
 // The printer as the two print passes see it: positions in twips (origin at the printable area's
 // top left), pen widths and the text rectangle in printer dots (1 dot = 1/300 inch), one page.
+// Pen, font and position stay in force until they are changed. The first drawing operation
+// (line, rectangle, text) opens the document; dokumentEnde() hands it to the printer.
 class Zeichenflaeche {
 public:
     virtual ~Zeichenflaeche() = default;
@@ -19,7 +21,8 @@ public:
     virtual void position(int x, int y) = 0;
     // One line of text with the top left corner of its line at the current position.
     virtual void text(const QString& t) = 0;
-    // Word-wrapped text cut at the rectangle (printer dots); "&" printed literally.
+    // Word-wrapped text cut at the rectangle (printer dots: left, top, width, height; the right and
+    // bottom edges lie outside); "&" printed literally.
     virtual void textImRechteck(const QString& t, const QRect& punkte) = 0;
     virtual void dokumentEnde() = 0;
 };

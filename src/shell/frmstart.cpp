@@ -1,13 +1,273 @@
 #include "frmstart.h"
 
 #include "eingabe.h"
+#include "startzustand.h"
+#include "twips.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTime>
+#include <QTimer>
+#include <QToolBar>
+
+namespace {
+
+// Restored window: 11880 twips wide. The entry area keeps the height it has below the toolbar and
+// above the status bar of a window 8310 twips high inside, but never less than the frames need
+// (the lowest frame would otherwise reach under the status bar).
+constexpr int kNormalBreiteTwips = 11880;
+constexpr int kNormalHoeheTwips = 8310;
+constexpr int kStatusbarTwips = 285;
+constexpr int kMindestBreiteTwips = 8940;
+
+// A gap of the toolbar: one narrow empty space.
+constexpr int kLueckePixel = 8;
+
+struct Knopf {
+    const char* schluessel; // nullptr: a gap
+    const char* tooltip;
+    int icon;
+};
+
+const Knopf kToolbar[] = {
+    {"beenden", "Programm beenden", 19},
+    {nullptr, nullptr, 0},
+    {"speichern", "Datensatz speichern", 15},
+    {nullptr, nullptr, 0},
+    {nullptr, nullptr, 0},
+    {"datenblatt", "Nur Daten drucken", 13},
+    {"leerblatt", "Leerblatt drucken", 14},
+    {"komplettblatt", "Komplettes Blatt drucken", 20},
+    {nullptr, nullptr, 0},
+    {nullptr, nullptr, 0},
+    {"druckEin", "Drucker einrichten", 12},
+    {nullptr, nullptr, 0},
+    {nullptr, nullptr, 0},
+    {"delAlle", "Alle Daten löschen", 21},
+    {"delMiet", "Mieter Daten löschen", 22},
+    {"delKunde", "Auftraggeber Daten löschen", 23},
+    {"delDaten", "Auftragsdaten löschen", 24},
+    {nullptr, nullptr, 0},
+    {nullptr, nullptr, 0},
+    {"Wannen", "Wannenvorschläge bearbeiten", 10},
+    {"Uhrzeit", "Uhrzeit bearbeiten", 42},
+};
+
+QIcon icon(int nummer) {
+    return QIcon(QStringLiteral(":/icons/%1.svg").arg(nummer));
+}
+
+QLabel* panelText(QWidget* eltern) {
+    auto* l = new QLabel(eltern);
+    l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    return l;
+}
+
+} // namespace
 
 frmStart::frmStart(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("frmStart"));
+    QFont schrift(QStringLiteral("Arial"));
+    schrift.setPointSizeF(9.75);
+    setFont(schrift);
+    setWindowIcon(QIcon(QStringLiteral(":/icons/programm.svg")));
+
     eingabe = new Eingabe(this);
     setCentralWidget(eingabe);
+
+    // Menus
+    mnuDatei[0] = menuBar()->addMenu(QStringLiteral("&Datei"));
+    mnuDatei[0]->setObjectName(QStringLiteral("mnuDatei_0"));
+    mnuDruckenDummy = mnuDatei[0]->addMenu(QStringLiteral("Drucken"));
+    mnuDruckenDummy->setObjectName(QStringLiteral("mnuDruckenDummy"));
+    mnuDrucken[0] = mnuDruckenDummy->addAction(QStringLiteral("Leerformular"));
+    mnuDrucken[1] = mnuDruckenDummy->addAction(QStringLiteral("Nur Daten"));
+    mnuDrucken[2] = mnuDruckenDummy->addAction(QStringLiteral("Alles"));
+    mnuDrucken[3] = mnuDruckenDummy->addSeparator();
+    mnuDrucken[4] = mnuDruckenDummy->addAction(QStringLiteral("Drucker einrichten"));
+    mnudummy1 = mnuDatei[0]->addSeparator();
+    mnuEnde = mnuDatei[0]->addAction(QStringLiteral("Programm beenden"));
+    mnuEnde->setObjectName(QStringLiteral("mnuEnde"));
+    connect(mnuEnde, &QAction::triggered, this, [this] { mnuEnde_Click(); });
+
+    mnuDatei[1] = menuBar()->addMenu(QStringLiteral("D&atenbank"));
+    mnuDatei[1]->setObjectName(QStringLiteral("mnuDatei_1"));
+    mnuDB[0] = mnuDatei[1]->addAction(QStringLiteral("Verzeichniseinstellungen"));
+    mnuDB[1] = mnuDatei[1]->addSeparator();
+    mnuDB[2] = mnuDatei[1]->addAction(QStringLiteral("Bearbeiten"));
+    mnuDB[3] = mnuDatei[1]->addSeparator();
+    mnuDB[4] = mnuDatei[1]->addAction(QStringLiteral("FehlerExportieren"));
+    mnuDB[5] = mnuDatei[1]->addAction(QStringLiteral("Fehler löschen"));
+
+    mnudummy4 = menuBar()->addMenu(QStringLiteral("&Hilfe"));
+    mnudummy4->setObjectName(QStringLiteral("mnudummy4"));
+    mnuHilfe[0] = mnudummy4->addAction(QStringLiteral("Über dieses Programm"));
+    mnuHilfe[1] = mnudummy4->addSeparator();
+    mnuHilfe[2] = mnudummy4->addAction(QStringLiteral("Info"));
+
+    auto verbinde = [this](auto& feld, const char* name, void (frmStart::*handler)(int)) {
+        for (int i = 0; i < static_cast<int>(feld.size()); ++i) {
+            feld[i]->setObjectName(QStringLiteral("%1_%2").arg(QLatin1String(name)).arg(i));
+            connect(feld[i], &QAction::triggered, this,
+                    [this, handler, i] { (this->*handler)(i); });
+        }
+    };
+    verbinde(mnuDrucken, "mnuDrucken", &frmStart::mnuDrucken_Click);
+    verbinde(mnuDB, "mnuDB", &frmStart::mnuDB_Click);
+    verbinde(mnuHilfe, "mnuHilfe", &frmStart::mnuHilfe_Click);
+
+    // Toolbar and status bar exist from the start and are filled by Start().
+    Toolbar1 = addToolBar(QStringLiteral("Toolbar1"));
+    Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
+    Toolbar1->setMovable(false);
+    Toolbar1->setFloatable(false);
+    Toolbar1->setContextMenuPolicy(Qt::PreventContextMenu);
+    Toolbar1->setIconSize(QSize(32, 32));
+    Toolbar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    connect(Toolbar1, &QToolBar::actionTriggered, this,
+            [this](QAction* a) { Toolbar1_ButtonClick(a->data().toString()); });
+    statusBar()->setObjectName(QStringLiteral("Sta1"));
+
+    // The restored window is never narrower than this; nothing inside limits it further.
+    setMinimumWidth(twipsZuPixel(kMindestBreiteTwips));
+    resize(normalGroesse());
+
+    connect(eingabe, &Eingabe::cmdMieterGeklickt, this, &frmStart::cmdMieter_Click);
+    connect(eingabe, &Eingabe::cmdAuftraggeberGeklickt, this, &frmStart::cmdAuftraggeber_Click);
+    eingabe->Text2[0]->setFocus();
 }
 
-void frmStart::Start() {}
+void frmStart::Start() {
+    ToolBarEinrichten();
+    StatusbarEinrichten();
+    // The toolbar's real height is known now: set the restored size again, keeping a maximized
+    // state that start-up may already have set.
+    if (!isVisible()) {
+        const Qt::WindowStates zustand = windowState();
+        setWindowState(Qt::WindowNoState);
+        resize(normalGroesse());
+        setWindowState(zustand);
+    }
+}
 
-void frmStart::setzeFehlerEintraegeSichtbar(bool) {}
+void frmStart::ToolBarEinrichten() {
+    for (QAction* a : Toolbar1->actions()) {
+        Toolbar1->removeAction(a);
+        delete a;
+    }
+    for (const Knopf& k : kToolbar) {
+        if (!k.schluessel) {
+            auto* luecke = new QWidget(Toolbar1);
+            luecke->setFixedWidth(kLueckePixel);
+            luecke->setFocusPolicy(Qt::NoFocus);
+            Toolbar1->addWidget(luecke);
+            continue;
+        }
+        const QString tip = QString::fromUtf8(k.tooltip);
+        QAction* a = Toolbar1->addAction(icon(k.icon), tip);
+        a->setObjectName(QLatin1String(k.schluessel));
+        a->setData(QString::fromLatin1(k.schluessel));
+        a->setToolTip(tip);
+    }
+}
+
+void frmStart::StatusbarEinrichten() {
+    QStatusBar* sta = statusBar();
+    for (QWidget*& p : m_panels) {
+        if (p) {
+            sta->removeWidget(p);
+            delete p;
+            p = nullptr;
+        }
+    }
+
+    // 1: the application directory with the bathtub icon, taking the width the others leave.
+    auto* pfad = new QFrame(sta);
+    pfad->setObjectName(QStringLiteral("Applikationspfad"));
+    pfad->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    auto* reihe = new QHBoxLayout(pfad);
+    reihe->setContentsMargins(2, 0, 2, 0);
+    reihe->setSpacing(4);
+    auto* bild = new QLabel(pfad);
+    bild->setPixmap(icon(5).pixmap(QSize(16, 16)));
+    m_pfadText = new QLabel(global().AppPfad, pfad);
+    m_pfadText->setObjectName(QStringLiteral("Applikationspfad_Text"));
+    // A long path is cut rather than widening the window.
+    m_pfadText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_pfadText->setMinimumWidth(0);
+    reihe->addWidget(bild);
+    reihe->addWidget(m_pfadText, 1);
+    pfad->setMinimumWidth(0);
+    sta->addPermanentWidget(pfad, 1);
+
+    // 2: the executable's name without its extension.
+    auto* name = panelText(sta);
+    name->setObjectName(QStringLiteral("Applikationsname"));
+    name->setText(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
+    sta->addPermanentWidget(name);
+
+    // 3: the time of day, kept current.
+    auto* zeit = panelText(sta);
+    zeit->setObjectName(QStringLiteral("Uhrzeit"));
+    sta->addPermanentWidget(zeit);
+
+    m_panels = {pfad, name, zeit};
+    zeigeUhrzeit();
+    if (!m_uhr) {
+        m_uhr = new QTimer(this);
+        m_uhr->setInterval(1000);
+        connect(m_uhr, &QTimer::timeout, this, &frmStart::zeigeUhrzeit);
+        m_uhr->start();
+    }
+}
+
+void frmStart::zeigeUhrzeit() {
+    auto* zeit = qobject_cast<QLabel*>(m_panels[2]);
+    if (!zeit)
+        return;
+    const QString jetzt = QTime::currentTime().toString(QStringLiteral("hh:mm"));
+    if (zeit->text() != jetzt)
+        zeit->setText(jetzt);
+}
+
+void frmStart::setzeFehlerEintraegeSichtbar(bool sichtbar) {
+    for (int i = 3; i <= 5; ++i)
+        mnuDB[i]->setVisible(sichtbar);
+}
+
+QStringList frmStart::toolbarSchluessel() const {
+    QStringList r;
+    for (const QAction* a : Toolbar1->actions())
+        r << a->data().toString();
+    return r;
+}
+
+QAction* frmStart::toolbarKnopf(const QString& schluessel) const {
+    for (QAction* a : Toolbar1->actions())
+        if (!schluessel.isEmpty() && a->data().toString() == schluessel)
+            return a;
+    return nullptr;
+}
+
+QWidget* frmStart::panel(const QString& schluessel) const {
+    for (QWidget* p : m_panels)
+        if (p && p->objectName() == schluessel)
+            return p;
+    return nullptr;
+}
+
+QSize frmStart::normalGroesse() const {
+    const int eingabeHoehe =
+        std::max(twipsZuPixel(kNormalHoeheTwips - Eingabe::kToolbarTwips - kStatusbarTwips),
+                 eingabe->sizeHint().height());
+    const int hoehe = menuBar()->sizeHint().height() + Toolbar1->sizeHint().height() +
+                      eingabeHoehe + statusBar()->sizeHint().height();
+    return {twipsZuPixel(kNormalBreiteTwips), hoehe};
+}

@@ -1,10 +1,22 @@
 #pragma once
 
+#include "gitterfenster.h"
+
 #include <QMainWindow>
+#include <QStringList>
+#include <array>
 
+class Befehlsziele;
 class Eingabe;
+class QAction;
+class QLabel;
+class QMenu;
+class QTimer;
+class QToolBar;
+struct DruckDaten;
 
-// The main window: menus, toolbar, status bar and the three entry frames.
+// The main window: menus, toolbar, status bar and the three entry frames, and the commands that
+// the toolbar, the menus and the frame buttons start.
 class frmStart : public QMainWindow {
     Q_OBJECT
 public:
@@ -12,8 +24,69 @@ public:
 
     Eingabe* eingabe;
 
+    // Menus. Arrays keep the entries' indices; separators are entries too.
+    std::array<QMenu*, 2> mnuDatei{}; // 0 "&Datei", 1 "D&atenbank"
+    QMenu* mnudummy4;                 // "&Hilfe"
+    QMenu* mnuDruckenDummy;           // "Drucken"
+    std::array<QAction*, 5> mnuDrucken{};
+    QAction* mnudummy1; // separator before "Programm beenden"
+    QAction* mnuEnde;
+    std::array<QAction*, 6> mnuDB{};
+    std::array<QAction*, 3> mnuHilfe{};
+
+    QToolBar* Toolbar1;
+
     // Builds toolbar, then status bar (once, on the normal start-up path).
     void Start();
+    void ToolBarEinrichten();
+    void StatusbarEinrichten();
     // Shows or hides the entries 3 to 5 of "D&atenbank" (the error-file entries).
     void setzeFehlerEintraegeSichtbar(bool sichtbar);
+
+    // The toolbar's entries from left to right: a button's key, or an empty text for a gap.
+    QStringList toolbarSchluessel() const;
+    // The button with this key, or nullptr.
+    QAction* toolbarKnopf(const QString& schluessel) const;
+    // The status bar panel with this key ("Applikationspfad", "Applikationsname", "Uhrzeit").
+    QWidget* panel(const QString& schluessel) const;
+
+    // Size of the window (inside its frame) in the restored state.
+    QSize normalGroesse() const;
+
+    // Commands
+    void Toolbar1_ButtonClick(const QString& schluessel);
+    void mnuDrucken_Click(int index);
+    void mnuEnde_Click();
+    void mnuHilfe_Click(int index);
+    void mnuDB_Click(int index);
+    void cmdAuftraggeber_Click(int index);
+    void cmdMieter_Click(int index);
+    void DruckerEinrichten();
+    void DruckeLeerBlatt(bool flag);
+    void DruckeDatenBlatt();
+    // Closes every window and ends the program.
+    void Ende();
+
+    // The targets of the commands (nullptr: the real ones).
+    void setzeBefehlsziele(Befehlsziele* ziele);
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    Befehlsziele& ziele() const;
+    // Storing and registering: the main window stays hidden and disabled behind the notice
+    // window while arbeit runs, and always comes back visible and enabled.
+    template <typename F> void pruefeDaten(F arbeit);
+    // Opens a grid window; the main window stays hidden and disabled until it is left.
+    void oeffneListe(lookup::Fenster f, const QStringList& filterTexte = {});
+    void zeigeUhrzeit();
+
+    Befehlsziele* m_ziele = nullptr;
+    QTimer* m_uhr = nullptr;
+    std::array<QWidget*, 3> m_panels{};
+    QLabel* m_pfadText = nullptr;
 };
+
+// What the data print reads from the entry frames: their contents as they stand.
+DruckDaten druckDatenAus(const Eingabe& e);

@@ -1,22 +1,35 @@
-#include "schema.h"
+#include "anlage.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QLibraryInfo>
 #include <QTextStream>
+#include <QTranslator>
 
+// The companion program "import": creates a fresh database, never changes an existing file.
+//   import /i                   at the place the program looks for it, with a message box
+//   import /neu PFAD [/demo]    at PFAD, without questions (/demo adds sample records)
 int main(int argc, char* argv[]) {
-    QCoreApplication app(argc, argv);
-    const QStringList a = app.arguments();
+    QStringList a;
+    for (int i = 1; i < argc; ++i)
+        a << QString::fromLocal8Bit(argv[i]);
+    const auto ist = [](const QString& arg, const char* schalter) {
+        return arg.compare(QLatin1String(schalter), Qt::CaseInsensitive) == 0;
+    };
     QTextStream out(stdout);
     QTextStream err(stderr);
-    if (a.size() >= 3 && a.at(1) == QLatin1String("/neu")) {
-        QString fehler;
-        if (!schema::erzeugeDatenbank(a.at(2), a.contains(QStringLiteral("/demo")), &fehler)) {
-            err << fehler << Qt::endl;
-            return 1;
-        }
-        out << "Datenbank angelegt: " << a.at(2) << Qt::endl;
-        return 0;
+
+    if (a.size() == 1 && ist(a.at(0), "/i")) {
+        QApplication app(argc, argv);
+        QTranslator qt;
+        if (qt.load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"),
+                    QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            QApplication::installTranslator(&qt);
+        return anlage::interaktiv(QCoreApplication::applicationDirPath());
     }
-    err << "Aufruf: import /i | import /neu PFAD [/demo]" << Qt::endl;
+    if ((a.size() == 2 || (a.size() == 3 && ist(a.at(2), "/demo"))) && ist(a.at(0), "/neu")) {
+        QCoreApplication app(argc, argv);
+        return anlage::ohneFragen(a.at(1), a.size() == 3, out, err);
+    }
+    err << "Aufruf: import /i" << Qt::endl << "        import /neu PFAD [/demo]" << Qt::endl;
     return 2;
 }

@@ -1,0 +1,403 @@
+// vardel_generator PATH [orders] [clients]
+// Writes a new database file of realistic size and content for the benchmarks: German names,
+// towns, streets and phone numbers, clients (firms and private persons) and orders that name them.
+// Never touches an existing file. Fixed seed: the same arguments give the same file.
+#include "schema.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTextStream>
+#include <array>
+#include <random>
+#include <sqlite3.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Ort {
+    const char* name;
+    const char* vorwahl;
+    int gewicht; // rough share of the orders
+};
+
+const std::vector<Ort> kOrte = {
+    {"Berlin", "030", 30},
+    {"Hamburg", "040", 20},
+    {"München", "089", 16},
+    {"Köln", "0221", 12},
+    {"Frankfurt am Main", "069", 8},
+    {"Stuttgart", "0711", 7},
+    {"Düsseldorf", "0211", 7},
+    {"Leipzig", "0341", 6},
+    {"Dortmund", "0231", 6},
+    {"Essen", "0201", 6},
+    {"Bremen", "0421", 6},
+    {"Dresden", "0351", 6},
+    {"Hannover", "0511", 5},
+    {"Nürnberg", "0911", 5},
+    {"Duisburg", "0203", 5},
+    {"Bochum", "0234", 4},
+    {"Wuppertal", "0202", 4},
+    {"Bielefeld", "0521", 4},
+    {"Bonn", "0228", 3},
+    {"Münster", "0251", 3},
+    {"Karlsruhe", "0721", 3},
+    {"Mannheim", "0621", 3},
+    {"Augsburg", "0821", 3},
+    {"Wiesbaden", "0611", 3},
+    {"Mönchengladbach", "02161", 3},
+    {"Gelsenkirchen", "0209", 3},
+    {"Kiel", "0431", 2},
+    {"Aachen", "0241", 2},
+    {"Chemnitz", "0371", 2},
+    {"Braunschweig", "0531", 2},
+    {"Krefeld", "02151", 2},
+    {"Halle (Saale)", "0345", 2},
+    {"Magdeburg", "0391", 2},
+    {"Freiburg im Breisgau", "0761", 2},
+    {"Lübeck", "0451", 2},
+    {"Oberhausen", "0208", 2},
+    {"Erfurt", "0361", 2},
+    {"Mainz", "06131", 2},
+    {"Rostock", "0381", 2},
+    {"Kassel", "0561", 2},
+    {"Hagen", "02331", 1},
+    {"Saarbrücken", "0681", 1},
+    {"Hamm", "02381", 1},
+    {"Potsdam", "0331", 1},
+    {"Ludwigshafen", "0621", 1},
+    {"Oldenburg", "0441", 1},
+    {"Osnabrück", "0541", 1},
+    {"Leverkusen", "0214", 1},
+    {"Heidelberg", "06221", 1},
+    {"Darmstadt", "06151", 1},
+    {"Solingen", "0212", 1},
+    {"Regensburg", "0941", 1},
+    {"Paderborn", "05251", 1},
+    {"Ingolstadt", "0841", 1},
+    {"Würzburg", "0931", 1},
+    {"Ulm", "0731", 1},
+    {"Wolfsburg", "05361", 1},
+    {"Göttingen", "0551", 1},
+    {"Koblenz", "0261", 1},
+    {"Jena", "03641", 1},
+    {"Gütersloh", "05241", 1},
+    {"Trier", "0651", 1},
+    {"Cottbus", "0355", 1},
+    {"Kaiserslautern", "0631", 1},
+    {"Zwickau", "0375", 1},
+    {"Offenbach am Main", "069", 1},
+};
+
+const std::vector<const char*> kNachnamen = {
+    "Müller",     "Schmidt",  "Schneider", "Fischer", "Weber",      "Meyer",      "Wagner",
+    "Becker",     "Schulz",   "Hoffmann",  "Schäfer", "Koch",       "Bauer",      "Richter",
+    "Klein",      "Wolf",     "Schröder",  "Neumann", "Schwarz",    "Zimmermann", "Braun",
+    "Krüger",     "Hofmann",  "Hartmann",  "Lange",   "Schmitt",    "Werner",     "Schmitz",
+    "Krause",     "Meier",    "Lehmann",   "Schmid",  "Schulze",    "Maier",      "Köhler",
+    "Herrmann",   "König",    "Walter",    "Mayer",   "Huber",      "Kaiser",     "Fuchs",
+    "Peters",     "Lang",     "Scholz",    "Möller",  "Weiß",       "Jung",       "Hahn",
+    "Schubert",   "Vogel",    "Friedrich", "Keller",  "Günther",    "Frank",      "Berger",
+    "Winkler",    "Roth",     "Beck",      "Lorenz",  "Baumann",    "Franke",     "Albrecht",
+    "Schuster",   "Simon",    "Ludwig",    "Böhm",    "Winter",     "Kraus",      "Martin",
+    "Schumacher", "Krämer",   "Vogt",      "Stein",   "Jäger",      "Otto",       "Sommer",
+    "Groß",       "Seidel",   "Heinrich",  "Brandt",  "Haas",       "Schreiber",  "Graf",
+    "Schulte",    "Dietrich", "Ziegler",   "Kuhn",    "Kühn",       "Pohl",       "Engel",
+    "Horn",       "Busch",    "Bergmann",  "Thomas",  "Voigt",      "Sauer",      "Arnold",
+    "Wolff",      "Pfeiffer", "Münch",     "Müllner", "Müllenbach", "Mürz",       "Yılmaz",
+    "Kaya",       "Demir",    "Şahin",     "Öztürk",  "Kowalski",   "Nowak",      "Wiśniewski",
+    "Popescu",    "Ivanova",  "Nguyen",    "Rossi",   "García",     "O'Brien",    "Øster",
+};
+
+const std::vector<const char*> kVornamen = {
+    "Anna",    "Maria",   "Ursula",  "Monika",   "Petra",     "Elisabeth", "Sabine",
+    "Renate",  "Helga",   "Karin",   "Brigitte", "Ingrid",    "Erika",     "Andrea",
+    "Gisela",  "Claudia", "Susanne", "Gabriele", "Christa",   "Christine", "Hildegard",
+    "Uta",     "Jutta",   "Julia",   "Lea",      "Sophie",    "Emma",      "Mia",
+    "Hannah",  "Elif",    "Peter",   "Michael",  "Thomas",    "Andreas",   "Wolfgang",
+    "Klaus",   "Jürgen",  "Günter",  "Stefan",   "Christian", "Uwe",       "Werner",
+    "Horst",   "Frank",   "Dieter",  "Manfred",  "Gerhard",   "Hans",      "Bernd",
+    "Torsten", "Lukas",   "Leon",    "Jonas",    "Finn",      "Paul",      "Mehmet",
+    "Jörg",    "Björn",   "René",    "Özgür",
+};
+
+const std::vector<const char*> kStrassen = {
+    "Hauptstraße",
+    "Schulstraße",
+    "Gartenstraße",
+    "Bahnhofstraße",
+    "Dorfstraße",
+    "Bergstraße",
+    "Birkenweg",
+    "Lindenstraße",
+    "Kirchstraße",
+    "Waldstraße",
+    "Ringstraße",
+    "Schillerstraße",
+    "Goethestraße",
+    "Mühlenweg",
+    "Wiesenweg",
+    "Am Sportplatz",
+    "Friedhofstraße",
+    "Jahnstraße",
+    "Buchenweg",
+    "Rosenstraße",
+    "Feldstraße",
+    "Beethovenstraße",
+    "Industriestraße",
+    "Am Markt",
+    "Mozartstraße",
+    "Eichenweg",
+    "Kastanienallee",
+    "Parkstraße",
+    "Uhlandstraße",
+    "Lessingstraße",
+    "Tulpenweg",
+    "Amselweg",
+    "Blumenstraße",
+    "Finkenweg",
+    "Heinrich-Heine-Straße",
+    "Karl-Marx-Straße",
+    "Am Anger",
+    "Grüner Weg",
+    "Königsallee",
+    "Mittelweg",
+    "Kölner Straße",
+    "Münchener Straße",
+    "Neue Straße",
+    "Poststraße",
+    "Rathausplatz",
+    "Sonnenweg",
+    "Talstraße",
+    "Uferstraße",
+    "Weidenweg",
+    "Zur Mühle",
+};
+
+const std::vector<const char*> kFirmenArt = {
+    "Wohnungsbaugesellschaft", "Hausverwaltung",         "Immobilien", "Wohnbau", "Grundbesitz",
+    "Siedlungswerk",           "Wohnungsgenossenschaft", "Bauverein",
+};
+const std::vector<const char*> kRechtsform = {"GmbH", "eG", "AG", "GmbH & Co. KG", "KG"};
+
+const std::vector<const char*> kWannen = {
+    "Stahlwanne 170 x 75", "Acrylwanne 170 x 70",    "Körperformwanne 180 x 80",
+    "Eckwanne 140 x 140",  "Duschtasse 80 x 80",     "Duschtasse 90 x 90",
+    "Stahlwanne 160 x 70", "Sechseckwanne 190 x 90",
+};
+const std::vector<const char*> kZeiten = {"7:00",  "7:30",  "8:00",     "9:00",
+                                          "10:00", "13:00", "ganztägig"};
+const std::vector<const char*> kBemerkungen = {
+    "Bitte vorher anrufen.",
+    "Hund im Haus.",
+    "Mieterin ist schwerhörig, laut klingeln.",
+    "Fliesen sind vorhanden.",
+    "Zugang über den Hof.",
+    "Armaturen werden mitgetauscht.",
+    "Nur vormittags erreichbar.\r\nSchlüssel beim Hausmeister.",
+};
+
+class Zufall {
+public:
+    explicit Zufall(std::uint64_t saat) : m_gen(saat) {
+        std::vector<int> g;
+        for (const Ort& o : kOrte)
+            g.push_back(o.gewicht);
+        m_orte = std::discrete_distribution<int>(g.begin(), g.end());
+    }
+    int zahl(int von, int bis) { return std::uniform_int_distribution<int>(von, bis)(m_gen); }
+    bool wahr(double p) { return std::bernoulli_distribution(p)(m_gen); }
+    template <class T> const T& aus(const std::vector<T>& v) {
+        return v[static_cast<size_t>(zahl(0, static_cast<int>(v.size()) - 1))];
+    }
+    const Ort& ort() { return kOrte[static_cast<size_t>(m_orte(m_gen))]; }
+    std::string telefon(const Ort& o) {
+        return std::string(o.vorwahl) + " " + std::to_string(zahl(100000, 9999999));
+    }
+    std::string hausnummer() {
+        std::string n = std::to_string(zahl(1, 180));
+        if (wahr(0.1))
+            n += static_cast<char>('a' + zahl(0, 3));
+        return n;
+    }
+
+private:
+    std::mt19937_64 m_gen;
+    std::discrete_distribution<int> m_orte;
+};
+
+std::string datum(int tagSeit2015, bool iso) {
+    const QDate d = QDate(2015, 1, 1).addDays(tagSeit2015);
+    return (iso ? d.toString(Qt::ISODate) : d.toString(QStringLiteral("dd.MM.yyyy"))).toStdString();
+}
+
+bool pruefe(sqlite3* db, int rc, const char* was) {
+    if (rc == SQLITE_OK || rc == SQLITE_DONE || rc == SQLITE_ROW)
+        return true;
+    QTextStream(stderr) << "Fehler bei " << was << ": " << sqlite3_errmsg(db) << Qt::endl;
+    return false;
+}
+
+void bindeText(sqlite3_stmt* st, int i, const std::string& t) {
+    sqlite3_bind_text(st, i, t.data(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    const QStringList a = app.arguments();
+    if (a.size() < 2 || a.size() > 4) {
+        err << "Aufruf: vardel_generator PFAD [Aufträge=1000000] [Auftraggeber=100000]" << Qt::endl;
+        return 2;
+    }
+    const QString pfad = a.at(1);
+    const long long auftraege = a.size() > 2 ? a.at(2).toLongLong() : 1000000;
+    const int kunden = a.size() > 3 ? a.at(3).toInt() : 100000;
+    if (auftraege < 0 || kunden < 1) {
+        err << "Ungültige Anzahl." << Qt::endl;
+        return 2;
+    }
+    QString fehler;
+    if (!schema::erzeugeDatenbank(pfad, false, &fehler)) {
+        err << fehler << Qt::endl;
+        return 1;
+    }
+    QElapsedTimer uhr;
+    uhr.start();
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(pfad).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) !=
+        SQLITE_OK) {
+        err << "Die Datei lässt sich nicht öffnen: " << sqlite3_errmsg(db) << Qt::endl;
+        sqlite3_close(db);
+        return 1;
+    }
+    Zufall z(20261221);
+    bool ok = pruefe(db,
+                     sqlite3_exec(db,
+                                  "PRAGMA synchronous=OFF; PRAGMA cache_size=-65536; "
+                                  "BEGIN IMMEDIATE",
+                                  nullptr, nullptr, nullptr),
+                     "BEGIN");
+    // Preset lists.
+    sqlite3_stmt* st = nullptr;
+    for (const auto& [sql, werte] : {std::pair{"INSERT INTO \"T_Wannen\" VALUES (?)", &kWannen},
+                                     std::pair{"INSERT INTO \"T_Uhrzeit\" VALUES (?)", &kZeiten}}) {
+        ok = ok && pruefe(db, sqlite3_prepare_v2(db, sql, -1, &st, nullptr), "prepare Liste");
+        for (const char* w : *werte) {
+            bindeText(st, 1, w);
+            ok = ok && pruefe(db, sqlite3_step(st), "Liste");
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+        st = nullptr;
+    }
+    // Clients: A_ID = 1..kunden; their private flag is copied into each order.
+    std::vector<char> privat(static_cast<size_t>(kunden) + 1, 0);
+    ok = ok && pruefe(db,
+                      sqlite3_prepare_v2(db,
+                                         "INSERT INTO \"T_Auftraggeber\" (\"A_Name\", "
+                                         "\"A_Wohnort\", \"A_Strasse\", \"A_Hausnummer\", "
+                                         "\"A_Telefon\", \"A_Privat\") VALUES (?,?,?,?,?,?)",
+                                         -1, &st, nullptr),
+                      "prepare T_Auftraggeber");
+    for (int i = 1; ok && i <= kunden; ++i) {
+        const Ort& o = z.ort();
+        const bool p = z.wahr(0.35);
+        privat[static_cast<size_t>(i)] = p;
+        std::string name;
+        if (p)
+            name = std::string(z.aus(kNachnamen)) + ", " + z.aus(kVornamen);
+        else
+            name =
+                std::string(z.aus(kFirmenArt)) + " " + z.aus(kNachnamen) + " " + z.aus(kRechtsform);
+        bindeText(st, 1, name);
+        bindeText(st, 2, o.name);
+        bindeText(st, 3, z.aus(kStrassen));
+        bindeText(st, 4, z.hausnummer());
+        bindeText(st, 5, z.telefon(o));
+        sqlite3_bind_int(st, 6, p ? -1 : 0);
+        ok = pruefe(db, sqlite3_step(st), "T_Auftraggeber");
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    // Orders, in the order of storing: dates rise slowly from 2015 on.
+    st = nullptr;
+    ok = ok && pruefe(db,
+                      sqlite3_prepare_v2(
+                          db,
+                          "INSERT INTO \"T_Gesamt\" (\"M_Name\", \"M_Wohnort\", \"M_Strasse\", "
+                          "\"M_Hausnummer\", \"M_Telefon\", \"Innen/Aussen\", \"Wannenvorschlag\", "
+                          "\"BemErkung\", \"AustauschAm\", \"AustauschAb\", \"Schutz\", "
+                          "\"AuftragVom\", \"Telefonisch\", \"MessenAm\", \"Leerwohnung\", "
+                          "\"L_Schlüssel\", \"L_Wohnung\", \"L_Tel\", \"M_Privat\", \"A_ID\") "
+                          "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+                          -1, &st, nullptr),
+                      "prepare T_Gesamt");
+    for (long long i = 0; ok && i < auftraege; ++i) {
+        const Ort& o = z.ort();
+        const int tag = static_cast<int>(i * 4000 / std::max(1LL, auftraege)) + z.zahl(0, 20);
+        const int kunde = z.zahl(1, kunden);
+        bindeText(st, 1, z.aus(kNachnamen));
+        bindeText(st, 2, o.name);
+        bindeText(st, 3, z.aus(kStrassen));
+        bindeText(st, 4, z.hausnummer());
+        bindeText(st, 5, z.telefon(o));
+        sqlite3_bind_int(st, 6, z.zahl(1, 3));
+        if (z.wahr(0.8))
+            bindeText(st, 7, z.aus(kWannen));
+        else
+            sqlite3_bind_null(st, 7);
+        if (z.wahr(0.3))
+            bindeText(st, 8, z.aus(kBemerkungen));
+        else
+            sqlite3_bind_null(st, 8);
+        if (z.wahr(0.7))
+            bindeText(st, 9, datum(tag + z.zahl(7, 40), true));
+        else
+            sqlite3_bind_null(st, 9);
+        if (z.wahr(0.7))
+            bindeText(st, 10, z.aus(kZeiten));
+        else
+            sqlite3_bind_null(st, 10);
+        if (z.wahr(0.6))
+            sqlite3_bind_int(st, 11, z.zahl(1, 3));
+        else
+            sqlite3_bind_null(st, 11);
+        bindeText(st, 12, datum(tag, false));
+        sqlite3_bind_int(st, 13, z.wahr(0.8) ? -1 : 0);
+        if (z.wahr(0.5))
+            bindeText(st, 14, datum(tag + z.zahl(1, 6), false));
+        else
+            sqlite3_bind_null(st, 14);
+        const bool leer = z.wahr(0.12);
+        sqlite3_bind_int(st, 15, leer ? -1 : 0);
+        for (int k = 16; k <= 18; ++k)
+            sqlite3_bind_null(st, k);
+        if (leer) {
+            bindeText(st, 16, std::string("Hausmeister ") + z.aus(kNachnamen));
+            bindeText(st, 17,
+                      std::to_string(z.zahl(0, 5)) + ". OG " + (z.wahr(0.5) ? "links" : "rechts"));
+            bindeText(st, 18, z.telefon(o));
+        }
+        sqlite3_bind_int(st, 19, privat[static_cast<size_t>(kunde)] ? -1 : 0);
+        sqlite3_bind_int(st, 20, kunde);
+        ok = pruefe(db, sqlite3_step(st), "T_Gesamt");
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    ok = ok && pruefe(db, sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), "COMMIT");
+    sqlite3_close(db);
+    if (!ok) {
+        QFile::remove(pfad);
+        return 1;
+    }
+    out << "Angelegt: " << pfad << " (" << auftraege << " Aufträge, " << kunden
+        << " Auftraggeber) in " << uhr.elapsed() / 1000.0 << " s" << Qt::endl;
+    return 0;
+}

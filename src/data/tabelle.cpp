@@ -1,0 +1,330 @@
+#include "tabelle.h"
+
+#include "schema.h"
+
+#include <QSqlError>
+
+namespace {
+
+// %1: rowid and the fields, %2: the table.
+const QString kErster = QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid LIMIT 1");
+const QString kLetzter = QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid DESC LIMIT 1");
+const QString kNaechster =
+    QStringLiteral("SELECT %1 FROM %2 WHERE rowid > ? ORDER BY rowid LIMIT 1");
+const QString kZeile = QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?");
+
+QString kein() {
+    return QStringLiteral("Kein aktueller Datensatz.");
+}
+
+// The form in which a value is stored (see the class comment).
+QVariant gespeichert(const QVariant& wert) {
+    switch (wert.typeId()) {
+    case QMetaType::Bool:
+        return wert.toBool() ? -1 : 0;
+    case QMetaType::QDate:
+        return wert.toDate().isValid() ? QVariant(wert.toDate().toString(Qt::ISODate)) : QVariant();
+    case QMetaType::QString: {
+        const QString t = wert.toString();
+        return t.isNull() ? QVariant(QStringLiteral("")) : QVariant(t);
+    }
+    default:
+        return wert.isNull() ? QVariant() : wert;
+    }
+}
+
+} // namespace
+
+Tabelle::Tabelle(Verbindung& verbindung, const QString& name)
+    : m_v(verbindung), m_name(name), m_erster(verbindung.db()), m_letzter(verbindung.db()),
+      m_naechster(verbindung.db()), m_zeile(verbindung.db()) {
+    if (!m_v.ok()) {
+        fehlt(m_v.fehler().nummer, m_v.fehler().beschreibung);
+        return;
+    }
+    QSqlQuery info(m_v.db());
+    if (!info.exec(QStringLiteral("PRAGMA table_info(%1)").arg(schema::q(name)))) {
+        fehltSql(info);
+        return;
+    }
+    while (info.next())
+        m_felder << info.value(1).toString();
+    info.finish();
+    if (m_felder.isEmpty()) {
+        fehlt(kTabelleNichtGefunden,
+              QStringLiteral("Die Tabelle '%1' ist in der Datenbank nicht vorhanden.").arg(name));
+        return;
+    }
+    m_spaltenListe = QStringLiteral("rowid");
+    for (const QString& f : std::as_const(m_felder))
+        m_spaltenListe += QStringLiteral(", ") + schema::q(f);
+    m_offen = true;
+    m_warOffen = true;
+    if (vorbereitet(m_erster, kErster))
+        bewege(m_erster, {}, false);
+}
+
+Tabelle::~Tabelle() {
+    close();
+}
+
+void Tabelle::close() {
+    m_offen = false;
+    m_rowid = 0;
+    m_werte.clear();
+    m_modus = Modus::Keiner;
+    for (QSqlQuery* q : {&m_erster, &m_letzter, &m_naechster, &m_zeile})
+        *q = QSqlQuery();
+}
+
+bool Tabelle::fehlt(int nummer, const QString& beschreibung) {
+    m_fehler = {nummer, beschreibung};
+    if (!m_warOffen)
+        m_oeffnungsFehler = m_fehler;
+    return false;
+}
+
+bool Tabelle::fehltSql(const QSqlQuery& q) {
+    const DbFehler f = fehlerAus(q);
+    return fehlt(f.istFehler() ? f.nummer : -1,
+                 f.istFehler() ? f.beschreibung
+                               : QStringLiteral("Unbekannter Fehler der Datenbank."));
+}
+
+bool Tabelle::pruefeOffen() {
+    if (m_offen)
+        return true;
+    if (m_warOffen)
+        return fehlt(kTabelleGeschlossen,
+                     QStringLiteral("Die Tabelle '%1' ist geschlossen.").arg(m_name));
+    m_fehler = m_oeffnungsFehler; // the reason it never opened
+    return false;
+}
+
+int Tabelle::spalte(const QString& feld) {
+    for (int i = 0; i < m_felder.size(); ++i)
+        if (m_felder.at(i).compare(feld, Qt::CaseInsensitive) == 0)
+            return i;
+    fehlt(
+        kFeldNichtGefunden,
+        QStringLiteral("Das Feld '%1' ist in der Tabelle '%2' nicht vorhanden.").arg(feld, m_name));
+    return -1;
+}
+
+bool Tabelle::vorbereitet(QSqlQuery& q, const QString& sql) {
+    if (!q.lastQuery().isEmpty())
+        return true;
+    q.setForwardOnly(true);
+    if (q.prepare(sql.arg(m_spaltenListe, schema::q(m_name))))
+        return true;
+    fehltSql(q);
+    q = QSqlQuery(m_v.db()); // prepared again next time
+    return false;
+}
+
+// Runs a query that yields at most one record, takes it as the current one and finishes the
+// statement at once (an unfinished SELECT would keep the file share-locked).
+bool Tabelle::lade(QSqlQuery& q, const QVariantList& parameter, bool* gefunden) {
+    *gefunden = false;
+    for (int i = 0; i < parameter.size(); ++i)
+        q.bindValue(i, parameter.at(i));
+    if (!q.exec()) {
+        fehltSql(q);
+        q.finish();
+        return false;
+    }
+    if (q.next()) {
+        m_rowid = q.value(0).toLongLong();
+        m_werte.clear();
+        m_werte.reserve(m_felder.size());
+        for (int i = 0; i < m_felder.size(); ++i) {
+            const QVariant w = q.value(i + 1);
+            m_werte << (w.isNull() ? QVariant() : w);
+        }
+        *gefunden = true;
+    } else if (q.lastError().isValid()) {
+        fehltSql(q);
+        q.finish();
+        return false;
+    }
+    q.finish();
+    return true;
+}
+
+bool Tabelle::bewege(QSqlQuery& q, const QVariantList& parameter, bool leerIstFehler) {
+    m_modus = Modus::Keiner;
+    bool gefunden = false;
+    if (!lade(q, parameter, &gefunden))
+        return false;
+    if (!gefunden) {
+        m_rowid = 0;
+        m_werte.clear();
+        if (leerIstFehler)
+            return fehlt(kKeinAktuellerDatensatz, kein());
+    }
+    return true;
+}
+
+bool Tabelle::moveFirst() {
+    if (!pruefeOffen())
+        return false;
+    return vorbereitet(m_erster, kErster) && bewege(m_erster, {}, true);
+}
+
+bool Tabelle::moveLast() {
+    if (!pruefeOffen())
+        return false;
+    return vorbereitet(m_letzter, kLetzter) && bewege(m_letzter, {}, true);
+}
+
+bool Tabelle::moveNext() {
+    if (!pruefeOffen())
+        return false;
+    if (eof()) {
+        m_modus = Modus::Keiner;
+        return fehlt(kKeinAktuellerDatensatz, kein());
+    }
+    return vorbereitet(m_naechster, kNaechster) && bewege(m_naechster, {m_rowid}, false);
+}
+
+qint64 Tabelle::recordCount() {
+    if (!pruefeOffen())
+        return -1;
+    QSqlQuery q(m_v.db());
+    if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM ") + schema::q(m_name)) || !q.next()) {
+        fehltSql(q);
+        return -1;
+    }
+    const qint64 n = q.value(0).toLongLong();
+    q.finish();
+    return n;
+}
+
+QVariant Tabelle::value(const QString& feld) {
+    if (!pruefeOffen())
+        return {};
+    const int i = spalte(feld);
+    if (i < 0)
+        return {};
+    if (m_modus != Modus::Keiner)
+        return m_puffer.at(i);
+    if (eof()) {
+        fehlt(kKeinAktuellerDatensatz, kein());
+        return {};
+    }
+    return m_werte.at(i);
+}
+
+QDate Tabelle::datum(const QString& feld) {
+    const QVariant w = value(feld);
+    if (w.isNull())
+        return {};
+    if (w.typeId() == QMetaType::QDate)
+        return w.toDate();
+    return QDate::fromString(w.toString(), Qt::ISODate);
+}
+
+bool Tabelle::addNew() {
+    if (!pruefeOffen())
+        return false;
+    m_modus = Modus::Neu;
+    m_puffer = QVariantList(m_felder.size());
+    m_gesetzt = QList<bool>(m_felder.size(), false);
+    return true;
+}
+
+bool Tabelle::edit() {
+    if (!pruefeOffen())
+        return false;
+    if (eof()) {
+        m_modus = Modus::Keiner;
+        return fehlt(kKeinAktuellerDatensatz, kein());
+    }
+    m_modus = Modus::Bearbeiten;
+    m_puffer = m_werte;
+    m_gesetzt = QList<bool>(m_felder.size(), false);
+    return true;
+}
+
+bool Tabelle::setValue(const QString& feld, const QVariant& wert) {
+    if (!pruefeOffen())
+        return false;
+    const int i = spalte(feld);
+    if (i < 0)
+        return false;
+    if (m_modus == Modus::Keiner)
+        return fehlt(kOhneNeuOderBearbeiten,
+                     QStringLiteral("Aktualisieren ohne Hinzufügen oder Bearbeiten."));
+    m_puffer[i] = gespeichert(wert);
+    m_gesetzt[i] = true;
+    return true;
+}
+
+void Tabelle::cancelUpdate() {
+    m_modus = Modus::Keiner;
+}
+
+bool Tabelle::update() {
+    if (!pruefeOffen())
+        return false;
+    if (m_modus == Modus::Keiner)
+        return fehlt(kOhneNeuOderBearbeiten,
+                     QStringLiteral("Aktualisieren ohne Hinzufügen oder Bearbeiten."));
+    QStringList namen;
+    QVariantList werte;
+    for (int i = 0; i < m_felder.size(); ++i) {
+        if (m_gesetzt.at(i)) {
+            namen << schema::q(m_felder.at(i));
+            werte << m_puffer.at(i);
+        }
+    }
+    const QString tabelle = schema::q(m_name);
+    QString sql;
+    if (m_modus == Modus::Neu) {
+        if (namen.isEmpty()) {
+            sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(tabelle);
+        } else {
+            QStringList platz;
+            for (qsizetype i = 0; i < namen.size(); ++i)
+                platz << QStringLiteral("?");
+            sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                      .arg(tabelle, namen.join(QStringLiteral(", ")),
+                           platz.join(QStringLiteral(", ")));
+        }
+    } else {
+        if (namen.isEmpty()) {
+            m_modus = Modus::Keiner;
+            return true; // nothing changed
+        }
+        sql = QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?")
+                  .arg(tabelle, namen.join(QStringLiteral(" = ?, ")));
+        werte << m_rowid;
+    }
+    QSqlQuery q(m_v.db());
+    if (!q.prepare(sql))
+        return fehltSql(q);
+    for (int i = 0; i < werte.size(); ++i)
+        q.bindValue(i, werte.at(i));
+    if (!q.exec())
+        return fehltSql(q);
+    qint64 rowid = m_rowid;
+    if (m_modus == Modus::Neu) {
+        rowid = q.lastInsertId().toLongLong();
+        m_letzteNeue = rowid;
+    } else if (q.numRowsAffected() != 1) {
+        m_modus = Modus::Keiner;
+        return fehlt(kDatensatzGeloescht, QStringLiteral("Der Datensatz ist gelöscht."));
+    }
+    q.finish();
+    m_modus = Modus::Keiner;
+    // The stored record becomes the current one, read back as the file holds it now.
+    bool gefunden = false;
+    if (!vorbereitet(m_zeile, kZeile) || !lade(m_zeile, {rowid}, &gefunden))
+        return false;
+    if (!gefunden) {
+        m_rowid = 0;
+        m_werte.clear();
+        return fehlt(kDatensatzGeloescht, QStringLiteral("Der Datensatz ist gelöscht."));
+    }
+    return true;
+}

@@ -1,0 +1,543 @@
+#include "gitterbasis.h"
+
+#include "datensteuerung.h"
+#include "dialoge.h"
+#include "melde.h"
+#include "startzustand.h"
+#include "twips.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QRegularExpression>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace lookup {
+
+namespace {
+
+int g_umschaltMaske = 0;
+
+// Widest column the automatic widths give, in pixels.
+constexpr int kMaxSpaltenBreite = 260;
+
+} // namespace
+
+Fenstereinstellung einstellungVon(Fenster f) {
+    const Startzustand& g = global();
+    const Rechte keine{false, false, false};
+    const Rechte aendern{false, false, true};
+    const Rechte alle{true, true, true};
+    switch (f) {
+    case Fenster::Aufgeber:
+        return {f,
+                QStringLiteral("frmAufgeber"),
+                g.TabAuftraggeber,
+                QStringLiteral("Auftraggeber"),
+                9330,
+                5130,
+                QRect(240, 2280, 8655, 2295),
+                keine,
+                true,
+                QStringLiteral("Krankenkassenanzahl : "),
+                {}};
+    case Fenster::Alles:
+        return {f,
+                QStringLiteral("frmAlles"),
+                g.TabGesamt,
+                QStringLiteral("Gesamt"),
+                9330,
+                5895,
+                QRect(240, 2160, 8655, 1695),
+                aendern,
+                true,
+                QStringLiteral("Krankenkassenanzahl : "),
+                {QStringLiteral("AustauschAm")}};
+    case Fenster::Wannen:
+        return {f,
+                QStringLiteral("frmWannen"),
+                g.TabWannen,
+                QString::fromUtf8("Wannenvorschläge"),
+                4395,
+                4080,
+                QRect(240, 720, 3975, 3255),
+                alle,
+                false,
+                QString::fromUtf8("Vorschläge : "),
+                {}};
+    case Fenster::Uhrzeit:
+        break;
+    }
+    return {Fenster::Uhrzeit,
+            QStringLiteral("frmUhrzeit"),
+            g.TabUhrzeit,
+            QStringLiteral("Uhrzeitvorgaben"),
+            4395,
+            4080,
+            QRect(240, 720, 3975, 3255),
+            alle,
+            false,
+            QString::fromUtf8("Vorschläge : "),
+            {}};
+}
+
+void Tabellenansicht::schliesseEditor() {
+    if (state() != QAbstractItemView::EditingState)
+        return;
+    QWidget* editor = QApplication::focusWidget();
+    if (!editor || !viewport()->isAncestorOf(editor))
+        return;
+    while (editor->parentWidget() != viewport())
+        editor = editor->parentWidget();
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+Gitter::Gitter(QWidget* parent) : QFrame(parent) {
+    setObjectName(QStringLiteral("grdDataGrid"));
+    setFrameShape(QFrame::StyledPanel);
+    auto* lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
+    Caption = new QLabel(this);
+    Caption->setObjectName(QStringLiteral("Caption"));
+    Caption->setAlignment(Qt::AlignCenter);
+    Caption->setAutoFillBackground(true);
+    Caption->setBackgroundRole(QPalette::Mid);
+    Caption->setMargin(2);
+    Tabelle = new Tabellenansicht(this);
+    Tabelle->setObjectName(QStringLiteral("Tabelle"));
+    Tabelle->setWordWrap(false);
+    Tabelle->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    Tabelle->setSelectionBehavior(QAbstractItemView::SelectItems);
+    Tabelle->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    QHeaderView* zeilen = Tabelle->verticalHeader();
+    // Record selector: uniform rows, never sized by content (the result may have a million rows).
+    zeilen->setSectionResizeMode(QHeaderView::Fixed);
+    zeilen->setDefaultSectionSize(Tabelle->fontMetrics().height() + 6);
+    zeilen->setFixedWidth(twipsZuPixel(300));
+    zeilen->setDefaultAlignment(Qt::AlignCenter);
+    QHeaderView* kopf = Tabelle->horizontalHeader();
+    kopf->setResizeContentsPrecision(0); // automatic widths from the visible rows only
+    kopf->setSectionsClickable(true);
+    kopf->setHighlightSections(false);
+    lay->addWidget(Caption);
+    lay->addWidget(Tabelle, 1);
+}
+
+GitterFenster::GitterFenster(Fenster f, QWidget* haupt, Eingabe* eingabe)
+    : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      m_e(einstellungVon(f)), m_eingabe(eingabe), m_haupt(haupt) {
+    setObjectName(m_e.name);
+    setAttribute(Qt::WA_DeleteOnClose);
+    // Closing a grid window never ends the program: the main window comes back instead.
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setWindowTitle(m_e.basisTitel);
+    QFont schrift(QStringLiteral("Arial"));
+    schrift.setPointSizeF(8.25);
+    setFont(schrift);
+    if (haupt)
+        setWindowIcon(haupt->windowIcon());
+
+    client = new QWidget(this);
+    client->setObjectName(QStringLiteral("client"));
+    client->setFixedSize(twipsZuPixel(m_e.clientBreite), twipsZuPixel(m_e.clientHoehe));
+    setCentralWidget(client);
+
+    Toolbar1 = new QToolBar(client);
+    Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
+    Toolbar1->setMovable(false);
+    Toolbar1->setFloatable(false);
+    Toolbar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    // Aligned to the top edge across the client area; its height follows the button images.
+    const int icon = twipsZuPixel(360);
+    Toolbar1->setIconSize(QSize(icon, icon));
+
+    m_modell = new Tabellenmodell(m_e.tabelle, m_e.rechte, m_e.datumsFelder, this);
+    grdDataGrid = new Gitter(client);
+    grdDataGrid->setGeometry(
+        twipsRect(m_e.gitter.x(), m_e.gitter.y(), m_e.gitter.width(), m_e.gitter.height()));
+    Tabellenansicht* t = grdDataGrid->Tabelle;
+    t->setModel(m_modell);
+    if (!m_e.rechte.aendern && !m_e.rechte.hinzufuegen)
+        t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    else
+        t->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                           QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+    connect(t->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &GitterFenster::zeileGewechselt);
+    connect(t->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            &GitterFenster::grdDataGrid_HeadClick);
+    connect(m_modell, &Tabellenmodell::wertAbgelehnt, this,
+            [](const QString& meldung) { dialoge().hinweis(meldung, Dialoge::Symbol::Ausruf); });
+    t->viewport()->installEventFilter(this);
+    t->horizontalHeader()->viewport()->installEventFilter(this);
+    t->installEventFilter(this);
+
+    Data1 = new Datensteuerung(client);
+    Data1->setGeometry(twipsRect(4440, 3480, 1140, 345));
+    connect(Data1, &Datensteuerung::erster, this, [this] { setzeAktuelleZeile(0); });
+    connect(Data1, &Datensteuerung::voriger, this,
+            [this] { setzeAktuelleZeile(std::max(0, aktuelleZeile() - 1)); });
+    connect(Data1, &Datensteuerung::naechster, this, [this] {
+        setzeAktuelleZeile(int(std::min<qint64>(aktuelleZeile() + 1, m_modell->anzahl() - 1)));
+    });
+    connect(Data1, &Datensteuerung::letzter, this,
+            [this] { setzeAktuelleZeile(int(m_modell->anzahl() - 1)); });
+
+    M_D = menuBar()->addMenu(QStringLiteral("&Datei"));
+    M_D->setObjectName(QStringLiteral("M_D"));
+    M_D1[0] = M_D->addAction(QString::fromUtf8("Ü&bernehmen"));
+    M_D1[1] = M_D->addSeparator();
+    M_D1[2] = M_D->addAction(QStringLiteral("&Beenden"));
+    for (int i = 0; i < 3; ++i) {
+        M_D1[i]->setObjectName(QStringLiteral("M_D1_%1").arg(i));
+        connect(M_D1[i], &QAction::triggered, this, [this, i] { M_D1_Click(i); });
+    }
+    // The size is fixed; the subclass places its own controls in `client` before the load.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+GitterFenster::~GitterFenster() = default;
+
+void GitterFenster::ToolBarEinrichten() {
+    struct Knopf {
+        const char* key;
+        const char* bild;
+        const char* tipp;
+    };
+    const bool suche = m_e.suchfenster;
+    const QList<Knopf> knoepfe = suche ? QList<Knopf>{{"verlassen", "30", "Fenster Verlassen"},
+                                                      {nullptr, nullptr, nullptr},
+                                                      {nullptr, nullptr, nullptr},
+                                                      {"filtern", "104", "Filter Ein"},
+                                                      {nullptr, nullptr, nullptr},
+                                                      {nullptr, nullptr, nullptr},
+                                                      {"kfiltern", "105", "Filter Aus"},
+                                                      {nullptr, nullptr, nullptr},
+                                                      {nullptr, nullptr, nullptr},
+                                                      {"zuordnen", "34", "Daten übernehmen"}}
+                                       : QList<Knopf>{{"verlassen", "30", ""},
+                                                      {nullptr, nullptr, nullptr},
+                                                      {nullptr, nullptr, nullptr},
+                                                      {"zuordnen", "34", "Daten übernehmen"}};
+    const int breite = Toolbar1->iconSize().width() + 8;
+    for (const Knopf& k : knoepfe) {
+        if (!k.key) {
+            // Placeholder: an empty slot of button width.
+            auto* luecke = new QWidget(Toolbar1);
+            luecke->setFixedSize(breite, Toolbar1->iconSize().height());
+            Toolbar1->addWidget(luecke);
+            continue;
+        }
+        const QString key = QString::fromLatin1(k.key);
+        QAction* a = Toolbar1->addAction(
+            QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(k.bild))), QString());
+        a->setObjectName(key);
+        a->setData(key);
+        a->setToolTip(QString::fromUtf8(k.tipp));
+        if (auto* b = qobject_cast<QToolButton*>(Toolbar1->widgetForAction(a)))
+            b->setObjectName(QStringLiteral("Toolbar1_") + key);
+        connect(a, &QAction::triggered, this, [this, key] { Toolbar1_ButtonClick(key); });
+    }
+    Toolbar1->setGeometry(0, 0, client->width(), Toolbar1->sizeHint().height());
+}
+
+void GitterFenster::Form_Load() {
+    // 1. invisible while it is built; the grid hidden
+    hide();
+    grdDataGrid->hide();
+    // 2. centred
+    adjustSize();
+    zentriere(this);
+    // 3. toolbar
+    ToolBarEinrichten();
+    // 4. bind the data source to the table
+    if (!m_modell->binde(global().DbPfad)) {
+        m_ladeFehler = true;
+        const DbFehler& f = m_modell->fehler();
+        dialoge().hinweis(QStringLiteral("Error:%1 %2").arg(f.nummer).arg(f.beschreibung));
+        return;
+    }
+    // 5. caption
+    setzeLadeTitel();
+    // 6. grid and window shown, the notice window unloaded
+    grdDataGrid->show();
+    show();
+    activateWindow();
+    nachNeuemErgebnis();
+    Tabellenansicht* t = grdDataGrid->Tabelle;
+    t->resizeColumnsToContents();
+    for (int c = 0; c < m_modell->columnCount(); ++c)
+        if (t->columnWidth(c) > kMaxSpaltenBreite)
+            t->setColumnWidth(c, kMaxSpaltenBreite);
+    Melde::entlade();
+}
+
+void GitterFenster::setzeLadeTitel() {
+    setWindowTitle(m_e.basisTitel);
+}
+
+QString GitterFenster::gitterCaption() const {
+    return grdDataGrid->Caption->text();
+}
+
+void GitterFenster::setzeGitterCaption(const QString& text) {
+    grdDataGrid->Caption->setText(text);
+}
+
+void GitterFenster::setzeGitterGroesse(int breiteTwips, int hoeheTwips) {
+    const QRect r = grdDataGrid->geometry();
+    grdDataGrid->setGeometry(r.x(), r.y(), twipsZuPixel(breiteTwips), twipsZuPixel(hoeheTwips));
+    platziereData1();
+}
+
+void GitterFenster::platziereData1() {
+    if (!m_e.suchfenster)
+        return; // the preset windows keep it beyond the right edge of the client area
+    // The navigator bar lies in the client area under the grid, wide enough for its caption.
+    const int breite = std::max(twipsZuPixel(1140), Data1->sizeHint().width());
+    Data1->setGeometry(twipsZuPixel(4440), grdDataGrid->geometry().bottom() + 1, breite,
+                       twipsZuPixel(345));
+}
+
+int GitterFenster::aktuelleZeile() const {
+    const QModelIndex i = grdDataGrid->Tabelle->currentIndex();
+    if (!i.isValid() || i.row() >= m_modell->anzahl())
+        return -1;
+    return i.row();
+}
+
+void GitterFenster::setzeAktuelleZeile(int zeile) {
+    if (zeile < 0 || zeile >= m_modell->rowCount())
+        return;
+    Tabellenansicht* t = grdDataGrid->Tabelle;
+    const int spalte = std::max(0, t->currentIndex().column());
+    t->setCurrentIndex(m_modell->index(zeile, spalte));
+}
+
+void GitterFenster::Form_Activate() {
+    setzeGitterCaption(QStringLiteral("Datensätze : ") + QString::number(m_modell->anzahl()));
+    setzeGitterGroesse(pixelZuTwips(grdDataGrid->width()), 2500);
+}
+
+void GitterFenster::Data1_Validate() {
+    setzeGitterCaption(m_e.pruefPraefix + QString::number(m_modell->anzahl()));
+}
+
+void GitterFenster::Data1_Reposition() {
+    const qint64 anzahl = m_modell->anzahl();
+    const int zeile = aktuelleZeile();
+    const double prozent = (zeile < 0 || anzahl == 0) ? 0.0 : zeile * 100.0 / double(anzahl);
+    const double wert = prozent * 0.01 * double(anzahl) + 1.0;
+    QLocale l;
+    l.setNumberOptions(QLocale::OmitGroupSeparator);
+    const double gerundet = std::round(wert);
+    const QString text = std::abs(wert - gerundet) < 1e-6
+                             ? l.toString(qint64(gerundet))
+                             : l.toString(wert, 'f', 6).remove(QRegularExpression("0+$"));
+    Data1->setzeCaption(QStringLiteral("Record: ") + text);
+    platziereData1();
+}
+
+void GitterFenster::nachNeuemErgebnis() {
+    if (m_modell->anzahl() > 0) {
+        setzeAktuelleZeile(0);
+    } else {
+        Data1_Validate();
+        Data1_Reposition();
+    }
+}
+
+void GitterFenster::zeileGewechselt(const QModelIndex& neu, const QModelIndex& alt) {
+    if (alt.isValid() && m_modell->bearbeiteteZeile() == alt.row() &&
+        (!neu.isValid() || neu.row() != alt.row()))
+        grdDataGrid_BeforeUpdate();
+    Data1_Validate();
+    m_modell->setzeAktuelleZeile(neu.isValid() ? neu.row() : -1);
+    Data1_Reposition();
+}
+
+bool GitterFenster::grdDataGrid_BeforeUpdate() {
+    if (!m_modell->hatAenderungen()) {
+        m_modell->verwerfeZeile();
+        return false;
+    }
+    if (!dialoge().frage(QStringLiteral("Änderungen Speichern?"), QString(),
+                         Dialoge::Symbol::Frage)) {
+        m_modell->verwerfeZeile();
+        return false;
+    }
+    Data1_Validate();
+    if (!m_modell->speichereZeile()) {
+        zeigeFehler(QStringLiteral("Fehler: "), m_modell->fehler());
+        m_modell->verwerfeZeile();
+        return false;
+    }
+    return true;
+}
+
+void GitterFenster::zeileVerlassen() {
+    grdDataGrid->Tabelle->schliesseEditor();
+    if (m_modell->bearbeiteteZeile() >= 0)
+        grdDataGrid_BeforeUpdate();
+}
+
+bool GitterFenster::loescheZeile(int zeile) {
+    if (!m_e.rechte.loeschen)
+        return false;
+    grdDataGrid->Tabelle->schliesseEditor();
+    if (m_modell->istNeueZeile(zeile)) {
+        m_modell->verwerfeZeile();
+        return false;
+    }
+    if (m_modell->bearbeiteteZeile() >= 0 && m_modell->bearbeiteteZeile() != zeile)
+        zeileVerlassen();
+    Data1_Validate();
+    if (!m_modell->loescheZeile(zeile)) {
+        zeigeFehler(QStringLiteral("Fehler: "), m_modell->fehler());
+        return false;
+    }
+    // After a delete the first row is current.
+    if (m_modell->rowCount() > 0)
+        setzeAktuelleZeile(0);
+    return true;
+}
+
+void GitterFenster::loescheMarkierte() {
+    Tabellenansicht* t = grdDataGrid->Tabelle;
+    QList<int> zeilen;
+    for (const QModelIndex& i : t->selectionModel()->selectedRows())
+        if (!m_modell->istNeueZeile(i.row()))
+            zeilen << i.row();
+    std::sort(zeilen.begin(), zeilen.end(), std::greater<int>());
+    for (int z : std::as_const(zeilen))
+        if (!loescheZeile(z))
+            break;
+}
+
+void GitterFenster::zeigeFehler(const QString& praefix, const DbFehler& f) {
+    dialoge().hinweis(praefix + QString::number(f.nummer) + QLatin1Char(' ') + f.beschreibung);
+}
+
+void GitterFenster::Toolbar1_ButtonClick(const QString& key) {
+    if (key == QLatin1String("verlassen")) {
+        DatenUebernehmen(false);
+        return;
+    }
+    if (key == QLatin1String("zuordnen")) {
+        DatenUebernehmen(true);
+        return;
+    }
+    if (key == QLatin1String("filtern"))
+        FilterRoutine();
+    else if (key == QLatin1String("kfiltern"))
+        FilterRoutineKeine();
+    setzeGitterCaption(QStringLiteral("Datensätze : ") + QString::number(m_modell->anzahl()));
+}
+
+void GitterFenster::M_D1_Click(int index) {
+    if (index == 0)
+        DatenUebernehmen(true);
+    else if (index == 2)
+        DatenUebernehmen(false);
+}
+
+void GitterFenster::DatenUebernehmen(bool Uebernehmen) {
+    if (m_verlassen)
+        return;
+    // A row still being edited is settled first, so the take-over sees what the table holds.
+    zeileVerlassen();
+    if (Uebernehmen && m_eingabe && !m_ladeFehler)
+        Uebernahme();
+    m_verlassen = true;
+    close(); // unloads the window (deleted on close)
+    Melde::entlade();
+    if (m_haupt) {
+        m_haupt->setEnabled(true);
+        m_haupt->setVisible(true);
+        m_haupt->show();
+        m_haupt->activateWindow();
+    }
+}
+
+void GitterFenster::grdDataGrid_MouseUp(Qt::KeyboardModifiers umschalt) {
+    int maske = 0;
+    if (umschalt & Qt::ShiftModifier)
+        maske |= 1;
+    if (umschalt & Qt::ControlModifier)
+        maske |= 2;
+    if (umschalt & Qt::AltModifier)
+        maske |= 4;
+    g_umschaltMaske = maske;
+}
+
+int GitterFenster::umschaltMaske() {
+    return g_umschaltMaske;
+}
+
+void GitterFenster::grdDataGrid_HeadClick(int spalte) {
+    const bool absteigend = g_umschaltMaske != 0;
+    g_umschaltMaske = 0;
+    zeileVerlassen();
+    Tabellenansicht* t = grdDataGrid->Tabelle;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool ok = m_modell->sortiere(spalte, absteigend);
+    QApplication::restoreOverrideCursor();
+    if (!ok) {
+        zeigeFehler(QStringLiteral("Fehler: "), m_modell->fehler());
+        return;
+    }
+    t->horizontalHeader()->setSortIndicatorShown(true);
+    t->horizontalHeader()->setSortIndicator(spalte,
+                                            absteigend ? Qt::DescendingOrder : Qt::AscendingOrder);
+    nachNeuemErgebnis();
+}
+
+bool GitterFenster::event(QEvent* e) {
+    if (e->type() == QEvent::WindowActivate && !m_ladeFehler && !m_verlassen)
+        Form_Activate();
+    return QMainWindow::event(e);
+}
+
+bool GitterFenster::eventFilter(QObject* o, QEvent* e) {
+    Tabellenansicht* t = grdDataGrid->Tabelle;
+    if (e->type() == QEvent::MouseButtonRelease &&
+        (o == t->viewport() || o == t->horizontalHeader()->viewport())) {
+        grdDataGrid_MouseUp(static_cast<QMouseEvent*>(e)->modifiers());
+    } else if (o == t && e->type() == QEvent::KeyPress && m_e.rechte.loeschen &&
+               !t->editorOffen()) {
+        // Del deletes the rows chosen with the record selector.
+        if (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Delete &&
+            !t->selectionModel()->selectedRows().isEmpty()) {
+            loescheMarkierte();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(o, e);
+}
+
+void GitterFenster::closeEvent(QCloseEvent* e) {
+    // Only the menu and the toolbar leave the window.
+    if (!m_verlassen) {
+        e->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(e);
+}
+
+void GitterFenster::resizeEvent(QResizeEvent* e) {
+    QMainWindow::resizeEvent(e);
+    Form_Resize();
+}
+
+} // namespace lookup

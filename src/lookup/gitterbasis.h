@@ -1,0 +1,140 @@
+#pragma once
+
+#include "gitterfenster.h"
+#include "tabellenmodell.h"
+
+#include <QFrame>
+#include <QMainWindow>
+#include <QPointer>
+#include <QRect>
+#include <QTableView>
+#include <array>
+
+class QLabel;
+class QToolBar;
+class QMenu;
+class QAction;
+
+namespace lookup {
+
+class Datensteuerung;
+
+// What distinguishes the four grid windows.
+struct Fenstereinstellung {
+    Fenster art;
+    QString name;       // frmAufgeber, frmAlles, frmWannen, frmUhrzeit
+    QString tabelle;    // from the start-up state
+    QString basisTitel; // caption without the filter suffix
+    int clientBreite;   // client area in twips (the toolbar included)
+    int clientHoehe;
+    QRect gitter;         // grid at design, twips
+    Rechte rechte;        // add / delete / change rows
+    bool suchfenster;     // filter frame, menu "&Filter", resize handler, five toolbar buttons
+    QString pruefPraefix; // grid caption prefix on record validation
+    QStringList datumsFelder;
+};
+Fenstereinstellung einstellungVon(Fenster f);
+
+// The table of a grid window; the editor of the current cell can be closed from outside.
+class Tabellenansicht : public QTableView {
+    Q_OBJECT
+public:
+    using QTableView::QTableView;
+    // Hands a still open cell editor's text to the model and closes the editor.
+    void schliesseEditor();
+    bool editorOffen() const { return state() == QAbstractItemView::EditingState; }
+};
+
+// Bound grid with its caption bar.
+class Gitter : public QFrame {
+    Q_OBJECT
+public:
+    explicit Gitter(QWidget* parent);
+    QLabel* Caption;
+    Tabellenansicht* Tabelle;
+};
+
+// The skeleton shared by the four grid windows: toolbar, menu "&Datei", grid bound to the
+// window's table, navigator bar, row confirmation, and leaving back to the main window.
+class GitterFenster : public QMainWindow {
+    Q_OBJECT
+public:
+    ~GitterFenster() override;
+
+    const Fenstereinstellung& einstellung() const { return m_e; }
+    Tabellenmodell* modell() const { return m_modell; }
+    bool ladeFehlgeschlagen() const { return m_ladeFehler; }
+    QString gitterCaption() const;
+
+    QWidget* client; // client area below the menu bar, twip coordinates of the design
+    QToolBar* Toolbar1;
+    Gitter* grdDataGrid;
+    Datensteuerung* Data1;
+    QMenu* M_D;
+    std::array<QAction*, 3> M_D1{}; // "Ü&bernehmen", separator, "&Beenden"
+
+    // The row the data source stands on (-1: none, e.g. an empty result).
+    int aktuelleZeile() const;
+    void setzeAktuelleZeile(int zeile);
+
+    void Form_Activate();
+    void Toolbar1_ButtonClick(const QString& key);
+    void M_D1_Click(int index);
+    // Leaves the window: take-over first when asked for, then the main window comes back.
+    void DatenUebernehmen(bool Uebernehmen);
+    // Asks "Änderungen Speichern?" for the edited row and writes it on Yes; false when the
+    // row was not written.
+    bool grdDataGrid_BeforeUpdate();
+    // Deletes a row (no question) and makes the first row current.
+    bool loescheZeile(int zeile);
+    void grdDataGrid_HeadClick(int spalte);
+    void grdDataGrid_MouseUp(Qt::KeyboardModifiers umschalt);
+
+    // Shift mask of the last mouse release over a grid (1 Shift, 2 Ctrl, 4 Alt), shared by all
+    // grid windows.
+    static int umschaltMaske();
+
+protected:
+    GitterFenster(Fenster f, QWidget* haupt, Eingabe* eingabe);
+    // Binding and first display; called by the constructor of each window once its controls
+    // exist.
+    void Form_Load();
+    // Caption after the load.
+    virtual void setzeLadeTitel();
+    virtual void FilterRoutine() {}
+    virtual void FilterRoutineKeine() {}
+    // The window's own take-over into the main window.
+    virtual void Uebernahme() = 0;
+    virtual void Form_Resize() {}
+
+    // Settles an edited row before the result changes or the window goes.
+    void zeileVerlassen();
+    // After a new result: first row current, caption of the data source.
+    void nachNeuemErgebnis();
+    void setzeGitterCaption(const QString& text);
+    void setzeGitterGroesse(int breiteTwips, int hoeheTwips);
+    void Data1_Validate();
+    void Data1_Reposition();
+    void platziereData1();
+    void zeigeFehler(const QString& praefix, const DbFehler& f);
+
+    bool event(QEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+    Fenstereinstellung m_e;
+    Eingabe* m_eingabe;
+    QPointer<QWidget> m_haupt;
+    Tabellenmodell* m_modell;
+
+private:
+    void ToolBarEinrichten();
+    void zeileGewechselt(const QModelIndex& neu, const QModelIndex& alt);
+    void loescheMarkierte();
+
+    bool m_ladeFehler = false;
+    bool m_verlassen = false;
+};
+
+} // namespace lookup

@@ -1,0 +1,200 @@
+#include "suchfenster.h"
+
+#include "dialoge.h"
+#include "eingabe.h"
+#include "twips.h"
+#include "uebernahme.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+
+namespace lookup {
+
+namespace {
+const QString kKeinFilter = QStringLiteral(" [Kein Filter]");
+const QString kFilterAktiv = QStringLiteral(" [Filter aktiv]");
+} // namespace
+
+SuchFenster::SuchFenster(Fenster f, QWidget* haupt, Eingabe* eingabe, const Rahmen& r)
+    : GitterFenster(f, haupt, eingabe) {
+    Frame1 = new QGroupBox(QStringLiteral("Filter"), client);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    Frame1->setGeometry(twipsRect(240, 960, 8655, r.hoehe));
+    const int label[3][4] = {{120, 240, 1095, 255}, {360, 600, 735, 255}, {3000, 240, 615, 255}};
+    const int text[3][4] = {
+        {1200, 210, 1695, 285}, {1200, 600, 2295, 285}, {r.strasseLinks, 210, 2055, 285}};
+    for (int i = 0; i < 3; ++i) {
+        m_felder[i] = QString::fromLatin1(r.felder[i]);
+        Text1[i] = new QLineEdit(Frame1);
+        Text1[i]->setObjectName(QStringLiteral("Text1_%1").arg(i));
+        Text1[i]->setGeometry(twipsRect(text[i][0], text[i][1], text[i][2], text[i][3]));
+        Label1[i] = new QLabel(QString::fromUtf8(r.texte[i]), Frame1);
+        Label1[i]->setObjectName(QStringLiteral("Label1_%1").arg(i));
+        Label1[i]->setGeometry(twipsRect(label[i][0], label[i][1], label[i][2], label[i][3]));
+        Label1[i]->setBuddy(Text1[i]);
+    }
+    Label1[1]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    M_K = menuBar()->addMenu(QStringLiteral("&Filter"));
+    M_K->setObjectName(QStringLiteral("M_K"));
+    M_K1[0] = M_K->addAction(QStringLiteral("&An"));
+    M_K1[0]->setObjectName(QStringLiteral("M_K1_0"));
+    M_K1[0]->setCheckable(true);
+    connect(M_K1[0], &QAction::triggered, this, [this] {
+        // The check mark shows the filter state; only the filter routines set it.
+        M_K1[0]->setChecked(!M_K1[0]->isChecked());
+        M_K1_Click(0);
+    });
+}
+
+void SuchFenster::setzeFilterTitel(bool aktiv) {
+    setWindowTitle(m_e.basisTitel + (aktiv ? kFilterAktiv : kKeinFilter));
+    M_K1[0]->setChecked(aktiv);
+}
+
+void SuchFenster::setzeLadeTitel() {
+    setzeFilterTitel(false);
+}
+
+QList<filter::Klausel> SuchFenster::FilterKlauseln() const {
+    QList<filter::Klausel> k;
+    for (int i = 0; i < 3; ++i)
+        if (!Text1[i]->text().isEmpty())
+            k.append({m_felder[i], filter::Klausel::Art::Beginnt, Text1[i]->text()});
+    return k;
+}
+
+void SuchFenster::FilterRoutine() {
+    const QList<filter::Klausel> k = FilterKlauseln();
+    if (!k.isEmpty())
+        FilterAnwenden(k);
+}
+
+void SuchFenster::FilterAnwenden(const QList<filter::Klausel>& klauseln) {
+    // The grid always reads a filterable result, so the guard against filtering a direct table
+    // cursor has nothing to catch here.
+    zeileVerlassen();
+    setzeFilterTitel(true);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool ok = m_modell->filtere(klauseln);
+    QApplication::restoreOverrideCursor();
+    if (!ok) {
+        zeigeFehler(QStringLiteral("Fehler: "), m_modell->fehler());
+        return;
+    }
+    nachNeuemErgebnis();
+}
+
+void SuchFenster::FilterRoutineKeine() {
+    zeileVerlassen();
+    for (QLineEdit* t : Text1)
+        t->clear();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool ok = m_modell->ganzeTabelle();
+    QApplication::restoreOverrideCursor();
+    if (!ok)
+        zeigeFehler(QStringLiteral("Fehler: "), m_modell->fehler());
+    else
+        nachNeuemErgebnis();
+    grdDataGrid->Tabelle->horizontalHeader()->setSortIndicatorShown(false);
+    setzeFilterTitel(false);
+}
+
+void SuchFenster::M_K1_Click(int index) {
+    if (index != 0)
+        return;
+    if (M_K1[0]->isChecked())
+        FilterRoutineKeine();
+    else
+        FilterRoutine();
+}
+
+void SuchFenster::Form_Resize() {
+    if (isMinimized())
+        return;
+    // Outer window size, as the frame is fixed this runs on the first display only.
+    const QRect aussen = frameGeometry();
+    setzeGitterGroesse(pixelZuTwips(aussen.width()) - 400, pixelZuTwips(aussen.height()) - 3100);
+}
+
+// ---- frmAufgeber ----
+
+frmAufgeber::frmAufgeber(QWidget* haupt, Eingabe* eingabe)
+    : SuchFenster(Fenster::Aufgeber, haupt, eingabe,
+                  {975,
+                   {"&Auftraggeber :", "&Wohnort:", "&Strasse:"},
+                   {"A_Name", "A_Wohnort", "A_Strasse"},
+                   3600}) {
+    const char* texte[2] = {"&Privat", "&Firma"};
+    for (int i = 0; i < 2; ++i) {
+        Check1[i] = new QCheckBox(QString::fromLatin1(texte[i]), Frame1);
+        Check1[i]->setObjectName(QStringLiteral("Check1_%1").arg(i));
+        Check1[i]->setGeometry(twipsRect(5880, i == 0 ? 240 : 600, 1455, 255));
+        Check1[i]->setChecked(true);
+        connect(Check1[i], &QCheckBox::toggled, this, [this, i] { Check1_Click(i); });
+    }
+    Form_Load();
+}
+
+QList<filter::Klausel> frmAufgeber::FilterKlauseln() const {
+    QList<filter::Klausel> k = SuchFenster::FilterKlauseln();
+    // Companies only when "&Privat" is unticked, private persons only when "&Firma" is.
+    QVariant art;
+    if (!Check1[0]->isChecked())
+        art = qlonglong(0);
+    if (!Check1[1]->isChecked())
+        art = qlonglong(-1);
+    if (art.isValid())
+        k.append({QStringLiteral("A_Privat"), filter::Klausel::Art::Gleich, art});
+    return k;
+}
+
+void frmAufgeber::FilterRoutineKeine() {
+    Check1[0]->setChecked(true);
+    Check1[1]->setChecked(true);
+    SuchFenster::FilterRoutineKeine();
+}
+
+void frmAufgeber::Check1_Click(int) {
+    if (!Check1[0]->isChecked() && !Check1[1]->isChecked()) {
+        Check1[0]->setChecked(true);
+        Check1[1]->setChecked(true);
+    }
+}
+
+void frmAufgeber::Uebernahme() {
+    const int zeile = aktuelleZeile();
+    if (zeile < 0)
+        return;
+    const Datensatz kunde = m_modell->zeile(zeile);
+    if (!kunde.isEmpty())
+        uebernimmAuftraggeber(kunde, *m_eingabe);
+}
+
+// ---- frmAlles ----
+
+frmAlles::frmAlles(QWidget* haupt, Eingabe* eingabe)
+    : SuchFenster(Fenster::Alles, haupt, eingabe,
+                  {1095,
+                   {"&Auftraggeber :", "&Wohnort :", "&Strasse :"},
+                   {"M_Name", "M_Wohnort", "M_Strasse"},
+                   3720}) {
+    Form_Load();
+}
+
+void frmAlles::Uebernahme() {
+    const int zeile = aktuelleZeile();
+    if (zeile < 0)
+        return;
+    const Datensatz auftrag = m_modell->zeile(zeile);
+    if (!auftrag.isEmpty())
+        uebernimmAuftrag(auftrag, *m_eingabe);
+}
+
+} // namespace lookup

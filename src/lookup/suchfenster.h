@@ -1,0 +1,75 @@
+#pragma once
+
+#include "gitterbasis.h"
+
+#include <array>
+
+class QCheckBox;
+class QGroupBox;
+class QLineEdit;
+
+namespace lookup {
+
+// A grid window with a filter frame: three boxes for the beginnings of name, town and street,
+// the menu "&Filter" with "&An", and the caption suffix showing whether a filter is active.
+// Filters narrow the result cumulatively until FilterRoutineKeine shows the whole table again.
+class SuchFenster : public GitterFenster {
+    Q_OBJECT
+public:
+    QGroupBox* Frame1;
+    std::array<QLabel*, 3> Label1{};
+    std::array<QLineEdit*, 3> Text1{};
+    QMenu* M_K;
+    std::array<QAction*, 1> M_K1{}; // "&An"
+
+    void FilterRoutine() override;
+    void FilterRoutineKeine() override;
+    // Applies clauses to the current result (which they narrow further).
+    void FilterAnwenden(const QList<filter::Klausel>& klauseln);
+    void M_K1_Click(int index);
+    // The clauses the frame gives now, in their order; empty boxes give none.
+    virtual QList<filter::Klausel> FilterKlauseln() const;
+
+protected:
+    struct Rahmen {
+        int hoehe;                        // frame height, twips
+        std::array<const char*, 3> texte; // captions of Label1(0..2)
+        std::array<const char*, 3> felder;
+        int strasseLinks; // left edge of Text1(2)
+    };
+    SuchFenster(Fenster f, QWidget* haupt, Eingabe* eingabe, const Rahmen& r);
+    void setzeLadeTitel() override;
+    void Form_Resize() override;
+    void setzeFilterTitel(bool aktiv);
+
+private:
+    std::array<QString, 3> m_felder;
+};
+
+// Client search (T_Auftraggeber): read-only; kind boxes "&Privat"/"&Firma".
+class frmAufgeber : public SuchFenster {
+    Q_OBJECT
+public:
+    frmAufgeber(QWidget* haupt, Eingabe* eingabe);
+    std::array<QCheckBox*, 2> Check1{};
+
+    QList<filter::Klausel> FilterKlauseln() const override;
+    void FilterRoutineKeine() override;
+    // Keeps at least one kind box ticked.
+    void Check1_Click(int index);
+
+protected:
+    void Uebernahme() override;
+};
+
+// Order search (T_Gesamt): rows may be changed; the take-over loads a whole order with its client.
+class frmAlles : public SuchFenster {
+    Q_OBJECT
+public:
+    frmAlles(QWidget* haupt, Eingabe* eingabe);
+
+protected:
+    void Uebernahme() override;
+};
+
+} // namespace lookup

@@ -1,0 +1,130 @@
+#pragma once
+
+#include "filter.h"
+#include "verbindung.h"
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QStringList>
+#include <deque>
+#include <memory>
+#include <vector>
+
+namespace lookup {
+
+// What the clerk may do with the rows of a grid.
+struct Rechte {
+    bool hinzufuegen = false;
+    bool loeschen = false;
+    bool aendern = false;
+};
+
+// The rows of one table for a grid. Holds one connection while it lives but never an open
+// statement: the count, the rowids of the result (filter and order applied) and the visible rows
+// are read in short, finished queries, so the grid never blocks another workstation's store.
+// A row is identified by its rowid (hidden from the grid), so two equal rows stay two rows.
+// Edits are kept per row and written with one UPDATE/INSERT that must touch exactly one row.
+class Tabellenmodell : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    Tabellenmodell(const QString& tabelle, Rechte rechte, const QStringList& datumsFelder,
+                   QObject* parent = nullptr);
+    ~Tabellenmodell() override;
+
+    // Opens the database file and shows the whole table in stored order. On failure the model
+    // stays empty and fehler() tells why.
+    bool binde(const QString& dbPfad);
+    // The whole table again, in stored order.
+    bool ganzeTabelle();
+    // Narrows the current result by further clauses (all clauses so far must hold). On failure
+    // the rows shown before stay.
+    bool filtere(const QList<filter::Klausel>& klauseln);
+    // Orders the result by one column (then by rowid); -1 restores the stored order.
+    bool sortiere(int spalte, bool absteigend);
+
+    const DbFehler& fehler() const { return m_fehler; }
+    bool gebunden() const { return m_v != nullptr; }
+    const Rechte& rechte() const { return m_rechte; }
+    qint64 anzahl() const { return m_basisAnzahl + qint64(m_angehaengt.size()); }
+    bool istNeueZeile(int zeile) const;
+    const QStringList& felder() const { return m_felder; }
+    int spalteVon(const QString& feld) const { return m_felder.indexOf(feld); }
+    bool istGefiltert() const { return !m_klauseln.isEmpty(); }
+    int sortSpalte() const { return m_sortSpalte; }
+
+    // The stored values of a result row, read afresh, by field name; empty when there is none.
+    QHash<QString, QVariant> zeile(int zeile);
+    qint64 rowidVon(int zeile) const;
+
+    // Editing: the row with buffered changes, writing them (exactly one row) or dropping them.
+    int bearbeiteteZeile() const { return m_bearbeitet; }
+    bool hatAenderungen() const { return m_bearbeitet >= 0 && !m_puffer.isEmpty(); }
+    bool speichereZeile();
+    void verwerfeZeile();
+    bool loescheZeile(int zeile);
+
+    // Marks the current row in the record selector.
+    void setzeAktuelleZeile(int zeile);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation o, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    // Rows are written when the clerk leaves them, not when an editor closes.
+    bool submit() override { return true; }
+
+signals:
+    // A typed value does not fit its column; the edit was not taken.
+    void wertAbgelehnt(const QString& meldung);
+
+private:
+    struct Ergebnis {
+        qint64 maxId = 0;
+        qint64 anzahl = 0;
+        std::vector<qint64> ids;
+        bool komplett = false;
+    };
+    bool lies(const QList<filter::Klausel>& klauseln, int sortSpalte, bool absteigend, Ergebnis& e);
+    void uebernimm(Ergebnis&& e);
+    void holeIds(qint64 bis) const;
+    const QVector<QVariant>* gespeichert(int zeile) const;
+    void holeBlock(int zeile) const;
+    QString anzeige(int spalte, const QVariant& v) const;
+    bool wandle(int spalte, const QString& text, QVariant& wert, QString& meldung) const;
+    QString bedingungSql(const filter::Bedingung& b) const;
+
+    QString m_tabelle;
+    Rechte m_rechte;
+    QStringList m_datumsFelder;
+    std::unique_ptr<Verbindung> m_v;
+    DbFehler m_fehler;
+
+    QStringList m_felder;
+    QVector<bool> m_ganzzahl;
+    QVector<bool> m_datum;
+    QString m_spaltenSql;
+
+    QList<filter::Klausel> m_klauseln;
+    int m_sortSpalte = -1;
+    bool m_absteigend = false;
+
+    // The result: its count, the rowids read so far (all of them when ordered by a column) and
+    // the rows this window added after the result was read.
+    qint64 m_maxId = 0;
+    qint64 m_basisAnzahl = 0;
+    mutable std::vector<qint64> m_ids;
+    mutable bool m_idsKomplett = false;
+    std::vector<qint64> m_angehaengt;
+
+    // Rows read, by rowid (an empty row: gone from the table).
+    mutable QHash<qint64, QVector<QVariant>> m_cache;
+    mutable std::deque<qint64> m_cacheReihe;
+
+    int m_bearbeitet = -1;
+    QHash<int, QVariant> m_puffer;
+    int m_aktuell = -1;
+};
+
+} // namespace lookup

@@ -1,0 +1,215 @@
+// The commands of the main window: toolbar, menus and the buttons of the entry frames.
+
+#include "befehlsziele.h"
+#include "druckmodul.h"
+#include "eingabe.h"
+#include "frmstart.h"
+#include "melde.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <utility>
+
+namespace {
+
+// Restores the main window when a checking command ends, however it ends.
+class ZurueckZumHauptfenster {
+public:
+    explicit ZurueckZumHauptfenster(QWidget* haupt) : m_haupt(haupt) {}
+    ~ZurueckZumHauptfenster() {
+        m_haupt->show();
+        Melde::entlade();
+        m_haupt->setEnabled(true);
+    }
+    ZurueckZumHauptfenster(const ZurueckZumHauptfenster&) = delete;
+    ZurueckZumHauptfenster& operator=(const ZurueckZumHauptfenster&) = delete;
+
+private:
+    QWidget* m_haupt;
+};
+
+// The texts of feld(0) to feld(bis).
+template <std::size_t N> QStringList texte(const std::array<QLineEdit*, N>& feld, int bis) {
+    QStringList r;
+    for (int i = 0; i <= bis; ++i)
+        r << feld[i]->text();
+    return r;
+}
+
+} // namespace
+
+DruckDaten druckDatenAus(const Eingabe& e) {
+    DruckDaten d;
+    for (int i = 0; i < 5; ++i) {
+        d.Text2[i] = e.Text2[i]->text();
+        d.Text1[i] = e.Text1[i]->text();
+    }
+    for (int i = 0; i < 6; ++i)
+        d.Text3[i] = e.Text3[i]->text();
+    d.CmbAusAb = e.CmbAusAb->currentText();
+    d.CmbWanVor = e.CmbWanVor->currentText();
+    d.rtbBemerkung = e.rtbBemerkung->toPlainText();
+    d.OptOrt1 = e.OptOrt[1]->isChecked();
+    d.OptOrt2 = e.OptOrt[2]->isChecked();
+    d.OptTel0 = e.OptTel[0]->isChecked();
+    d.ChkLeerwohnung = e.ChkLeerwohnung->isChecked();
+    return d;
+}
+
+void frmStart::setzeBefehlsziele(Befehlsziele* z) {
+    m_ziele = z;
+}
+
+Befehlsziele& frmStart::ziele() const {
+    return m_ziele ? *m_ziele : echteBefehlsziele();
+}
+
+template <typename F> void frmStart::pruefeDaten(F arbeit) {
+    setEnabled(false);
+    Melde::zeige(QStringLiteral("Prüfe Daten !"));
+    hide();
+    QApplication::processEvents();
+    const ZurueckZumHauptfenster zurueck(this);
+    arbeit();
+}
+
+void frmStart::oeffneListe(lookup::Fenster f, const QStringList& filterTexte) {
+    setEnabled(false);
+    Melde::zeige(QStringLiteral("Daten werden sortiert")); // lets the notice paint
+    QWidget* fenster = ziele().lade(f, this, eingabe, filterTexte);
+    if (!fenster || fenster == this) {
+        // No window to work in: the main window comes back at once.
+        Melde::entlade();
+        show();
+        setEnabled(true);
+        return;
+    }
+    hide();
+    fenster->show();
+}
+
+void frmStart::Toolbar1_ButtonClick(const QString& schluessel) {
+    using Befehl = void (*)(frmStart&);
+    // Compared in this order, letter case counting; the first equal key decides.
+    static const std::pair<const char*, Befehl> kBefehle[] = {
+        {"druckEin", [](frmStart& f) { f.DruckerEinrichten(); }},
+        {"beenden", [](frmStart& f) { f.Ende(); }},
+        {"leerblatt", [](frmStart& f) { f.DruckeLeerBlatt(true); }},
+        {"datenblatt", [](frmStart& f) { f.DruckeDatenBlatt(); }},
+        {"komplettblatt",
+         [](frmStart& f) {
+             f.DruckeLeerBlatt(false);
+             f.DruckeDatenBlatt();
+         }},
+        {"speichern", [](frmStart& f) { f.cmdMieter_Click(1); }},
+        {"delAlle",
+         [](frmStart& f) {
+             f.eingabe->Loesche(0, 5, 1);
+             f.eingabe->Loesche(0, 5, 3);
+             f.eingabe->Loesche(0, 4, 2);
+         }},
+        {"delKunde", [](frmStart& f) { f.eingabe->Loesche(0, 5, 1); }},
+        {"delDaten", [](frmStart& f) { f.eingabe->Loesche(0, 5, 3); }},
+        {"delMiet", [](frmStart& f) { f.eingabe->Loesche(0, 4, 2); }},
+        {"Wannen", [](frmStart& f) { f.oeffneListe(lookup::Fenster::Wannen); }},
+        {"Uhrzeit", [](frmStart& f) { f.oeffneListe(lookup::Fenster::Uhrzeit); }},
+    };
+    for (const auto& [s, befehl] : kBefehle) {
+        if (schluessel == QLatin1String(s)) {
+            befehl(*this);
+            return;
+        }
+    }
+}
+
+void frmStart::mnuDrucken_Click(int index) {
+    switch (index) {
+    case 0:
+        DruckeLeerBlatt(true);
+        break;
+    case 1:
+        DruckeDatenBlatt();
+        break;
+    case 2:
+        DruckeLeerBlatt(false);
+        DruckeDatenBlatt();
+        break;
+    case 4:
+        DruckerEinrichten();
+        break;
+    default:
+        break;
+    }
+}
+
+void frmStart::mnuEnde_Click() {
+    Ende();
+}
+
+void frmStart::mnuHilfe_Click(int) {
+    ziele().zeigeInfo(this);
+}
+
+void frmStart::mnuDB_Click(int index) {
+    switch (index) {
+    case 0:
+        ziele().Verzeichniseinstellungen();
+        break;
+    case 4:
+        ziele().KopiereDatei();
+        break;
+    case 5:
+        if (ziele().LoescheFehler())
+            setzeFehlerEintraegeSichtbar(false);
+        break;
+    default:
+        break;
+    }
+}
+
+void frmStart::cmdAuftraggeber_Click(int index) {
+    if (index == 0)
+        oeffneListe(lookup::Fenster::Aufgeber, texte(eingabe->Text1, 2));
+    else if (index == 1)
+        pruefeDaten([this] {
+            if (!ziele().DSvorhanden(*eingabe))
+                ziele().AuftSpeichern(*eingabe);
+        });
+}
+
+void frmStart::cmdMieter_Click(int index) {
+    if (index == 0)
+        oeffneListe(lookup::Fenster::Alles, texte(eingabe->Text2, 2));
+    else if (index == 1)
+        pruefeDaten([this] { ziele().DSspeichern(*eingabe); });
+}
+
+void frmStart::DruckerEinrichten() {
+    ziele().DruckerEinrichten(this);
+}
+
+void frmStart::DruckeLeerBlatt(bool flag) {
+    ziele().DruckeFormular(flag);
+}
+
+void frmStart::DruckeDatenBlatt() {
+    ziele().DruckeDaten(druckDatenAus(*eingabe), true);
+}
+
+void frmStart::Ende() {
+    close();
+    QApplication::closeAllWindows();
+    QCoreApplication::quit();
+}
+
+void frmStart::closeEvent(QCloseEvent* e) {
+    QMainWindow::closeEvent(e);
+    // Closing the main window ends the program, whatever other window is still loaded.
+    if (e->isAccepted())
+        QCoreApplication::quit();
+}

@@ -1,0 +1,58 @@
+#include "befehlsziele.h"
+
+#include "auftrag.h"
+#include "datenbankmenu.h"
+#include "druckmodul.h"
+#include "frminfo.h"
+#include "registrierung.h"
+
+void Befehlsziele::DSspeichern(Eingabe& e) {
+    ::DSspeichern(e);
+}
+
+bool Befehlsziele::DSvorhanden(Eingabe& e) {
+    return ::DSvorhanden(e);
+}
+
+void Befehlsziele::AuftSpeichern(Eingabe& e) {
+    ::AuftSpeichern(e);
+}
+
+QWidget* Befehlsziele::lade(lookup::Fenster f, QWidget* haupt, Eingabe* e,
+                            const QStringList& filterTexte) {
+    return lookup::lade(f, haupt, e, filterTexte);
+}
+
+void Befehlsziele::DruckeFormular(bool flag) {
+    DruckModul::DruckeFormular(flag);
+}
+
+void Befehlsziele::DruckeDaten(const DruckDaten& d, bool flag) {
+    DruckModul::DruckeDaten(d, flag);
+}
+
+void Befehlsziele::DruckerEinrichten(QWidget* parent) {
+    DruckModul::DruckerEinrichten(parent);
+}
+
+void Befehlsziele::Verzeichniseinstellungen() {
+    DatenbankMenue::Verzeichniseinstellungen();
+}
+
+bool Befehlsziele::KopiereDatei() {
+    return DatenbankMenue::KopiereDatei();
+}
+
+bool Befehlsziele::LoescheFehler() {
+    return DatenbankMenue::LoescheFehler();
+}
+
+void Befehlsziele::zeigeInfo(QWidget* parent) {
+    frmInfo dlg(parent);
+    dlg.exec();
+}
+
+Befehlsziele& echteBefehlsziele() {
+    static Befehlsziele echte;
+    return echte;
+}

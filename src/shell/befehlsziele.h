@@ -1,0 +1,34 @@
+#pragma once
+
+#include "gitterfenster.h"
+
+#include <QStringList>
+
+class Eingabe;
+class QWidget;
+struct DruckDaten;
+
+// What the commands of the main window call in the other parts of the program: storing, client
+// registration, the grid windows, printing, the database menu and the info window. The main
+// window calls them through this one object, so a test can put a recording one in its place.
+class Befehlsziele {
+public:
+    virtual ~Befehlsziele() = default;
+
+    virtual void DSspeichern(Eingabe& e);
+    virtual bool DSvorhanden(Eingabe& e);
+    virtual void AuftSpeichern(Eingabe& e);
+    virtual QWidget* lade(lookup::Fenster f, QWidget* haupt, Eingabe* e,
+                          const QStringList& filterTexte);
+    virtual void DruckeFormular(bool flag);
+    virtual void DruckeDaten(const DruckDaten& d, bool flag);
+    virtual void DruckerEinrichten(QWidget* parent);
+    virtual void Verzeichniseinstellungen();
+    virtual bool KopiereDatei();
+    virtual bool LoescheFehler();
+    // Shows the info window modal over parent.
+    virtual void zeigeInfo(QWidget* parent);
+};
+
+// The real targets.
+Befehlsziele& echteBefehlsziele();

@@ -1,0 +1,379 @@
+#include "auftrag.h"
+#include "eingabe.h"
+#include "register_prozess.h"
+#include "startzustand.h"
+#include "testhilfe.h"
+#include "verbindung.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTest>
+#include <QVariantMap>
+
+namespace {
+
+const QString kErfolg = QStringLiteral("Daten wurden erfolgreich eingetragen");
+const QString kUnvollstaendig = QStringLiteral("Es wurden nicht alle Datenfelder ausgefüllt");
+const QStringList kMieter = {QStringLiteral("Schröder"), QStringLiteral("Hamburg"),
+                             QStringLiteral("Elbchaussee"), QStringLiteral("7"),
+                             QStringLiteral("040 777888")};
+
+// A window with the tenant typed, client 42 chosen and the order data at their start values.
+void tippeMieter(Eingabe& e) {
+    for (int i = 0; i <= 4; ++i)
+        e.Text2[i]->setText(kMieter[i]);
+    e.Text1[0]->setText(QStringLiteral("Wohnbau Nord GmbH"));
+    e.Text1[5]->setText(QStringLiteral("42"));
+}
+
+qint64 anzahl(TestDatenbank& db) {
+    return db.wert(QStringLiteral("SELECT count(*) FROM \"T_Gesamt\"")).toLongLong();
+}
+
+// The only order of the table, field by field.
+QVariantMap gespeicherterAuftrag(TestDatenbank& db) {
+    Verbindung v(db.pfad());
+    QSqlQuery q(v.db());
+    QVariantMap m;
+    if (!q.exec(QStringLiteral("SELECT * FROM \"T_Gesamt\"")) || !q.next())
+        return m;
+    const QSqlRecord r = q.record();
+    for (int i = 0; i < r.count(); ++i)
+        m.insert(r.fieldName(i), r.value(i));
+    return m;
+}
+
+// Everything the clerk can see in the entry frames.
+QStringList fensterStand(const Eingabe& e) {
+    QStringList s;
+    for (const QLineEdit* t : e.findChildren<QLineEdit*>())
+        s << t->objectName() + QLatin1Char('=') + t->text();
+    for (const QComboBox* c : e.findChildren<QComboBox*>())
+        s << c->objectName() + QLatin1Char('=') + c->currentText();
+    for (const QAbstractButton* b : e.findChildren<QAbstractButton*>())
+        s << b->objectName() + QLatin1Char('=') + QString::number(b->isChecked());
+    s << e.rtbBemerkung->toPlainText();
+    return s;
+}
+
+// Compares the stored record with the expected values; fields not named must be null.
+void vergleiche(const QVariantMap& ist, const QVariantMap& soll) {
+    QCOMPARE(ist.size(), 20);
+    for (auto it = ist.begin(); it != ist.end(); ++it) {
+        if (!soll.contains(it.key())) {
+            QVERIFY2(it.value().isNull(), qPrintable(it.key() + QLatin1String(" nicht null")));
+            continue;
+        }
+        QVERIFY2(!it.value().isNull(), qPrintable(it.key() + QLatin1String(" ist null")));
+        QCOMPARE(it.value().toString(), soll.value(it.key()).toString());
+    }
+}
+
+QVariantMap immer(const QVariantMap& mehr = {}) {
+    QVariantMap m{{"M_Name", kMieter[0]},    {"M_Wohnort", kMieter[1]},
+                  {"M_Strasse", kMieter[2]}, {"M_Hausnummer", kMieter[3]},
+                  {"M_Telefon", kMieter[4]}, {"Innen/Aussen", 3},
+                  {"Telefonisch", 0},        {"Leerwohnung", 0},
+                  {"M_Privat", 0},           {"A_ID", 42}};
+    for (auto it = mehr.begin(); it != mehr.end(); ++it)
+        m.insert(it.key(), it.value());
+    return m;
+}
+
+} // namespace
+
+class TestAuftrag : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { Verbindung::setzeWartezeitMs(10000); }
+
+    // Order-data frame left empty, options at their start values; also the first order of an
+    // empty table.
+    void leererRahmen() {
+        TestDatenbank db;
+        SkriptDialoge d;
+        Eingabe e;
+        tippeMieter(e);
+        DSspeichern(e);
+        QCOMPARE(d.aufrufe.size(), 2);
+        QCOMPARE(d.aufrufe[1].art, QStringLiteral("meldung"));
+        QCOMPARE(d.aufrufe[1].text, kErfolg);
+        QCOMPARE(anzahl(db), 1);
+        vergleiche(gespeicherterAuftrag(db), immer());
+    }
+
+    void frage() {
+        TestDatenbank db;
+        SkriptDialoge d;
+        Eingabe e;
+        tippeMieter(e);
+        e.Text2[3]->setText(QStringLiteral(" 7 b"));
+        DSspeichern(e);
+        QCOMPARE(d.aufrufe[0].art, QStringLiteral("frage"));
+        QCOMPARE(d.aufrufe[0].titel, QStringLiteral("Sicherheitsabfrage"));
+        QCOMPARE(d.aufrufe[0].symbol, Dialoge::Symbol::Frage);
+        QVERIFY(d.aufrufe[0].jaIstStandard);
+        QCOMPARE(
+            d.aufrufe[0].text,
+            QStringLiteral("Sind Sie sicher, daß Sie folgenden Auftrag neu anlegen wollen :"
+                           "\r\n\r\nName :Schröder\r\nWohnort :Hamburg\r\n"
+                           "Strasse :Elbchaussee\r\nHausnummer : 7 b\r\nTel. :040 777888\r\n"));
+    }
+
+    void nein() {
+        TestDatenbank db;
+        SkriptDialoge d;
+        d.fragAntworten = {false};
+        Eingabe e;
+        tippeMieter(e);
+        DSspeichern(e);
+        QCOMPARE(d.aufrufe.size(), 1);
+        QCOMPARE(d.aufrufe[0].art, QStringLiteral("frage"));
+        QCOMPARE(anzahl(db), 0);
+    }
+
+    void unvollstaendig_data() {
+        QTest::addColumn<int>("mieterLeer"); // -1: the A_ID box is empty instead
+        QTest::newRow("A_ID") << -1;
+        QTest::newRow("Name") << 0;
+        QTest::newRow("Telefon") << 4;
+    }
+    void unvollstaendig() {
+        QFETCH(int, mieterLeer);
+        TestDatenbank db;
+        SkriptDialoge d;
+        Eingabe e;
+        tippeMieter(e);
+        (mieterLeer < 0 ? e.Text1[5] : e.Text2[mieterLeer])->clear();
+        DSspeichern(e);
+        QCOMPARE(d.aufrufe.size(), 1);
+        QCOMPARE(d.aufrufe[0].art, QStringLiteral("meldung"));
+        QCOMPARE(d.aufrufe[0].titel, QStringLiteral("Mitteilung!"));
+        QCOMPARE(d.aufrufe[0].text, kUnvollstaendig);
+        QCOMPARE(anzahl(db), 0);
+    }
+
+    // Every field filled; the client frame holds other names than the tenant.
+    void vollerAuftrag() {
+        TestDatenbank db;
+        SkriptDialoge d;
+        Eingabe e;
+        tippeMieter(e);
+        e.Text2[0]->setText(QStringLiteral(" Schröder "));
+        e.Option1[0]->setChecked(true);
+        e.OptOrt[2]->setChecked(true);
+        e.OptTel[0]->setChecked(true);
+        e.ChkLeerwohnung->setChecked(true);
+        e.Text3[0]->setText(QStringLiteral("Hausmeister Becker"));
+        e.Text3[1]->setText(QStringLiteral("EG links"));
+        e.Text3[2]->setText(QStringLiteral("040 111222"));
+        e.Text3[3]->setText(QStringLiteral("15.12."));
+        e.Text3[4]->setText(QStringLiteral("gestern"));
+        e.Text3[5]->setText(QStringLiteral("1.2.27"));
+        e.CmbWanVor->setEditText(QStringLiteral("Stahlwanne 170 x 75"));
+        e.CmbAusAb->setEditText(QStringLiteral("ganztägig"));
+        e.ChkSchutz[1]->setChecked(true);
+        e.rtbBemerkung->setPlainText(QStringLiteral("Bitte anrufen.\nHund im Hof."));
+        const QStringList vorher = fensterStand(e);
+        DSspeichern(e);
+        QCOMPARE(d.aufrufe.last().text, kErfolg);
+        QVariantMap soll = immer({{"Innen/Aussen", 2},
+                                  {"Wannenvorschlag", "Stahlwanne 170 x 75"},
+                                  {"BemErkung", "Bitte anrufen.\r\nHund im Hof."},
+                                  {"AustauschAm", "2027-02-01"},
+                                  {"AustauschAb", "ganztägig"},
+                                  {"Schutz", 1},
+                                  {"AuftragVom", "gestern"},
+                                  {"Telefonisch", -1},
+                                  {"MessenAm", "15.12."},
+                                  {"Leerwohnung", -1},
+                                  {"L_Schlüssel", "Hausmeister Becker"},
+                                  {"L_Wohnung", "EG links"},
+                                  {"L_Tel", "040 111222"},
+                                  {"M_Privat", -1}});
+        soll.insert(QStringLiteral("M_Name"), QStringLiteral(" Schröder "));
+        vergleiche(gespeicherterAuftrag(db), soll);
+        QCOMPARE(fensterStand(e), vorher);
+    }
+
+    void leerwohnung_data() {
+        QTest::addColumn<bool>("leer");
+        QTest::addColumn<QStringList>("texte"); // key holder, flat, phone
+        QTest::addColumn<QVariantMap>("soll");
+        QTest::newRow("nur Schlüssel")
+            << true << QStringList{QStringLiteral("Hausmeister"), {}, {}}
+            << QVariantMap{{"Leerwohnung", -1}, {"L_Schlüssel", "Hausmeister"}};
+        QTest::newRow("nicht angehakt")
+            << false << QStringList{QStringLiteral("Hausmeister"), "EG", "040 1"}
+            << QVariantMap{{"Leerwohnung", 0}};
+    }
+    void leerwohnung() {
+        QFETCH(bool, leer);
+        QFETCH(QStringList, texte);
+        QFETCH(QVariantMap, soll);
+        TestDatenbank db;
+        SkriptDialoge d;
+        Eingabe e;
+        tippeMieter(e);
+        e.ChkLeerwohnung->setChecked(leer);
+        for (int i = 0; i < 3; ++i)
+            e.Text3[i]->setText(texte[i]);
+        DSspeichern(e);
+        vergleiche(gespeicherterAuftrag(db), immer(soll));
+    }
+
+    void schutz_data() {
+        QTest::addColumn<QList<int>>("angehakt");
+        QTest::addColumn<QVariant>("soll");
+        QTest::newRow("keins") << QList<int>{} << QVariant();
+        QTest::newRow("Ja") << QList<int>{1} << QVariant(1);
+        QTest::newRow("Nein") << QList<int>{2} << QVariant(2);
+        QTest::newRow("neu angelegt") << QList<int>{3} << QVariant(3);
+        QTest::newRow("Ja und Nein") << QList<int>{1, 2} << QVariant(2);
+        QTest::newRow("Ja und neu") << QList<int>{1, 3} << QVariant(3);
+        QTest::newRow("alle drei") << QList<int>{1, 2, 3} << QVariant(3);
+    }
+    void schutz() {
+        QFETCH(QList<int>, angehakt);
+        QFETCH(QVariant, soll);
+        TestDatenbank db;
+        SkriptDialoge d;
+        Eingabe e;
+        tippeMieter(e);
+        for (int k : angehakt)
+            e.ChkSchutz[k]->setChecked(true);
+        DSspeichern(e);
+        vergleiche(gespeicherterAuftrag(db), soll.isValid() ? immer({{"Schutz", soll}}) : immer());
+    }
+
+    // "Austausch am :" as a clerk types it; what is no date is named and nothing is stored.
+    void austauschAm_data() {
+        QTest::addColumn<QString>("getippt");
+        QTest::addColumn<QString>("iso"); // empty: no date
+        QTest::newRow("TT.MM.JJJJ") << "24.12.2026"
+                                    << "2026-12-24";
+        QTest::newRow("TT.MM.JJ") << "24.12.26"
+                                  << "2026-12-24";
+        QTest::newRow("T.M.JJJJ") << "1.2.2027"
+                                  << "2027-02-01";
+        QTest::newRow("0T.0M.JJ") << "01.02.99"
+                                  << "2099-02-01";
+        QTest::newRow("Blanks außen") << " 24.12.2026 "
+                                      << "2026-12-24";
+        QTest::newRow("Schalttag") << "29.2.2028"
+                                   << "2028-02-29";
+        QTest::newRow("31. Februar") << "31.02.2027"
+                                     << "";
+        QTest::newRow("29.2. ohne Schaltjahr") << "29.2.2027"
+                                               << "";
+        QTest::newRow("Monat 13") << "1.13.2026"
+                                  << "";
+        QTest::newRow("ohne Jahr") << "24.12."
+                                   << "";
+        QTest::newRow("dreistelliges Jahr") << "24.12.202"
+                                            << "";
+        QTest::newRow("ISO") << "2026-12-24"
+                             << "";
+        QTest::newRow("Schrägstriche") << "24/12/2026"
+                                       << "";
+        QTest::newRow("Wort") << "morgen"
+                              << "";
+        QTest::newRow("Blank") << " "
+                               << "";
+    }
+    void austauschAm() {
+        QFETCH(QString, getippt);
+        QFETCH(QString, iso);
+        TestDatenbank db;
+        SkriptDialoge d;
+        Eingabe e;
+        tippeMieter(e);
+        e.Text3[5]->setText(getippt);
+        const QStringList vorher = fensterStand(e);
+        DSspeichern(e);
+        if (!iso.isEmpty()) {
+            QCOMPARE(d.aufrufe.last().text, kErfolg);
+            vergleiche(gespeicherterAuftrag(db), immer({{"AustauschAm", iso}}));
+            return;
+        }
+        QCOMPARE(d.texte(), QStringList{QStringLiteral("Austausch am :\r\n\r\n»") + getippt +
+                                        QStringLiteral("« ist kein gültiges Datum.")});
+        QCOMPARE(d.aufrufe[0].art, QStringLiteral("hinweis"));
+        QCOMPARE(anzahl(db), 0);
+        QCOMPARE(fensterStand(e), vorher);
+    }
+
+    void speicherFehler_data() {
+        QTest::addColumn<QString>("art");
+        QTest::addColumn<QString>("meldung");
+        QTest::newRow("keine Datenbank")
+            << "muell" << QStringLiteral("Fehler beim Speichern\r\n26:file is not a database");
+        QTest::newRow("Tabelle fehlt")
+            << "ohneTabelle"
+            << QStringLiteral("Fehler beim Speichern\r\n1:no such table: T_Gesamt");
+    }
+    void speicherFehler() {
+        QFETCH(QString, art);
+        QFETCH(QString, meldung);
+        TestDatenbank db;
+        if (art == QLatin1String("muell")) {
+            QFile f(db.pfad());
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(QByteArray(4096, 'x'));
+        } else {
+            db.sql(QStringLiteral("DROP TABLE \"T_Gesamt\""));
+        }
+        SkriptDialoge d;
+        Eingabe e;
+        tippeMieter(e);
+        const QStringList vorher = fensterStand(e);
+        DSspeichern(e);
+        QCOMPARE(d.aufrufe.size(), 2);
+        QCOMPARE(d.aufrufe[1].art, QStringLiteral("hinweis"));
+        QCOMPARE(d.aufrufe[1].titel, kAppTitel);
+        QCOMPARE(d.aufrufe[1].text, meldung);
+        QCOMPARE(fensterStand(e), vorher);
+    }
+
+    // Another workstation holds the write lock for two seconds.
+    void belegteDatei_data() {
+        QTest::addColumn<int>("wartezeitMs");
+        QTest::addColumn<bool>("gespeichert");
+        QTest::newRow("wartet") << 10000 << true;
+        QTest::newRow("Wartezeit läuft ab") << 200 << false;
+    }
+    void belegteDatei() {
+        QFETCH(int, wartezeitMs);
+        QFETCH(bool, gespeichert);
+        TestDatenbank db;
+        SkriptDialoge d;
+        Eingabe e;
+        tippeMieter(e);
+        Verbindung::setzeWartezeitMs(wartezeitMs);
+        // Held for two seconds, or until the failed store let it go.
+        auto andere = register_prozess::sperre(db.pfad(), gespeichert ? 2000 : 30000);
+        QVERIFY(andere);
+        DSspeichern(e);
+        andere->write("fertig\n");
+        QVERIFY(andere->waitForFinished(30000));
+        QCOMPARE(andere->exitCode(), 0);
+        if (gespeichert) {
+            QCOMPARE(d.aufrufe.last().text, kErfolg);
+            vergleiche(gespeicherterAuftrag(db), immer());
+        } else {
+            QCOMPARE(d.aufrufe.last().text,
+                     QStringLiteral("Fehler beim Speichern\r\n5:database is locked"));
+            QCOMPARE(anzahl(db), 0);
+        }
+    }
+};
+
+QTEST_MAIN(TestAuftrag)
+#include "tst_auftrag.moc"

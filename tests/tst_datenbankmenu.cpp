@@ -1,0 +1,220 @@
+#include "datenbankmenu.h"
+#include "einstellungen.h"
+#include "startzustand.h"
+#include "testhilfe.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+namespace {
+
+void schreibe(const QString& pfad, const QByteArray& inhalt) {
+    QFile f(pfad);
+    QVERIFY2(f.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(pfad));
+    f.write(inhalt);
+}
+
+QByteArray lies(const QString& pfad) {
+    QFile f(pfad);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<fehlt>");
+}
+
+const QString kPrompt = QStringLiteral("Geben Sie den Verzeichnispfad ein.\r\nFalls Sie Ihn nicht "
+                                       "kennen,\r\nfragen Sie den Netzwerkadministrator");
+
+} // namespace
+
+// The menu "D&atenbank": location for the next start and the two error files, in temporary
+// folders (program folder, settings, medium).
+class TestDatenbankMenue : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_app;    // AppPfad with db/
+    QTemporaryDir m_medium; // root of the removable medium
+    QString db(const QString& datei) const { return m_app.filePath(QStringLiteral("db/") + datei); }
+    QString medium(const QString& datei) const { return m_medium.filePath(datei); }
+
+private slots:
+    void initTestCase() { isoliereEinstellungen(); }
+
+    void init() {
+        global().AppPfad = m_app.path();
+        QDir(m_app.path()).removeRecursively();
+        QDir().mkpath(m_app.filePath(QStringLiteral("db")));
+        QDir(m_medium.path()).removeRecursively();
+        QDir().mkpath(m_medium.path());
+    }
+
+    void verzeichnis_data() {
+        QTest::addColumn<QString>("vorher");
+        QTest::addColumn<std::optional<QString>>("antwort");
+        QTest::addColumn<QString>("nachher");
+        QTest::addColumn<QString>("meldung");
+        const QString gut =
+            QStringLiteral("Beenden Sie das Programm, um die Einstellung zu übernehmen");
+        const QString fehler = QStringLiteral("Fehler bei der Eingabe");
+        QTest::newRow("neuer Pfad")
+            << QString() << std::optional<QString>(QStringLiteral("/srv/x.dat"))
+            << QStringLiteral("/srv/x.dat") << gut;
+        QTest::newRow("unverändert gespeichert, Leerzeichen bleiben")
+            << QStringLiteral("/alt/vardel.dat")
+            << std::optional<QString>(QStringLiteral(" //nas/Daten/ "))
+            << QStringLiteral(" //nas/Daten/ ") << gut;
+        QTest::newRow("leer") << QStringLiteral("/alt/vardel.dat")
+                              << std::optional<QString>(QString())
+                              << QStringLiteral("/alt/vardel.dat") << fehler;
+        QTest::newRow("abgebrochen")
+            << QStringLiteral("/alt/vardel.dat") << std::optional<QString>()
+            << QStringLiteral("/alt/vardel.dat") << fehler;
+    }
+
+    void verzeichnis() {
+        QFETCH(QString, vorher);
+        QFETCH(std::optional<QString>, antwort);
+        QFETCH(QString, nachher);
+        QFETCH(QString, meldung);
+        einstellung::setzeDatenbankPfad(vorher);
+        global().DbPfad = QStringLiteral("/beim/start/vardel.dat");
+        SkriptDialoge d;
+        d.eingabeAntworten << antwort;
+
+        DatenbankMenue::Verzeichniseinstellungen();
+
+        QCOMPARE(d.aufrufe.size(), 2);
+        QCOMPARE(d.aufrufe[0].art, QStringLiteral("eingabe"));
+        QCOMPARE(d.aufrufe[0].titel, QStringLiteral("Datenbank-Pfadeingabe"));
+        QCOMPARE(d.aufrufe[0].text, kPrompt);
+        QCOMPARE(d.aufrufe[0].vorgabe, vorher);
+        QCOMPARE(d.aufrufe[1].art, QStringLiteral("hinweis"));
+        QCOMPARE(d.aufrufe[1].titel, kAppTitel);
+        QCOMPARE(d.aufrufe[1].text, meldung);
+        QCOMPARE(einstellung::datenbankPfad(), nachher);
+        // The running program keeps the database it opened at start-up.
+        QCOMPARE(global().DbPfad, QStringLiteral("/beim/start/vardel.dat"));
+    }
+
+    void kopierenUeberschreibtVorhandene() {
+        schreibe(db(QStringLiteral("fehler.log")), "neues log");
+        schreibe(db(QStringLiteral("fehler.dat")), "neue daten");
+        schreibe(medium(QStringLiteral("fehler.log")), "altes log, das länger war als das neue");
+        schreibe(medium(QStringLiteral("fehler.dat")), "alt");
+        SkriptDialoge d;
+
+        QVERIFY(DatenbankMenue::KopiereDatei(m_medium.path()));
+
+        QVERIFY(d.aufrufe.isEmpty());
+        QCOMPARE(lies(medium(QStringLiteral("fehler.log"))), QByteArray("neues log"));
+        QCOMPARE(lies(medium(QStringLiteral("fehler.dat"))), QByteArray("neue daten"));
+        QVERIFY(QFile::exists(db(QStringLiteral("fehler.log")))); // copied, not moved
+    }
+
+    void kopierenOhneZweiteDatei() {
+        schreibe(db(QStringLiteral("fehler.log")), "log");
+        SkriptDialoge d;
+
+        QVERIFY(!DatenbankMenue::KopiereDatei(m_medium.path()));
+
+        QCOMPARE(d.texte(), QStringList{QStringLiteral("Fehler beim Kopieren")});
+        QCOMPARE(lies(medium(QStringLiteral("fehler.log"))), QByteArray("log"));
+        QVERIFY(!QFile::exists(medium(QStringLiteral("fehler.dat"))));
+    }
+
+    void kopierenOhneErsteDateiUeberspringtZweite() {
+        schreibe(db(QStringLiteral("fehler.dat")), "daten");
+        SkriptDialoge d;
+
+        QVERIFY(!DatenbankMenue::KopiereDatei(m_medium.path()));
+
+        QCOMPARE(d.texte(), QStringList{QStringLiteral("Fehler beim Kopieren")});
+        QVERIFY(QDir(m_medium.path()).isEmpty());
+    }
+
+    void kopierenOhneMedium_data() {
+        QTest::addColumn<bool>("keinMedium");
+        QTest::newRow("kein Datenträger eingehängt") << true;
+        QTest::newRow("Datenträger verschwunden") << false;
+    }
+
+    void kopierenOhneMedium() {
+        QFETCH(bool, keinMedium);
+        schreibe(db(QStringLiteral("fehler.log")), "log");
+        schreibe(db(QStringLiteral("fehler.dat")), "daten");
+        SkriptDialoge d;
+
+        QVERIFY(!DatenbankMenue::KopiereDatei(
+            keinMedium ? QString() : m_medium.filePath(QStringLiteral("weg"))));
+
+        QCOMPARE(d.texte(), QStringList{QStringLiteral("Fehler beim Kopieren")});
+        QVERIFY(QDir(m_medium.path()).isEmpty());
+    }
+
+    void loeschen() {
+        schreibe(db(QStringLiteral("fehler.log")), "log");
+        schreibe(db(QStringLiteral("fehler.dat")), "daten");
+        SkriptDialoge d;
+
+        QVERIFY(DatenbankMenue::LoescheFehler());
+
+        QVERIFY(d.aufrufe.isEmpty());
+        QVERIFY(!QFile::exists(db(QStringLiteral("fehler.log"))));
+        QVERIFY(!QFile::exists(db(QStringLiteral("fehler.dat"))));
+    }
+
+    void loeschenOhneZweiteDatei() {
+        schreibe(db(QStringLiteral("fehler.log")), "log");
+        SkriptDialoge d;
+
+        QVERIFY(!DatenbankMenue::LoescheFehler()); // the entries stay visible
+
+        QCOMPARE(d.texte(), QStringList{QStringLiteral("Fehler beim Löschen der Dateien")});
+        QVERIFY(!QFile::exists(db(QStringLiteral("fehler.log"))));
+    }
+
+    void loeschenOhneErsteDateiVersuchtZweiteNicht() {
+        schreibe(db(QStringLiteral("fehler.dat")), "daten");
+        SkriptDialoge d;
+
+        QVERIFY(!DatenbankMenue::LoescheFehler());
+
+        QCOMPARE(d.texte(), QStringList{QStringLiteral("Fehler beim Löschen der Dateien")});
+        QVERIFY(QFile::exists(db(QStringLiteral("fehler.dat"))));
+    }
+
+    void wechseldatentraeger_data() {
+        QTest::addColumn<QStringList>("einhaengepunkte");
+        QTest::addColumn<QString>("erwartet");
+        QTest::newRow("keiner") << QStringList{QStringLiteral("/"), QStringLiteral("/home"),
+                                               QStringLiteral("/run/user/1000")}
+                                << QString();
+        QTest::newRow("udisks") << QStringList{QStringLiteral("/"),
+                                               QStringLiteral("/media/anna/STICK")}
+                                << QStringLiteral("/media/anna/STICK");
+        QTest::newRow("nach Name")
+            << QStringList{QStringLiteral("/media/anna/ZWEI"), QStringLiteral("/media/anna/EINS")}
+            << QStringLiteral("/media/anna/EINS");
+        QTest::newRow("eigener Ordner vor /run/media und /media")
+            << QStringList{QStringLiteral("/media/usb0"), QStringLiteral("/run/media/anna/A"),
+                           QStringLiteral("/media/anna/Z")}
+            << QStringLiteral("/media/anna/Z");
+        QTest::newRow("/run/media vor /media")
+            << QStringList{QStringLiteral("/media/usb0"), QStringLiteral("/run/media/anna/A")}
+            << QStringLiteral("/run/media/anna/A");
+        QTest::newRow("/media") << QStringList{QStringLiteral("/media/usb0/")}
+                                << QStringLiteral("/media/usb0");
+        QTest::newRow("fremder Benutzer")
+            << QStringList{QStringLiteral("/media/bernd/STICK")} << QString();
+        QTest::newRow("tiefer liegend")
+            << QStringList{QStringLiteral("/media/usb0/innen/tief")} << QString();
+    }
+
+    void wechseldatentraeger() {
+        QFETCH(QStringList, einhaengepunkte);
+        QFETCH(QString, erwartet);
+        QCOMPARE(DatenbankMenue::ersterWechseldatentraeger(einhaengepunkte, QStringLiteral("anna")),
+                 erwartet);
+    }
+};
+
+QTEST_MAIN(TestDatenbankMenue)
+#include "tst_datenbankmenu.moc"

@@ -1,0 +1,809 @@
+#include "aufzeichnung.h"
+#include "druckmodul.h"
+#include "testhilfe.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPaintEngine>
+#include <QPrintDialog>
+#include <QPrintEngine>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+#include <pwd.h>
+#include <unistd.h>
+
+using Zug = AufzeichnendeFlaeche::Zug;
+using Art = AufzeichnendeFlaeche::Art;
+using Schrift = AufzeichnendeFlaeche::Schrift;
+
+namespace {
+
+// ---- Expected steps, in words --------------------------------------------------------------
+
+QString linie(int x1, int y1, int x2, int y2, int stift) {
+    return beschreibe(Zug{Art::Linie, {x1, y1}, {x2, y2}, stift, {}, {}, {}});
+}
+QString kasten(int x1, int y1, int x2, int y2, int stift) {
+    return beschreibe(Zug{Art::Rechteck, {x1, y1}, {x2, y2}, stift, {}, {}, {}});
+}
+QString text(const QString& t, int x, int y, double groesse, bool fett = false,
+             bool unterstrichen = false) {
+    return beschreibe(Zug{Art::Text,
+                          {x, y},
+                          {},
+                          0,
+                          Schrift{QStringLiteral("Arial"), groesse, fett, unterstrichen},
+                          t,
+                          {}});
+}
+QString bemerkung(const QString& t) {
+    return beschreibe(Zug{Art::TextImRechteck,
+                          {},
+                          {},
+                          0,
+                          Schrift{QStringLiteral("Arial"), 10, false, false},
+                          t,
+                          QRect(900, 1250, 600, 200)});
+}
+
+// What a pass actually puts on paper: drawing steps with something to show.
+QStringList gedruckt(const AufzeichnendeFlaeche& f) {
+    QStringList s;
+    for (const Zug& z : f.zuege) {
+        if (z.art == Art::Ende ||
+            ((z.art == Art::Text || z.art == Art::TextImRechteck) && z.text.isEmpty()))
+            continue;
+        s << beschreibe(z);
+    }
+    return s;
+}
+
+// The main window as it starts: all fields empty, "Nicht bekannt", not by phone, no vacant flat.
+DruckDaten leer() {
+    return {};
+}
+
+DruckDaten voll() {
+    DruckDaten d;
+    d.Text2 = {QStringLiteral("Mieter-Name"), QStringLiteral("Mieter-Ort"),
+               QStringLiteral("Mieter-Strasse"), QStringLiteral("Mieter-Nr"),
+               QStringLiteral("Mieter-Tel")};
+    d.Text1 = {QStringLiteral("Auftraggeber-Name"), QStringLiteral("Auftraggeber-Ort"),
+               QStringLiteral("Auftraggeber-Strasse"), QStringLiteral("Auftraggeber-Nr"),
+               QStringLiteral("Auftraggeber-Tel")};
+    d.Text3 = {QStringLiteral("Schluessel-Halter"), QStringLiteral("Wohnung-Lage"),
+               QStringLiteral("Kontakt-Tel"),       QStringLiteral("Messdatum"),
+               QStringLiteral("Auftragsdatum"),     QStringLiteral("Austauschdatum")};
+    d.CmbAusAb = QStringLiteral("Uhrzeit-ab");
+    d.CmbWanVor = QStringLiteral("Wanne-Vorschlag");
+    d.rtbBemerkung = QStringLiteral("Bemerkung-Text");
+    d.OptOrt1 = true;
+    d.OptTel0 = true;
+    d.ChkLeerwohnung = true;
+    return d;
+}
+
+// ---- The three print commands as the main window runs them ---------------------------------
+
+void leerformular() {
+    DruckModul::DruckeFormular(true);
+}
+void nurDaten(const DruckDaten& d) {
+    DruckModul::DruckeDaten(d, true);
+}
+void alles(const DruckDaten& d) {
+    DruckModul::DruckeFormular(false);
+    DruckModul::DruckeDaten(d, true);
+}
+
+// ---- A printer that counts what reaches it and can fail on demand --------------------------
+
+class ProbeMotor : public QPaintEngine, public QPrintEngine {
+public:
+    ProbeMotor() : QPaintEngine(QPaintEngine::AllFeatures) {}
+
+    QString datei;       // "written" from begin() on, like a print job's file
+    int fehlerNach = -1; // the printer reports an error after this many drawing calls
+    int anfaenge = 0, enden = 0, seiten = 0, abbrueche = 0;
+    int linien = 0, texte = 0, zuege = 0;
+    QPrinter::PrinterState zustand = QPrinter::Idle;
+
+    bool begin(QPaintDevice*) override {
+        ++anfaenge;
+        zustand = QPrinter::Active;
+        QFile f(datei);
+        return f.open(QIODevice::WriteOnly);
+    }
+    bool end() override {
+        ++enden;
+        if (zustand == QPrinter::Active)
+            zustand = QPrinter::Idle;
+        return true;
+    }
+    void updateState(const QPaintEngineState&) override {}
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override { zug(); }
+    void drawLines(const QLineF*, int n) override {
+        linien += n;
+        zug();
+    }
+    void drawRects(const QRectF*, int) override { zug(); }
+    void drawPath(const QPainterPath&) override { zug(); }
+    void drawPolygon(const QPointF*, int, PolygonDrawMode) override { zug(); }
+    void drawTextItem(const QPointF&, const QTextItem&) override {
+        ++texte;
+        zug();
+    }
+    Type type() const override { return QPaintEngine::User; }
+
+    void setProperty(PrintEnginePropertyKey key, const QVariant& value) override {
+        if (key == PPK_OutputFileName)
+            datei = value.toString();
+    }
+    QVariant property(PrintEnginePropertyKey key) const override {
+        switch (key) {
+        case PPK_Resolution:
+            return 1200;
+        case PPK_OutputFileName:
+            return datei;
+        default:
+            return {};
+        }
+    }
+    bool newPage() override {
+        ++seiten;
+        return true;
+    }
+    bool abort() override {
+        ++abbrueche;
+        zustand = QPrinter::Aborted;
+        return true;
+    }
+    int metric(QPaintDevice::PaintDeviceMetric m) const override {
+        switch (m) {
+        case QPaintDevice::PdmWidth:
+            return 14031; // A4 landscape at 1200 dpi
+        case QPaintDevice::PdmHeight:
+            return 9921;
+        case QPaintDevice::PdmWidthMM:
+            return 297;
+        case QPaintDevice::PdmHeightMM:
+            return 210;
+        case QPaintDevice::PdmNumColors:
+            return INT_MAX;
+        case QPaintDevice::PdmDepth:
+            return 32;
+        case QPaintDevice::PdmDpiX:
+        case QPaintDevice::PdmDpiY:
+        case QPaintDevice::PdmPhysicalDpiX:
+        case QPaintDevice::PdmPhysicalDpiY:
+            return 1200;
+        case QPaintDevice::PdmDevicePixelRatio:
+            return 1;
+        case QPaintDevice::PdmDevicePixelRatioScaled:
+            return int(QPaintDevice::devicePixelRatioFScale());
+        }
+        return 0;
+    }
+    QPrinter::PrinterState printerState() const override { return zustand; }
+
+private:
+    void zug() {
+        ++zuege;
+        if (fehlerNach >= 0 && zuege >= fehlerNach)
+            zustand = QPrinter::Error;
+    }
+};
+
+class ProbeDrucker : public QPrinter {
+public:
+    explicit ProbeDrucker(const QString& datei) : QPrinter(QPrinter::HighResolution) {
+        setEngines(&motor, &motor);
+        motor.datei = datei;
+    }
+    ProbeMotor motor;
+};
+
+// ---- PDF output ------------------------------------------------------------------------------
+
+std::unique_ptr<QPrinter> pdfDrucker(const QString& datei) {
+    auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    p->setOutputFormat(QPrinter::PdfFormat);
+    p->setOutputFileName(datei);
+    p->setPageSize(QPageSize(QPageSize::A4));
+    p->setPageOrientation(QPageLayout::Landscape);
+    return p;
+}
+
+QByteArray starte(const QString& programm, const QStringList& argumente) {
+    QProcess p;
+    p.start(programm, argumente);
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return {};
+    return p.readAllStandardOutput();
+}
+
+struct Wort {
+    QString text;
+    QRectF rahmen; // points, page top left = (0,0)
+};
+
+// Words of the first page with their boxes (pdftotext -bbox).
+QList<Wort> woerter(const QString& pdf) {
+    const QString xhtml = QString::fromUtf8(
+        starte(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")}));
+    static const QRegularExpression re(QStringLiteral(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+    QList<Wort> w;
+    for (auto it = re.globalMatch(xhtml); it.hasNext();) {
+        const auto m = it.next();
+        QString t = m.captured(5);
+        t.replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+            .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
+            .replace(QStringLiteral("&quot;"), QStringLiteral("\""))
+            .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+        w.append({t, QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                            QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))});
+    }
+    return w;
+}
+
+QString seitenText(const QString& pdf) {
+    return QString::fromUtf8(
+        starte(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}));
+}
+
+QString pdfInfo(const QString& pdf, const QString& feld) {
+    const QString info = QString::fromUtf8(starte(QStringLiteral("pdfinfo"), {pdf}));
+    const QRegularExpression re(QStringLiteral("^%1:\\s*(.*)$").arg(feld),
+                                QRegularExpression::MultilineOption);
+    return re.match(info).captured(1).trimmed();
+}
+
+// The first page as a picture, 1 pixel = 10 twips.
+QImage bild(const QString& pdf) {
+    const QString basis = pdf + QStringLiteral("-bild");
+    starte(QStringLiteral("pdftoppm"),
+           {QStringLiteral("-r"), QStringLiteral("144"), QStringLiteral("-gray"),
+            QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf, basis});
+    return QImage(basis + QStringLiteral(".png"));
+}
+
+// Dark pixels inside a rectangle given in twips on the printable area.
+int tinte(const QImage& img, QPointF ursprungPt, int x1, int y1, int x2, int y2) {
+    const double pxProTwip = 144.0 / 1440.0;
+    const QRect r(QPoint(int((ursprungPt.x() * 20 + x1) * pxProTwip),
+                         int((ursprungPt.y() * 20 + y1) * pxProTwip)),
+                  QPoint(int((ursprungPt.x() * 20 + x2) * pxProTwip),
+                         int((ursprungPt.y() * 20 + y2) * pxProTwip)));
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (img.valid(x, y) && qGray(img.pixel(x, y)) < 128)
+                ++n;
+    return n;
+}
+
+// The folder where the cups-pdf queue puts its files (its "Out" setting, for this user).
+QString cupsPdfOrdner() {
+    const passwd* pw = getpwuid(getuid());
+    const QString heim = pw ? QString::fromLocal8Bit(pw->pw_dir) : QDir::homePath();
+    const QString name = pw ? QString::fromLocal8Bit(pw->pw_name) : qEnvironmentVariable("USER");
+    QString aus = QStringLiteral("/var/spool/cups-pdf/${USER}");
+    QFile conf(QStringLiteral("/etc/cups/cups-pdf.conf"));
+    if (conf.open(QIODevice::ReadOnly)) {
+        static const QRegularExpression re(QStringLiteral(R"(^\s*Out\s+(\S.*?)\s*$)"),
+                                           QRegularExpression::MultilineOption);
+        const auto m = re.match(QString::fromUtf8(conf.readAll()));
+        if (m.hasMatch())
+            aus = m.captured(1);
+    }
+    return aus.replace(QStringLiteral("${HOME}"), heim).replace(QStringLiteral("${USER}"), name);
+}
+
+const QString kNichtGedruckt = QStringLiteral("\r\nDas Formular wurde nicht gedruckt.");
+
+} // namespace
+
+class TestDruck : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString datei(const QString& name) const { return m_dir.filePath(name); }
+
+private slots:
+    void initTestCase() {
+        for (const char* werkzeug : {"pdftotext", "pdftoppm", "pdfinfo"})
+            QVERIFY2(!QStandardPaths::findExecutable(QString::fromLatin1(werkzeug)).isEmpty(),
+                     "poppler-utils fehlt (scripts/install-test-deps.sh)");
+    }
+
+    void cleanup() { DruckModul::setzeDrucker(nullptr); }
+
+    // ---- Blank form ---------------------------------------------------------------------------
+
+    void formular_data() {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("erwartet");
+        const QList<QString> schritte = {
+            linie(0, 0, 7350, 0, 24),
+            linie(0, 0, 14700, 0, 2),
+            linie(0, 0, 0, 2100, 24),
+            linie(7350, 0, 7350, 2100, 14),
+            linie(0, 2100, 7350, 2100, 14),
+            linie(7350, 2100, 7350, 4050, 2),
+            linie(0, 2100, 0, 4050, 2),
+            linie(0, 4050, 7350, 4050, 14),
+            linie(0, 4050, 0, 4800, 24),
+            linie(7350, 4050, 7350, 4800, 14),
+            linie(0, 4800, 7350, 4800, 14),
+            linie(0, 4800, 0, 10200, 2),
+            linie(4100, 4800, 4100, 6000, 2),
+            linie(0, 5400, 4100, 5400, 2),
+            linie(7350, 4800, 7350, 6000, 2),
+            linie(4100, 6000, 7350, 6000, 14),
+            linie(4100, 6000, 4100, 7050, 14),
+            linie(7350, 6000, 7350, 7050, 14),
+            linie(4100, 7050, 7350, 7050, 14),
+            linie(0, 7050, 4100, 7050, 2),
+            linie(0, 7500, 7350, 7500, 2),
+            linie(0, 8100, 7350, 8100, 2),
+            linie(0, 10200, 14700, 10200, 2),
+            linie(7350, 7050, 7350, 10200, 2),
+            linie(7350, 9300, 14700, 9300, 2),
+            linie(14700, 0, 14700, 10200, 2),
+            text(QStringLiteral("Mieter :"), 300, 380, 12, true, true),
+            text(QStringLiteral("Wohnort :"), 300, 800, 10),
+            text(QStringLiteral("Strasse :"), 300, 1200, 10),
+            text(QStringLiteral("Tel :"), 300, 1600, 10),
+            text(QStringLiteral("Hausnummer :"), 4200, 1200, 10),
+            text(QStringLiteral("Innen    Aussen"), 4200, 1600, 10),
+            text(QStringLiteral("Auftraggeber :"), 300, 2250, 12, true, true),
+            text(QStringLiteral("Wohnort :"), 300, 2750, 10),
+            text(QStringLiteral("Strasse :"), 300, 3120, 10),
+            text(QStringLiteral("Tel :"), 300, 3490, 10),
+            text(QStringLiteral("Hausnummer :"), 4200, 3120, 10),
+            text(QStringLiteral("Austausch"), 300, 4200, 11, true),
+            text(QStringLiteral("am:"), 2000, 4200, 10),
+            text(QStringLiteral("ab:"), 4200, 4200, 10),
+            text(QStringLiteral("Messen am :"), 300, 4950, 11, true),
+            text(QStringLiteral("Leerwohnung :"), 300, 5550, 10),
+            text(QStringLiteral("ja"), 2150, 5550, 10),
+            text(QStringLiteral("nein"), 3150, 5550, 10),
+            text(QStringLiteral("Schlüssel bei:"), 300, 5900, 10),
+            text(QStringLiteral("Wohnung :"), 300, 6250, 10),
+            text(QStringLiteral("Tel. :"), 300, 6600, 10),
+            text(QStringLiteral("A U F T R A G   V O M :"), 4650, 4950, 11),
+            text(QStringLiteral("telefonisch"), 4300, 5600, 10),
+            text(QStringLiteral("schriftlich"), 6200, 5600, 10),
+            text(QStringLiteral("Schutzleiter :"), 300, 7150, 10),
+            kasten(1800, 7200, 1950, 7350, 2),
+            text(QStringLiteral("ja"), 2100, 7150, 10),
+            kasten(3000, 7200, 3150, 7350, 2),
+            text(QStringLiteral("nein"), 3300, 7150, 10),
+            kasten(4200, 7200, 4350, 7350, 2),
+            text(QStringLiteral("neu angelegt"), 4400, 7150, 10),
+            text(QStringLiteral("Wannenvorschlag aus Datenbank :"), 300, 7650, 10),
+            text(QStringLiteral("Hiermit bestätige ich, daß die Wanne / Duschtasse "
+                                "ordnungsgemäß und ohne"),
+                 300, 8250, 10),
+            text(QStringLiteral("Emaillienschäden eingebaut wurden."), 2100, 8450, 10),
+            linie(300, 9700, 3650, 9700, 2),
+            linie(4200, 9700, 6900, 9700, 2),
+            text(QStringLiteral("Unterschrift Kunde"), 1350, 9800, 10),
+            text(QStringLiteral("Datum"), 5250, 9800, 10),
+            text(QStringLiteral("Meßdaten:"), 10350, 120, 11, true),
+            text(QStringLiteral("Monteure:"), 7500, 9300, 10),
+            QStringLiteral("dokumentEnde"),
+        };
+        QCOMPARE(schritte.size(), 67);
+        for (int i = 0; i < schritte.size(); ++i)
+            QTest::addRow("Schritt %d", i + 1) << i << schritte[i];
+    }
+
+    // Each drawing step of the blank form, in order, with the pen and font in force.
+    void formular() {
+        QFETCH(int, index);
+        QFETCH(QString, erwartet);
+        AufzeichnendeFlaeche f;
+        DruckeFormular(f, true);
+        QCOMPARE(f.zuege.size(), 67);
+        QCOMPARE(beschreibe(f.zuege[index]), erwartet);
+    }
+
+    void formularFlagUndZustandDanach() {
+        AufzeichnendeFlaeche offen;
+        DruckeFormular(offen, false);
+        QCOMPARE(offen.dokumente(), 0);
+        QCOMPARE(offen.zuege.size(), 66);
+        // Left for the data pass: pen 2, "Arial" 10, neither bold nor underlined.
+        QCOMPARE(offen.stift, 2);
+        QCOMPARE(offen.schrift, (Schrift{QStringLiteral("Arial"), 10, false, false}));
+
+        AufzeichnendeFlaeche zu;
+        DruckeFormular(zu, true);
+        QCOMPARE(zu.dokumente(), 1);
+    }
+
+    // ---- Data on the form ---------------------------------------------------------------------
+
+    void datenAnfangszustand() {
+        AufzeichnendeFlaeche f;
+        DruckeDaten(f, leer(), true);
+        QCOMPARE(gedruckt(f), (QStringList{text(QStringLiteral("XXX"), 2000, 5550, 10),
+                                           text(QStringLiteral("XXXXXXXX"), 4300, 5600, 10)}));
+        QCOMPARE(f.dokumente(), 1);
+    }
+
+    void datenWerte() {
+        AufzeichnendeFlaeche f;
+        DruckeDaten(f, voll(), false);
+        const QStringList erwartet = {
+            text(QStringLiteral("Mieter-Name"), 1350, 380, 14, true),
+            text(QStringLiteral("Mieter-Ort"), 1350, 800, 12),
+            text(QStringLiteral("Mieter-Strasse"), 1350, 1200, 12),
+            text(QStringLiteral("Mieter-Tel"), 1350, 1600, 12),
+            text(QStringLiteral("Mieter-Nr"), 5550, 1200, 12),
+            text(QStringLiteral("XXXXX"), 4950, 1600, 12),
+            text(QStringLiteral("Auftraggeber-Name"), 2250, 2250, 14, true),
+            text(QStringLiteral("Auftraggeber-Ort"), 1350, 2750, 12),
+            text(QStringLiteral("Auftraggeber-Strasse"), 1350, 3120, 12),
+            text(QStringLiteral("Auftraggeber-Tel"), 1350, 3490, 12),
+            text(QStringLiteral("Auftraggeber-Nr"), 5550, 3120, 12),
+            text(QStringLiteral("Austauschdatum"), 2400, 4240, 10),
+            text(QStringLiteral("Uhrzeit-ab"), 4650, 4240, 10),
+            text(QStringLiteral("Messdatum"), 1670, 4950, 10),
+            text(QStringLiteral("XXXXX"), 3150, 5550, 10),
+            text(QStringLiteral("Schluessel-Halter"), 1650, 5900, 10),
+            text(QStringLiteral("Wohnung-Lage"), 1350, 6250, 10),
+            text(QStringLiteral("Kontakt-Tel"), 900, 6600, 10),
+            text(QStringLiteral("Auftragsdatum"), 4650, 5200, 10),
+            text(QStringLiteral("XXXXXXXX"), 6200, 5600, 10),
+            text(QStringLiteral("Wanne-Vorschlag"), 3600, 7650, 10),
+            bemerkung(QStringLiteral("Bemerkung-Text")),
+        };
+        QCOMPARE(gedruckt(f), erwartet);
+        QCOMPARE(f.dokumente(), 0);
+    }
+
+    void kreuze_data() {
+        QTest::addColumn<int>("ort"); // OptOrt: 1 "Innen", 2 "Aussen", 3 "Nicht bekannt"
+        QTest::addColumn<bool>("telefonisch");
+        QTest::addColumn<bool>("leerwohnung");
+        QTest::addColumn<QStringList>("erwartet");
+        const QString ja = text(QStringLiteral("XXX"), 2000, 5550, 10);
+        const QString nein = text(QStringLiteral("XXXXX"), 3150, 5550, 10);
+        const QString tel = text(QStringLiteral("XXXXXXXX"), 4300, 5600, 10);
+        const QString schr = text(QStringLiteral("XXXXXXXX"), 6200, 5600, 10);
+        const QString aussen = text(QStringLiteral("XXXXX"), 4950, 1600, 12);
+        const QString innen = text(QStringLiteral("XXXX"), 4200, 1600, 12);
+        QTest::newRow("Nicht bekannt") << 3 << false << false << QStringList{ja, tel};
+        QTest::newRow("Innen") << 1 << false << false << QStringList{aussen, ja, tel};
+        QTest::newRow("Aussen") << 2 << false << false << QStringList{innen, ja, tel};
+        QTest::newRow("telefonisch") << 3 << true << false << QStringList{ja, schr};
+        QTest::newRow("Leerwohnung") << 3 << false << true << QStringList{nein, tel};
+        QTest::newRow("Aussen, telefonisch, Leerwohnung")
+            << 2 << true << true << QStringList{innen, nein, schr};
+    }
+
+    void kreuze() {
+        QFETCH(int, ort);
+        QFETCH(bool, telefonisch);
+        QFETCH(bool, leerwohnung);
+        QFETCH(QStringList, erwartet);
+        DruckDaten d = leer();
+        d.OptOrt1 = ort == 1;
+        d.OptOrt2 = ort == 2;
+        d.OptTel0 = telefonisch;
+        d.ChkLeerwohnung = leerwohnung;
+        AufzeichnendeFlaeche f;
+        DruckeDaten(f, d, true);
+        QCOMPARE(gedruckt(f), erwartet);
+    }
+
+    // A value too long for its room is neither wrapped nor cut: it runs on over the column line.
+    void langerWertLaeuftWeiter() {
+        const QString pdf = datei(QStringLiteral("lang.pdf"));
+        auto p = pdfDrucker(pdf);
+        DruckModul::setzeDrucker(p.get());
+        DruckDaten d = leer();
+        d.Text2[2] = QStringLiteral("Allerlängste Strassenbezeichnung im ganzen Landkreis "
+                                    "Nordwestlich-Oberhausen-an-der-Ruhr Ende");
+        nurDaten(d);
+
+        const QPointF ursprung = p->pageLayout().paintRect(QPageLayout::Point).topLeft();
+        const QList<Wort> w = woerter(pdf);
+        auto erstes = std::find_if(w.begin(), w.end(),
+                                   [](const Wort& x) { return x.text == u"Allerlängste"; });
+        auto letztes =
+            std::find_if(w.begin(), w.end(), [](const Wort& x) { return x.text == u"Ende"; });
+        QVERIFY(erstes != w.end() && letztes != w.end());
+        QCOMPARE(letztes->rahmen.top(), erstes->rahmen.top());            // one line
+        QCOMPARE_GT(letztes->rahmen.right(), ursprung.x() + 7350 / 20.0); // past the column
+        QCOMPARE_LT(qAbs(erstes->rahmen.left() - (ursprung.x() + 1350 / 20.0)), 1.0);
+    }
+
+    // Remarks: "&" as it stands, wrapped at the box's width, cut at its bottom edge.
+    void bemerkungImRechteck() {
+        const QString pdf = datei(QStringLiteral("bemerkung.pdf"));
+        auto p = pdfDrucker(pdf);
+        DruckModul::setzeDrucker(p.get());
+        DruckDaten d = leer();
+        d.rtbBemerkung = QStringLiteral(
+            "Schlüssel bei Müller & Söhne, bitte vorher anrufen und nach dem Hausmeister "
+            "fragen\r\nZeile2\r\nZeile3\r\nZeile4\r\nZeile5\r\nZeile6\r\nZeile7\r\nZeile8");
+        nurDaten(d);
+
+        const QPointF ursprung = p->pageLayout().paintRect(QPageLayout::Point).topLeft();
+        const QList<Wort> w = woerter(pdf);
+        QStringList texte;
+        for (const Wort& x : w)
+            texte << x.text;
+        QVERIFY2(texte.join(u' ').contains(QStringLiteral("Müller & Söhne")),
+                 qPrintable(texte.join(u' ')));
+        auto erstes =
+            std::find_if(w.begin(), w.end(), [](const Wort& x) { return x.text == u"Schlüssel"; });
+        QVERIFY(erstes != w.end());
+        QCOMPARE_LT(qAbs(erstes->rahmen.left() - (ursprung.x() + 4320 / 20.0)), 1.0);
+        for (const Wort& x : w) // wrapped inside the box's width
+            QVERIFY2(x.rahmen.right() <= ursprung.x() + 7200 / 20.0 + 0.5, qPrintable(x.text));
+
+        const QImage img = bild(pdf);
+        QVERIFY(!img.isNull());
+        QCOMPARE_GT(tinte(img, ursprung, 4320, 6000, 7200, 6960), 0);
+        // Nothing beyond the bottom or right edge, although more lines follow than fit.
+        QCOMPARE(tinte(img, ursprung, 4000, 6980, 7600, 7600), 0);
+        QCOMPARE(tinte(img, ursprung, 7220, 5800, 8000, 6960), 0);
+    }
+
+    // ---- The three commands on a printer ------------------------------------------------------
+
+    void befehle_data() {
+        QTest::addColumn<QString>("befehl");
+        QTest::addColumn<int>("dokumente");
+        QTest::addColumn<bool>("mitFormular");
+        QTest::addColumn<int>("texte");
+        QTest::newRow("Leerformular") << "leer" << 1 << true << 35;
+        QTest::newRow("Nur Daten") << "daten" << 1 << false << 2;
+        QTest::newRow("Alles") << "alles" << 1 << true << 35 + 2;
+        QTest::newRow("Leerformular zweimal") << "leer2" << 2 << true << 2 * 35;
+    }
+
+    void befehle() {
+        QFETCH(QString, befehl);
+        QFETCH(int, dokumente);
+        QFETCH(bool, mitFormular);
+        QFETCH(int, texte);
+        ProbeDrucker p(datei(QStringLiteral("probe.prn")));
+        DruckModul::setzeDrucker(&p);
+        SkriptDialoge dlg;
+
+        if (befehl == u"leer")
+            leerformular();
+        else if (befehl == u"daten")
+            nurDaten(leer());
+        else if (befehl == u"alles")
+            alles(leer());
+        else {
+            leerformular();
+            leerformular();
+        }
+
+        QVERIFY(dlg.aufrufe.isEmpty());
+        QCOMPARE(p.motor.anfaenge, dokumente);
+        QCOMPARE(p.motor.enden, dokumente);
+        QCOMPARE(p.motor.seiten, 0); // one sheet per document
+        QCOMPARE(p.motor.texte, texte);
+        QCOMPARE(p.motor.linien > 0, mitFormular);
+    }
+
+    void leerformularZweimalGleich() {
+        auto p = pdfDrucker(datei(QStringLiteral("eins.pdf")));
+        DruckModul::setzeDrucker(p.get());
+        leerformular();
+        p->setOutputFileName(datei(QStringLiteral("zwei.pdf")));
+        leerformular();
+
+        const auto inhalt = [](const QString& pfad) {
+            QFile f(pfad);
+            if (!f.open(QIODevice::ReadOnly))
+                return QByteArray();
+            // The two files differ only in their creation time.
+            static const QRegularExpression zeit(QStringLiteral(R"(/CreationDate \(D:[^)]*\))"));
+            return QString::fromLatin1(f.readAll()).remove(zeit).toLatin1();
+        };
+        const QByteArray eins = inhalt(datei(QStringLiteral("eins.pdf")));
+        QVERIFY(!eins.isEmpty());
+        QCOMPARE(inhalt(datei(QStringLiteral("zwei.pdf"))), eins);
+        QCOMPARE(pdfInfo(datei(QStringLiteral("eins.pdf")), QStringLiteral("Pages")),
+                 QStringLiteral("1"));
+    }
+
+    // ---- Printer failures ---------------------------------------------------------------------
+
+    void keinDrucker() {
+        QPrinter p(QPrinter::HighResolution);
+        p.setOutputFormat(QPrinter::PdfFormat); // what QPrinter falls back to without a printer
+        DruckModul::setzeDrucker(&p);
+        SkriptDialoge dlg;
+
+        alles(voll());
+        QCOMPARE(dlg.texte(),
+                 QStringList{QStringLiteral("Es ist kein Drucker eingerichtet.") + kNichtGedruckt});
+        QCOMPARE(dlg.aufrufe[0].symbol, Dialoge::Symbol::Ausruf);
+
+        leerformular(); // the next command tries again
+        QCOMPARE(dlg.aufrufe.size(), 2);
+    }
+
+    void druckerNichtBenutzbar() {
+        const QString pdf = datei(QStringLiteral("fehlt/formular.pdf"));
+        auto p = pdfDrucker(pdf);
+        DruckModul::setzeDrucker(p.get());
+        SkriptDialoge dlg;
+        QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
+
+        alles(voll());
+
+        QCOMPARE(
+            dlg.texte(),
+            QStringList{QStringLiteral("Der Drucker „%1“ kann nicht benutzt werden.").arg(pdf) +
+                        kNichtGedruckt});
+        QVERIFY(!QFile::exists(pdf));
+    }
+
+    void druckerFehlerWaehrendDerSeite() {
+        const QString job = datei(QStringLiteral("job.prn"));
+        ProbeDrucker p(job);
+        p.motor.fehlerNach = 30; // fails among the labels
+        DruckModul::setzeDrucker(&p);
+        SkriptDialoge dlg;
+
+        alles(voll());
+
+        QCOMPARE(dlg.texte(), QStringList{QStringLiteral("Der Drucker „%1“ hat beim Drucken einen "
+                                                         "Fehler gemeldet.")
+                                              .arg(job) +
+                                          kNichtGedruckt});
+        QCOMPARE(p.motor.zuege, 30); // nothing more was drawn, the data pass included
+        QCOMPARE(p.motor.abbrueche, 1);
+        QCOMPARE(p.motor.enden, 1);
+        QVERIFY(!QFile::exists(job)); // the half document is gone
+
+        // The next command prints normally again.
+        p.motor.fehlerNach = -1;
+        p.motor.zustand = QPrinter::Idle;
+        leerformular();
+        QCOMPARE(dlg.aufrufe.size(), 1);
+        QCOMPARE(p.motor.anfaenge, 2);
+        QVERIFY(QFile::exists(job));
+    }
+
+    // ---- The program's printer ----------------------------------------------------------------
+
+    void druckerEinrichten_data() {
+        QTest::addColumn<bool>("annehmen");
+        QTest::newRow("Abbrechen ändert nichts") << false;
+        QTest::newRow("OK übernimmt die Wahl") << true;
+    }
+
+    void druckerEinrichten() {
+        QFETCH(bool, annehmen);
+        QPrinter& p = DruckModul::drucker();
+        if (annehmen && p.outputFormat() != QPrinter::NativeFormat)
+            QSKIP("Kein Drucker eingerichtet: der Dialog böte nur eine Datei an");
+        QCOMPARE(p.pageLayout().orientation(), QPageLayout::Landscape);
+        const QString name = p.printerName();
+        const int kopien = p.copyCount();
+        bool geaendert = false;
+        QTimer t;
+        QObject::connect(&t, &QTimer::timeout, [&] {
+            auto* dlg = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+            if (!dlg)
+                return;
+            t.stop();
+            if (auto* spin = dlg->findChild<QSpinBox*>(QStringLiteral("copies"))) {
+                spin->setValue(kopien + 3);
+                geaendert = true;
+            }
+            if (annehmen)
+                dlg->accept();
+            else
+                dlg->reject();
+        });
+        t.start(50);
+
+        DruckModul::DruckerEinrichten(nullptr);
+
+        QVERIFY(geaendert); // the clerk changed the number of copies in the dialog
+        const int danach = p.copyCount();
+        p.setCopyCount(kopien);
+        QCOMPARE(danach, annehmen ? kopien + 3 : kopien);
+        QCOMPARE(p.printerName(), name);
+        QCOMPARE(p.pageLayout().orientation(), QPageLayout::Landscape);
+    }
+
+    // "Alles" through the program's own print path to the default printer, a CUPS PDF queue.
+    void allesAufDemStandarddrucker() {
+        const QPrinterInfo standard = QPrinterInfo::defaultPrinter();
+        if (standard.isNull())
+            QSKIP("Kein CUPS-Standarddrucker (scripts/start-cups.sh richtet einen ein)");
+        if (!standard.makeAndModel().contains(QStringLiteral("CUPS-PDF"), Qt::CaseInsensitive))
+            QSKIP("Der Standarddrucker ist kein PDF-Drucker; es wird kein Papier bedruckt");
+
+        QPrinter& p = DruckModul::drucker();
+        QCOMPARE(p.outputFormat(), QPrinter::NativeFormat);
+        QCOMPARE(p.printerName(), standard.printerName());
+        QCOMPARE(p.pageLayout().orientation(), QPageLayout::Landscape);
+        const QString alterName = p.docName();
+        const QString titel = QStringLiteral("vardeltest_%1_%2")
+                                  .arg(QCoreApplication::applicationPid())
+                                  .arg(QDateTime::currentMSecsSinceEpoch());
+        p.setDocName(titel);
+        SkriptDialoge dlg;
+        DruckDaten d = voll();
+        d.Text2[0] = QStringLiteral("Kowalski");
+        d.rtbBemerkung = QStringLiteral("Hund & Katze");
+        alles(d);
+        p.setDocName(alterName);
+        QVERIFY(dlg.aufrufe.isEmpty());
+
+        const QDir ordner(cupsPdfOrdner());
+        QString pdf;
+        QDeadlineTimer frist(120 * 1000);
+        while (!frist.hasExpired()) {
+            const QStringList da = ordner.entryList({titel + QStringLiteral("*.pdf")}, QDir::Files);
+            if (!da.isEmpty() &&
+                !pdfInfo(ordner.filePath(da.first()), QStringLiteral("Pages")).isEmpty()) {
+                pdf = ordner.filePath(da.first());
+                break;
+            }
+            QTest::qWait(250);
+        }
+        QVERIFY2(!pdf.isEmpty(), qPrintable(QStringLiteral("keine PDF-Datei in ") + ordner.path()));
+        const auto weg = qScopeGuard([&] {
+            if (qEnvironmentVariableIsEmpty("BEHALTEN"))
+                QFile::remove(pdf);
+        });
+
+        QCOMPARE(pdfInfo(pdf, QStringLiteral("Pages")), QStringLiteral("1"));
+        // A landscape form either fills a landscape sheet with level lines of text, or lies turned
+        // on a portrait sheet (as a paper printer prints it): then its words run up the page.
+        const QStringList groesse =
+            pdfInfo(pdf, QStringLiteral("Page size")).split(QLatin1Char(' '));
+        QVERIFY(groesse.size() >= 3);
+        const bool gedreht = pdfInfo(pdf, QStringLiteral("Page rot")).toInt() % 180 != 0;
+        const bool blattQuer = (groesse[0].toDouble() > groesse[2].toDouble()) != gedreht;
+        const QList<Wort> w = woerter(pdf);
+        const auto name =
+            std::find_if(w.begin(), w.end(), [](const Wort& x) { return x.text == u"Kowalski"; });
+        QVERIFY(name != w.end());
+        const bool textWaagerecht = (name->rahmen.width() > name->rahmen.height()) != gedreht;
+        QVERIFY2(blattQuer == textWaagerecht,
+                 qPrintable(pdfInfo(pdf, QStringLiteral("Page size"))));
+
+        // Labels and data, compared without spaces (the text tool closes up spaced letters).
+        QString t = seitenText(pdf);
+        t.remove(QRegularExpression(QStringLiteral("\\s")));
+        for (const QString& s : {QStringLiteral("Mieter:"), QStringLiteral("Auftraggeber:"),
+                                 QStringLiteral("AUFTRAGVOM:"), QStringLiteral("Meßdaten:"),
+                                 QStringLiteral("Monteure:"), QStringLiteral("Schlüsselbei:"),
+                                 QStringLiteral("Kowalski"), QStringLiteral("Auftraggeber-Strasse"),
+                                 QStringLiteral("Wanne-Vorschlag"), QStringLiteral("Hund&Katze")})
+            QVERIFY2(t.contains(s), qPrintable(s + QStringLiteral(" fehlt in: ") + t));
+    }
+};
+
+QTEST_MAIN(TestDruck)
+#include "tst_druck.moc"

@@ -1,0 +1,636 @@
+// The main window's frame (menus, toolbar, status bar, size) and its command dispatch.
+
+#include "befehlsziele.h"
+#include "druckmodul.h"
+#include "eingabe.h"
+#include "frminfo.h"
+#include "frmstart.h"
+#include "melde.h"
+#include "startzustand.h"
+#include "testhilfe.h"
+#include "twips.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QStatusBar>
+#include <QTest>
+#include <QTime>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QWidgetAction>
+#include <stdexcept>
+
+namespace {
+
+// Records every call with the main window's state at that moment: shown or hidden, enabled or
+// disabled, and the line of the notice window if one is loaded.
+class Aufnahme : public Befehlsziele {
+public:
+    explicit Aufnahme(frmStart& f) : m_f(f) { f.setzeBefehlsziele(this); }
+    ~Aufnahme() override {
+        m_f.setzeBefehlsziele(nullptr);
+        delete gitter.data();
+    }
+
+    QStringList aufrufe;
+    bool dsVorhanden = false;
+    bool loescheFehlerGelingt = true;
+    bool speichernWirft = false;
+    bool keinFenster = false;
+    QPointer<QWidget> gitter;
+    QStringList filter;
+    DruckDaten daten;
+
+    QString lage() const {
+        const frmMelde* m = Melde::fenster();
+        return QStringLiteral("[%1,%2,%3]")
+            .arg(m_f.isVisible() ? QStringLiteral("sichtbar") : QStringLiteral("versteckt"),
+                 m_f.isEnabled() ? QStringLiteral("frei") : QStringLiteral("gesperrt"),
+                 m && m->isVisible() ? m->Label1->text() : QString());
+    }
+
+    void DSspeichern(Eingabe&) override {
+        aufrufe << QStringLiteral("DSspeichern") + lage();
+        if (speichernWirft)
+            throw std::runtime_error("Speichern misslungen");
+    }
+    bool DSvorhanden(Eingabe&) override {
+        aufrufe << QStringLiteral("DSvorhanden") + lage();
+        return dsVorhanden;
+    }
+    void AuftSpeichern(Eingabe&) override { aufrufe << QStringLiteral("AuftSpeichern") + lage(); }
+    QWidget* lade(lookup::Fenster f, QWidget* haupt, Eingabe* e,
+                  const QStringList& filterTexte) override {
+        static const char* namen[] = {"Aufgeber", "Alles", "Wannen", "Uhrzeit"};
+        aufrufe << QStringLiteral("lade(%1)").arg(QLatin1String(namen[int(f)])) + lage();
+        if (haupt != &m_f || e != m_f.eingabe)
+            aufrufe << QStringLiteral("falsches Hauptfenster");
+        filter = filterTexte;
+        Melde::entlade(); // as a grid window's load does
+        if (keinFenster)
+            return nullptr;
+        gitter = new QWidget;
+        return gitter;
+    }
+    void DruckeFormular(bool flag) override {
+        aufrufe << QStringLiteral("DruckeFormular(%1)").arg(flag ? "true" : "false");
+    }
+    void DruckeDaten(const DruckDaten& d, bool flag) override {
+        aufrufe << QStringLiteral("DruckeDaten(%1)").arg(flag ? "true" : "false");
+        daten = d;
+    }
+    void DruckerEinrichten(QWidget* parent) override {
+        aufrufe << QStringLiteral("DruckerEinrichten") +
+                       (parent == &m_f ? QString() : QStringLiteral("(ohne Hauptfenster)"));
+    }
+    void Verzeichniseinstellungen() override {
+        aufrufe << QStringLiteral("Verzeichniseinstellungen");
+    }
+    bool KopiereDatei() override {
+        aufrufe << QStringLiteral("KopiereDatei");
+        return true;
+    }
+    bool LoescheFehler() override {
+        aufrufe << QStringLiteral("LoescheFehler");
+        return loescheFehlerGelingt;
+    }
+    void zeigeInfo(QWidget* parent) override {
+        aufrufe << QStringLiteral("zeigeInfo") +
+                       (parent == &m_f ? QString() : QStringLiteral("(ohne Hauptfenster)"));
+    }
+
+private:
+    frmStart& m_f;
+};
+
+void fuelleAlles(Eingabe& e) {
+    e.ChkLeerwohnung->setChecked(true);
+    for (int i = 0; i < 6; ++i) {
+        e.Text1[i]->setText(QStringLiteral("k%1").arg(i));
+        e.Text3[i]->setText(QStringLiteral("d%1").arg(i));
+    }
+    for (int i = 0; i < 5; ++i)
+        e.Text2[i]->setText(QStringLiteral("m%1").arg(i));
+    e.CmbWanVor->setEditText(QStringLiteral("Stahl"));
+    e.CmbAusAb->setEditText(QStringLiteral("9:00"));
+    e.rtbBemerkung->setPlainText(QStringLiteral("Bemerkung"));
+}
+
+// Which groups of entry fields are empty: "Text1", "Text2", "Text3".
+QString leereGruppen(const Eingabe& e) {
+    QStringList r;
+    if (e.Text1[0]->text().isEmpty() && e.Text1[5]->text().isEmpty())
+        r << QStringLiteral("Text1");
+    if (e.Text2[0]->text().isEmpty() && e.Text2[4]->text().isEmpty())
+        r << QStringLiteral("Text2");
+    if (e.Text3[3]->text().isEmpty() && e.CmbWanVor->currentText().isEmpty() &&
+        e.rtbBemerkung->toPlainText().isEmpty() && !e.ChkLeerwohnung->isChecked())
+        r << QStringLiteral("Text3");
+    return r.join(QLatin1Char(','));
+}
+
+QStringList beschriftungen(const QMenu* m) {
+    QStringList r;
+    for (const QAction* a : m->actions())
+        r << (a->isSeparator() ? QStringLiteral("—") : a->text());
+    return r;
+}
+
+} // namespace
+
+class TestHauptfenster : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { global().AppPfad = QStringLiteral("/opt/vardel"); }
+    void cleanup() { Melde::entlade(); }
+
+    // ---- Frame ----
+
+    void menues() {
+        frmStart f;
+        QStringList oben;
+        for (const QAction* a : f.menuBar()->actions())
+            oben << a->text();
+        QCOMPARE(oben, (QStringList{QStringLiteral("&Datei"), QStringLiteral("D&atenbank"),
+                                    QStringLiteral("&Hilfe")}));
+        QCOMPARE(beschriftungen(f.mnuDatei[0]),
+                 (QStringList{QStringLiteral("Drucken"), QStringLiteral("—"),
+                              QStringLiteral("Programm beenden")}));
+        QCOMPARE(beschriftungen(f.mnuDruckenDummy),
+                 (QStringList{QStringLiteral("Leerformular"), QStringLiteral("Nur Daten"),
+                              QStringLiteral("Alles"), QStringLiteral("—"),
+                              QStringLiteral("Drucker einrichten")}));
+        QCOMPARE(
+            beschriftungen(f.mnuDatei[1]),
+            (QStringList{QStringLiteral("Verzeichniseinstellungen"), QStringLiteral("—"),
+                         QStringLiteral("Bearbeiten"), QStringLiteral("—"),
+                         QStringLiteral("FehlerExportieren"), QStringLiteral("Fehler löschen")}));
+        QCOMPARE(beschriftungen(f.mnudummy4),
+                 (QStringList{QStringLiteral("Über dieses Programm"), QStringLiteral("—"),
+                              QStringLiteral("Info")}));
+
+        // The index arrays name the entries in menu order.
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(f.mnuDrucken[i], f.mnuDruckenDummy->actions().at(i));
+        for (int i = 0; i < 6; ++i)
+            QCOMPARE(f.mnuDB[i], f.mnuDatei[1]->actions().at(i));
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(f.mnuHilfe[i], f.mnudummy4->actions().at(i));
+
+        // No entry below the menu bar has an access key or a shortcut; all start usable.
+        for (QMenu* m : {f.mnuDatei[0], f.mnuDruckenDummy, f.mnuDatei[1], f.mnudummy4}) {
+            for (const QAction* a : m->actions()) {
+                QVERIFY2(!a->text().contains(QLatin1Char('&')), qPrintable(a->text()));
+                QVERIFY(a->shortcut().isEmpty());
+                QVERIFY(a->isVisible() && a->isEnabled());
+            }
+        }
+
+        f.setzeFehlerEintraegeSichtbar(false);
+        for (int i = 0; i < 6; ++i)
+            QCOMPARE(f.mnuDB[i]->isVisible(), i < 3);
+        f.setzeFehlerEintraegeSichtbar(true);
+        for (int i = 0; i < 6; ++i)
+            QVERIFY(f.mnuDB[i]->isVisible());
+    }
+
+    void toolbar() {
+        frmStart f;
+        QVERIFY(f.toolbarSchluessel().isEmpty()); // filled by Start()
+        f.Start();
+        const QString luecke;
+        QCOMPARE(f.toolbarSchluessel(), (QStringList{QStringLiteral("beenden"),
+                                                     luecke,
+                                                     QStringLiteral("speichern"),
+                                                     luecke,
+                                                     luecke,
+                                                     QStringLiteral("datenblatt"),
+                                                     QStringLiteral("leerblatt"),
+                                                     QStringLiteral("komplettblatt"),
+                                                     luecke,
+                                                     luecke,
+                                                     QStringLiteral("druckEin"),
+                                                     luecke,
+                                                     luecke,
+                                                     QStringLiteral("delAlle"),
+                                                     QStringLiteral("delMiet"),
+                                                     QStringLiteral("delKunde"),
+                                                     QStringLiteral("delDaten"),
+                                                     luecke,
+                                                     luecke,
+                                                     QStringLiteral("Wannen"),
+                                                     QStringLiteral("Uhrzeit")}));
+
+        const QList<QPair<QString, QString>> tips = {
+            {QStringLiteral("beenden"), QStringLiteral("Programm beenden")},
+            {QStringLiteral("speichern"), QStringLiteral("Datensatz speichern")},
+            {QStringLiteral("datenblatt"), QStringLiteral("Nur Daten drucken")},
+            {QStringLiteral("leerblatt"), QStringLiteral("Leerblatt drucken")},
+            {QStringLiteral("komplettblatt"), QStringLiteral("Komplettes Blatt drucken")},
+            {QStringLiteral("druckEin"), QStringLiteral("Drucker einrichten")},
+            {QStringLiteral("delAlle"), QStringLiteral("Alle Daten löschen")},
+            {QStringLiteral("delMiet"), QStringLiteral("Mieter Daten löschen")},
+            {QStringLiteral("delKunde"), QStringLiteral("Auftraggeber Daten löschen")},
+            {QStringLiteral("delDaten"), QStringLiteral("Auftragsdaten löschen")},
+            {QStringLiteral("Wannen"), QStringLiteral("Wannenvorschläge bearbeiten")},
+            {QStringLiteral("Uhrzeit"), QStringLiteral("Uhrzeit bearbeiten")}};
+        for (const auto& [schluessel, tip] : tips) {
+            QAction* a = f.toolbarKnopf(schluessel);
+            QVERIFY2(a, qPrintable(schluessel));
+            QCOMPARE(a->toolTip(), tip);
+            QVERIFY2(!a->icon().pixmap(32, 32).isNull(), qPrintable(schluessel));
+        }
+        QCOMPARE(f.Toolbar1->iconSize(), QSize(32, 32));
+        QCOMPARE(f.Toolbar1->toolButtonStyle(), Qt::ToolButtonIconOnly);
+
+        // A gap is a narrow empty space, not a button.
+        for (QAction* a : f.Toolbar1->actions()) {
+            if (!a->data().toString().isEmpty())
+                continue;
+            auto* w = qobject_cast<QWidgetAction*>(a);
+            QVERIFY(w && w->defaultWidget());
+            QVERIFY(!qobject_cast<QAbstractButton*>(w->defaultWidget()));
+            QVERIFY(w->defaultWidget()->width() <= 10);
+        }
+        for (int n : {19, 15, 13, 14, 20, 12, 21, 22, 23, 24, 10, 42, 5})
+            QVERIFY(QFile::exists(QStringLiteral(":/icons/%1.svg").arg(n)));
+        QVERIFY(!f.windowIcon().isNull());
+    }
+
+    void statusleiste() {
+        global().AppPfad = QStringLiteral("/srv/programme/") + QString(300, QLatin1Char('x'));
+        frmStart f;
+        f.Start();
+        f.resize(f.normalGroesse());
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+
+        QWidget* pfad = f.panel(QStringLiteral("Applikationspfad"));
+        auto* name = qobject_cast<QLabel*>(f.panel(QStringLiteral("Applikationsname")));
+        auto* zeit = qobject_cast<QLabel*>(f.panel(QStringLiteral("Uhrzeit")));
+        QVERIFY(pfad && name && zeit);
+        QCOMPARE(pfad->findChild<QLabel*>(QStringLiteral("Applikationspfad_Text"))->text(),
+                 global().AppPfad);
+        bool bild = false;
+        for (const QLabel* l : pfad->findChildren<QLabel*>())
+            bild = bild || !l->pixmap().isNull();
+        QVERIFY(bild);
+        QCOMPARE(name->text(), QStringLiteral("tst_hauptfenster"));
+        const QTime jetzt = QTime::currentTime();
+        QVERIFY(
+            QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d$")).match(zeit->text()).hasMatch());
+        QVERIFY(qAbs(QTime::fromString(zeit->text(), QStringLiteral("hh:mm")).secsTo(jetzt)) < 120);
+
+        // Left to right; the path takes what the other two leave.
+        QVERIFY(pfad->geometry().right() < name->geometry().left());
+        QVERIFY(name->geometry().right() < zeit->geometry().left());
+        QVERIFY(pfad->width() > f.width() / 2);
+        QCOMPARE(f.statusBar()->objectName(), QStringLiteral("Sta1"));
+    }
+
+    // The restored window is never narrower than 8940 twips, even with a long program path; it
+    // may be made lower. Restored, it shows all three frames between toolbar and status bar.
+    void fenstergroesse() {
+        global().AppPfad = QStringLiteral("/srv/") + QString(400, QLatin1Char('p'));
+        frmStart f;
+        f.Start();
+        QCOMPARE(f.normalGroesse().width(), twipsZuPixel(11880));
+        f.resize(f.normalGroesse());
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        QCOMPARE(f.font().family(), QStringLiteral("Arial"));
+        QCOMPARE(f.font().pointSizeF(), 9.75);
+
+        const int unterkante = f.eingabe->mapTo(&f, f.eingabe->Frame3->geometry().bottomLeft()).y();
+        QVERIFY(unterkante < f.statusBar()->geometry().top());
+        QVERIFY(f.eingabe->mapTo(&f, f.eingabe->Frame2->geometry().topLeft()).y() >
+                f.Toolbar1->geometry().bottom());
+
+        f.resize(100, f.normalGroesse().height() - 200);
+        QCOMPARE(f.width(), twipsZuPixel(8940));
+        QCOMPARE(f.height(), f.normalGroesse().height() - 200);
+        QCOMPARE(f.minimumWidth(), twipsZuPixel(8940));
+        f.resize(twipsZuPixel(10000), f.height());
+        QCOMPARE(f.width(), twipsZuPixel(10000));
+    }
+
+    void fokusBeimStart() {
+        frmStart f;
+        f.Start();
+        f.show();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        QCOMPARE(QApplication::focusWidget(), f.eingabe->Text2[0]);
+    }
+
+    // ---- Dispatch ----
+
+    void toolbarBefehle_data() {
+        QTest::addColumn<QString>("schluessel");
+        QTest::addColumn<QString>("aufrufe");
+        QTest::addColumn<QString>("geleert");
+        QTest::addColumn<QString>("danach"); // the main window's state afterwards
+
+        const QString frei = QStringLiteral("[sichtbar,frei,]");
+        const QString liste = QStringLiteral("[sichtbar,gesperrt,Daten werden sortiert]");
+        const QString offen = QStringLiteral("[versteckt,gesperrt,]");
+        QTest::newRow("druckEin") << "druckEin"
+                                  << "DruckerEinrichten"
+                                  << "" << frei;
+        QTest::newRow("beenden") << "beenden"
+                                 << ""
+                                 << ""
+                                 << "[versteckt,frei,]";
+        QTest::newRow("leerblatt") << "leerblatt"
+                                   << "DruckeFormular(true)"
+                                   << "" << frei;
+        QTest::newRow("datenblatt") << "datenblatt"
+                                    << "DruckeDaten(true)"
+                                    << "" << frei;
+        QTest::newRow("komplettblatt") << "komplettblatt"
+                                       << "DruckeFormular(false);DruckeDaten(true)"
+                                       << "" << frei;
+        QTest::newRow("speichern") << "speichern"
+                                   << "DSspeichern[versteckt,gesperrt,Prüfe Daten !]"
+                                   << "" << frei;
+        QTest::newRow("delAlle") << "delAlle"
+                                 << ""
+                                 << "Text1,Text2,Text3" << frei;
+        QTest::newRow("delKunde") << "delKunde"
+                                  << ""
+                                  << "Text1" << frei;
+        QTest::newRow("delDaten") << "delDaten"
+                                  << ""
+                                  << "Text3" << frei;
+        QTest::newRow("delMiet") << "delMiet"
+                                 << ""
+                                 << "Text2" << frei;
+        QTest::newRow("Wannen") << "Wannen"
+                                << "lade(Wannen)" + liste << "" << offen;
+        QTest::newRow("Uhrzeit") << "Uhrzeit"
+                                 << "lade(Uhrzeit)" + liste << "" << offen;
+        QTest::newRow("Speichern (Gross)") << "Speichern"
+                                           << ""
+                                           << "" << frei;
+        QTest::newRow("DELALLE") << "DELALLE"
+                                 << ""
+                                 << "" << frei;
+        QTest::newRow("wannen (klein)") << "wannen"
+                                        << ""
+                                        << "" << frei;
+        QTest::newRow("unbekannt") << "drucken"
+                                   << ""
+                                   << "" << frei;
+        QTest::newRow("leer") << ""
+                              << ""
+                              << "" << frei;
+    }
+
+    void toolbarBefehle() {
+        QFETCH(QString, schluessel);
+        QFETCH(QString, aufrufe);
+        QFETCH(QString, geleert);
+        QFETCH(QString, danach);
+
+        SkriptDialoge d;
+        frmStart f;
+        Aufnahme a(f);
+        f.Start();
+        fuelleAlles(*f.eingabe);
+        f.eingabe->Option1[0]->setChecked(true);
+        f.eingabe->ChkSchutz[2]->setChecked(true);
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+
+        if (QAction* knopf = f.toolbarKnopf(schluessel))
+            knopf->trigger();
+        else
+            f.Toolbar1_ButtonClick(schluessel);
+
+        QCOMPARE(a.aufrufe.join(QLatin1Char(';')), aufrufe);
+        QCOMPARE(leereGruppen(*f.eingabe), geleert);
+        QCOMPARE(a.lage(), danach);
+        QCOMPARE(bool(a.gitter && a.gitter->isVisible()),
+                 aufrufe.startsWith(QLatin1String("lade")));
+        // Deleting leaves the options and the protective-earth boxes alone.
+        QVERIFY(f.eingabe->Option1[0]->isChecked() && f.eingabe->ChkSchutz[2]->isChecked());
+        QVERIFY(d.aufrufe.isEmpty());
+    }
+
+    void menueBefehle_data() {
+        QTest::addColumn<QString>("eintrag"); // "<array>_<index>"
+        QTest::addColumn<bool>("loescheGelingt");
+        QTest::addColumn<QString>("aufrufe");
+        QTest::addColumn<bool>("fehlerSichtbar");
+
+        QTest::newRow("Leerformular") << "mnuDrucken_0" << true << "DruckeFormular(true)" << true;
+        QTest::newRow("Nur Daten") << "mnuDrucken_1" << true << "DruckeDaten(true)" << true;
+        QTest::newRow("Alles") << "mnuDrucken_2" << true
+                               << "DruckeFormular(false);DruckeDaten(true)" << true;
+        QTest::newRow("Drucken-Trennlinie") << "mnuDrucken_3" << true << "" << true;
+        QTest::newRow("Drucker einrichten")
+            << "mnuDrucken_4" << true << "DruckerEinrichten" << true;
+        QTest::newRow("Verzeichniseinstellungen")
+            << "mnuDB_0" << true << "Verzeichniseinstellungen" << true;
+        QTest::newRow("DB-Trennlinie 1") << "mnuDB_1" << true << "" << true;
+        QTest::newRow("Bearbeiten") << "mnuDB_2" << true << "" << true;
+        QTest::newRow("DB-Trennlinie 3") << "mnuDB_3" << true << "" << true;
+        QTest::newRow("FehlerExportieren") << "mnuDB_4" << true << "KopiereDatei" << true;
+        QTest::newRow("Fehler löschen") << "mnuDB_5" << true << "LoescheFehler" << false;
+        QTest::newRow("Fehler löschen misslingt") << "mnuDB_5" << false << "LoescheFehler" << true;
+        QTest::newRow("Über dieses Programm") << "mnuHilfe_0" << true << "zeigeInfo" << true;
+        QTest::newRow("Info") << "mnuHilfe_2" << true << "zeigeInfo" << true;
+    }
+
+    void menueBefehle() {
+        QFETCH(QString, eintrag);
+        QFETCH(bool, loescheGelingt);
+        QFETCH(QString, aufrufe);
+        QFETCH(bool, fehlerSichtbar);
+
+        frmStart f;
+        Aufnahme a(f);
+        a.loescheFehlerGelingt = loescheGelingt;
+        f.Start();
+        f.show();
+        auto* eintragAktion = f.findChild<QAction*>(eintrag);
+        QVERIFY(eintragAktion);
+        const int index = eintrag.section(QLatin1Char('_'), 1).toInt();
+        if (!eintragAktion->isSeparator())
+            eintragAktion->trigger();
+        else if (eintrag.startsWith(QLatin1String("mnuDrucken")))
+            f.mnuDrucken_Click(index);
+        else
+            f.mnuDB_Click(index);
+
+        QCOMPARE(a.aufrufe.join(QLatin1Char(';')), aufrufe);
+        for (int i = 3; i <= 5; ++i)
+            QCOMPARE(f.mnuDB[i]->isVisible(), fehlerSichtbar);
+        QCOMPARE(a.lage(), QStringLiteral("[sichtbar,frei,]"));
+    }
+
+    void programmBeenden() {
+        frmStart f;
+        f.Start();
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        QWidget anderes;
+        anderes.show();
+        f.mnuEnde->trigger();
+        QVERIFY(!f.isVisible());
+        QVERIFY(!anderes.isVisible());
+    }
+
+    // The search buttons pass the name, town and street typed so far to their search window.
+    void suchen_data() {
+        QTest::addColumn<bool>("kunde");
+        QTest::addColumn<QString>("fenster");
+        QTest::newRow("Auftraggeber &Suchen") << true << "Aufgeber";
+        QTest::newRow("Mieter Suchen") << false << "Alles";
+    }
+
+    void suchen() {
+        QFETCH(bool, kunde);
+        QFETCH(QString, fenster);
+        frmStart f;
+        Aufnahme a(f);
+        f.Start();
+        QLineEdit* const* text = kunde ? f.eingabe->Text1.data() : f.eingabe->Text2.data();
+        text[0]->setText(QString());
+        text[1]->setText(QStringLiteral("Köln"));
+        text[2]->setText(QStringLiteral("Haupt*"));
+        text[3]->setText(QStringLiteral("12"));
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+
+        QTest::mouseClick(kunde ? f.eingabe->cmdAuftraggeber[0] : f.eingabe->cmdMieter[0],
+                          Qt::LeftButton);
+
+        QCOMPARE(a.aufrufe, QStringList{QStringLiteral("lade(%1)[sichtbar,gesperrt,Daten werden "
+                                                       "sortiert]")
+                                            .arg(fenster)});
+        QCOMPARE(a.filter,
+                 (QStringList{QString(), QStringLiteral("Köln"), QStringLiteral("Haupt*")}));
+        QCOMPARE(a.lage(), QStringLiteral("[versteckt,gesperrt,]"));
+        QVERIFY(a.gitter && a.gitter->isVisible());
+    }
+
+    // "&Neu" of the client frame registers only a client that is not there yet; "Neu" of the
+    // tenant frame stores the order. Both keep the main window hidden behind "Prüfe Daten !".
+    void neu_data() {
+        QTest::addColumn<bool>("kunde");
+        QTest::addColumn<bool>("vorhanden");
+        QTest::addColumn<QString>("aufrufe");
+        const QString pruefe = QStringLiteral("[versteckt,gesperrt,Prüfe Daten !]");
+        QTest::newRow("Kunde neu")
+            << true << false << "DSvorhanden" + pruefe + ";AuftSpeichern" + pruefe;
+        QTest::newRow("Kunde vorhanden") << true << true << "DSvorhanden" + pruefe;
+        QTest::newRow("Auftrag") << false << false << "DSspeichern" + pruefe;
+    }
+
+    void neu() {
+        QFETCH(bool, kunde);
+        QFETCH(bool, vorhanden);
+        QFETCH(QString, aufrufe);
+        frmStart f;
+        Aufnahme a(f);
+        a.dsVorhanden = vorhanden;
+        f.Start();
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        QTest::mouseClick(kunde ? f.eingabe->cmdAuftraggeber[1] : f.eingabe->cmdMieter[1],
+                          Qt::LeftButton);
+        QCOMPARE(a.aufrufe.join(QLatin1Char(';')), aufrufe);
+        QCOMPARE(a.lage(), QStringLiteral("[sichtbar,frei,]"));
+        QVERIFY(!Melde::fenster());
+    }
+
+    // Whatever happens while storing, the main window comes back visible and enabled.
+    void speichernKehrtImmerZurueck() {
+        frmStart f;
+        Aufnahme a(f);
+        a.speichernWirft = true;
+        f.Start();
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                                 f.Toolbar1_ButtonClick(QStringLiteral("speichern")));
+        QCOMPARE(a.aufrufe.size(), 1);
+        QCOMPARE(a.lage(), QStringLiteral("[sichtbar,frei,]"));
+        QVERIFY(!Melde::fenster());
+    }
+
+    // A list window that does not come up leaves the main window usable.
+    void listenfensterFehlt() {
+        frmStart f;
+        Aufnahme a(f);
+        a.keinFenster = true;
+        f.Start();
+        f.show();
+        f.Toolbar1_ButtonClick(QStringLiteral("Uhrzeit"));
+        QCOMPARE(a.aufrufe.size(), 1);
+        QCOMPARE(a.lage(), QStringLiteral("[sichtbar,frei,]"));
+    }
+
+    // The data print gets the entry frames as they stand.
+    void druckDaten() {
+        frmStart f;
+        Aufnahme a(f);
+        f.Start();
+        Eingabe& e = *f.eingabe;
+        fuelleAlles(e);
+        e.OptOrt[2]->setChecked(true);
+        e.OptTel[0]->setChecked(true);
+        e.rtbBemerkung->setPlainText(QStringLiteral("a & b"));
+        f.mnuDrucken[1]->trigger();
+        const DruckDaten& d = a.daten;
+        for (int i = 0; i < 5; ++i) {
+            QCOMPARE(d.Text1[i], e.Text1[i]->text());
+            QCOMPARE(d.Text2[i], e.Text2[i]->text());
+        }
+        for (int i = 0; i < 6; ++i)
+            QCOMPARE(d.Text3[i], e.Text3[i]->text());
+        QCOMPARE(d.CmbWanVor, QStringLiteral("Stahl"));
+        QCOMPARE(d.CmbAusAb, QStringLiteral("9:00"));
+        QCOMPARE(d.rtbBemerkung, QStringLiteral("a & b"));
+        QVERIFY(!d.OptOrt1 && d.OptOrt2 && d.OptTel0 && d.ChkLeerwohnung);
+    }
+
+    // Both help entries open the real info window, modal over the main window.
+    void infoFenster() {
+        frmStart f;
+        f.Start();
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        QStringList gesehen;
+        auto schliesse = [&] {
+            if (auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                gesehen << QString::fromLatin1(dlg->metaObject()->className()) +
+                               (dlg->isModal() && dlg->parentWidget() == &f ? "" : "?");
+                dlg->accept();
+            }
+        };
+        for (int index : {0, 2}) {
+            QTimer uhr;
+            connect(&uhr, &QTimer::timeout, this, schliesse);
+            uhr.start(20);
+            f.mnuHilfe[index]->trigger();
+        }
+        QCOMPARE(gesehen, (QStringList{QStringLiteral("frmInfo"), QStringLiteral("frmInfo")}));
+    }
+};
+
+QTEST_MAIN(TestHauptfenster)
+#include "tst_hauptfenster.moc"

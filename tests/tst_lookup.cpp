@@ -1,0 +1,801 @@
+#include "datensteuerung.h"
+#include "eingabe.h"
+#include "gitterfenster.h"
+#include "melde.h"
+#include "startzustand.h"
+#include "suchfenster.h"
+#include "testhilfe.h"
+#include "twips.h"
+#include "verbindung.h"
+#include "vorgabefenster.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QRadioButton>
+#include <QSqlQuery>
+#include <QTest>
+#include <QToolBar>
+#include <memory>
+#include <sqlite3.h>
+
+using namespace lookup;
+
+namespace {
+
+// The main window as the grid windows see it: a hidden, disabled window holding the entry frames.
+struct Haupt {
+    QWidget fenster;
+    Eingabe* eingabe;
+    Haupt() : eingabe(new Eingabe(&fenster)) {
+        fenster.setEnabled(false);
+        fenster.hide();
+    }
+};
+
+template <typename T> T* oeffne(Fenster f, Haupt& h, const QStringList& texte = {}) {
+    auto* w = qobject_cast<T*>(lade(f, &h.fenster, h.eingabe, texte));
+    Q_ASSERT(w);
+    return w;
+}
+
+// Leaves the window and lets its deletion run.
+void verlasse(GitterFenster* w, bool uebernehmen) {
+    QPointer<GitterFenster> p(w);
+    w->DatenUebernehmen(uebernehmen);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(p.isNull());
+}
+
+QStringList spalte(GitterFenster* w, const QString& feld) {
+    QStringList werte;
+    Tabellenmodell* m = w->modell();
+    const int c = m->spalteVon(feld);
+    for (int r = 0; r < m->anzahl(); ++r)
+        werte << m->index(r, c).data().toString();
+    return werte;
+}
+
+// A small, known set of rows: five tub models, five times, three clients, two orders.
+void kleineDaten(TestDatenbank& db) {
+    db.sql("INSERT INTO T_Wannen VALUES ('Stahlwanne 170 x 75'), ('Acrylwanne 170 x 70'), "
+           "('Duschtasse 80 x 80'), ('Duschtasse 90 x 90'), ('Eckwanne 140 x 140')");
+    db.sql("INSERT INTO T_Uhrzeit VALUES ('7:30'), ('8:00'), ('10:00'), ('13:00'), "
+           "('ganztägig')");
+    db.sql("INSERT INTO T_Auftraggeber (A_Name, A_Wohnort, A_Strasse, A_Hausnummer, A_Telefon, "
+           "A_Privat) VALUES ('Wohnbau Nord GmbH', 'Hamburg', 'Hafenstraße', '12', '040 123456', "
+           "0), ('Müller, Erika', 'Köln', 'Domgasse', '3a', '0221 98765', -1), "
+           "('Siedlungswerk Süd eG', 'München', 'Isarweg', '45', '089 555123', 0)");
+    db.sql("INSERT INTO T_Gesamt (M_Name, M_Wohnort, M_Strasse, M_Hausnummer, M_Telefon, "
+           "\"Innen/Aussen\", Wannenvorschlag, BemErkung, AustauschAm, AustauschAb, Schutz, "
+           "AuftragVom, Telefonisch, MessenAm, Leerwohnung, \"L_Schlüssel\", L_Wohnung, L_Tel, "
+           "M_Privat, A_ID) VALUES ('Schröder', 'Hamburg', 'Elbchaussee', '7', '040 777888', 1, "
+           "'Stahlwanne 170 x 75', 'Bitte vorher anrufen.', '2026-12-21', '8:00', 1, "
+           "'10.12.2026', -1, '15.12.2026', 0, NULL, NULL, NULL, 0, 1), ('Yılmaz', 'Köln', "
+           "'Ringstraße', '21', '0221 444333', 3, NULL, NULL, NULL, NULL, NULL, '11.12.2026', 0, "
+           "NULL, -1, 'Hausmeister Becker', 'EG links', '0221 111222', -1, 2)");
+}
+
+QString datensaetze(qint64 n) {
+    return QStringLiteral("Datensätze : ") + QString::number(n);
+}
+
+void kunde(TestDatenbank& db, const QString& name, const QString& ort, int privat) {
+    db.sql(QStringLiteral("INSERT INTO T_Auftraggeber (A_Name, A_Wohnort, A_Strasse, "
+                          "A_Hausnummer, A_Telefon, A_Privat) VALUES ('%1', '%2', 'Weg', '1', "
+                          "'0', %3)")
+               .arg(QString(name).replace(QLatin1Char('\''), QStringLiteral("''")), ort)
+               .arg(privat));
+}
+
+QStringList toolbarKeys(GitterFenster* w) {
+    QStringList keys;
+    for (QAction* a : w->Toolbar1->actions())
+        keys << (a->data().toString().isEmpty() ? QStringLiteral("-") : a->data().toString());
+    return keys;
+}
+
+} // namespace
+
+class TestLookup : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { isoliereEinstellungen(); }
+
+    void fenster_data() {
+        QTest::addColumn<int>("art");
+        QTest::addColumn<QString>("titel");
+        QTest::addColumn<int>("zeilen");
+        QTest::addColumn<bool>("aendern");
+        QTest::addColumn<bool>("hinzufuegen");
+        QTest::addColumn<bool>("loeschen");
+        QTest::addColumn<QString>("praefix");
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QStringList>("tipps");
+        const QStringList suche{"verlassen", "-",        "-", "filtern", "-",
+                                "-",         "kfiltern", "-", "-",       "zuordnen"};
+        const QStringList sucheTipps{"Fenster Verlassen", "Filter Ein", "Filter Aus",
+                                     "Daten übernehmen"};
+        const QStringList vorgabe{"verlassen", "-", "-", "zuordnen"};
+        QTest::newRow("frmAufgeber")
+            << int(Fenster::Aufgeber) << "Auftraggeber [Kein Filter]" << 3 << false << false
+            << false << "Krankenkassenanzahl : " << suche << sucheTipps;
+        QTest::newRow("frmAlles") << int(Fenster::Alles) << "Gesamt [Kein Filter]" << 2 << true
+                                  << false << false << "Krankenkassenanzahl : " << suche
+                                  << sucheTipps;
+        QTest::newRow("frmWannen")
+            << int(Fenster::Wannen) << "Wannenvorschläge" << 5 << true << true << true
+            << "Vorschläge : " << vorgabe << QStringList{"", "Daten übernehmen"};
+        QTest::newRow("frmUhrzeit")
+            << int(Fenster::Uhrzeit) << "Uhrzeitvorgaben" << 5 << true << true << true
+            << "Vorschläge : " << vorgabe << QStringList{"", "Daten übernehmen"};
+    }
+    void fenster() {
+        QFETCH(int, art);
+        QFETCH(QString, titel);
+        QFETCH(int, zeilen);
+        QFETCH(bool, aendern);
+        QFETCH(bool, hinzufuegen);
+        QFETCH(bool, loeschen);
+        QFETCH(QString, praefix);
+        QFETCH(QStringList, keys);
+        QFETCH(QStringList, tipps);
+        TestDatenbank db;
+        kleineDaten(db);
+        SkriptDialoge d;
+        Haupt h;
+        Melde::zeige(QStringLiteral("Daten werden sortiert"));
+        auto* w = oeffne<GitterFenster>(Fenster(art), h);
+        QVERIFY(!Melde::fenster()); // the load unloads the notice window
+        QVERIFY(w->isVisible());
+        QCOMPARE(w->windowTitle(), titel);
+        QVERIFY(!(w->windowFlags() & Qt::WindowCloseButtonHint));
+        QVERIFY(!(w->windowFlags() & Qt::WindowMinMaxButtonsHint));
+
+        // every column of the table, headed by its field name
+        Tabellenmodell* m = w->modell();
+        QVERIFY(m->columnCount() > 0);
+        QCOMPARE(m->headerData(0, Qt::Horizontal).toString(), m->felder().first());
+
+        w->Form_Activate();
+        QCOMPARE(w->gitterCaption(), datensaetze(zeilen));
+        QCOMPARE(w->grdDataGrid->height(), twipsZuPixel(2500));
+        w->setzeAktuelleZeile(1);
+        QCOMPARE(w->gitterCaption(), praefix + QString::number(zeilen));
+        QCOMPARE(w->Data1->caption(), QStringLiteral("Record: 2"));
+
+        // rights
+        QCOMPARE(bool(m->flags(m->index(0, 0)) & Qt::ItemIsEditable), aendern);
+        QCOMPARE(m->rowCount(), zeilen + (hinzufuegen ? 1 : 0));
+        QCOMPARE(w->einstellung().rechte.loeschen, loeschen);
+        if (!loeschen)
+            QVERIFY(!w->loescheZeile(0));
+        QCOMPARE(m->anzahl(), qint64(zeilen));
+
+        // toolbar, menus
+        QCOMPARE(toolbarKeys(w), keys);
+        QStringList gezeigt;
+        for (QAction* a : w->Toolbar1->actions())
+            if (!a->data().toString().isEmpty())
+                gezeigt << a->toolTip();
+        if (tipps.first().isEmpty())
+            QCOMPARE(gezeigt.first(), QString());
+        else
+            QCOMPARE(gezeigt.first(), tipps.first());
+        QCOMPARE(gezeigt.last(), tipps.last());
+        QCOMPARE(w->M_D->title(), QStringLiteral("&Datei"));
+        QCOMPARE(w->M_D1[0]->text(), QStringLiteral("Ü&bernehmen"));
+        QVERIFY(w->M_D1[1]->isSeparator());
+        QCOMPARE(w->M_D1[2]->text(), QStringLiteral("&Beenden"));
+        auto* s = qobject_cast<SuchFenster*>(w);
+        QCOMPARE(s != nullptr, w->einstellung().suchfenster);
+        QCOMPARE(w->menuBar()->actions().size(), s ? 2 : 1);
+        if (s) {
+            QCOMPARE(s->M_K->title(), QStringLiteral("&Filter"));
+            QCOMPARE(s->M_K1[0]->text(), QStringLiteral("&An"));
+            QVERIFY(!s->M_K1[0]->isChecked());
+        }
+
+        // the separator does nothing; "&Beenden" brings the main window back
+        w->M_D1_Click(1);
+        QVERIFY(w->isVisible());
+        QPointer<GitterFenster> p(w);
+        w->M_D1_Click(2);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(p.isNull());
+        QVERIFY(h.fenster.isEnabled());
+        QVERIFY(h.fenster.isVisible());
+        QVERIFY(d.aufrufe.isEmpty());
+    }
+
+    void leereTabelle() {
+        TestDatenbank db;
+        SkriptDialoge d;
+        Haupt h;
+        auto* w = oeffne<frmAufgeber>(Fenster::Aufgeber, h);
+        w->Form_Activate();
+        QCOMPARE(w->gitterCaption(), datensaetze(0));
+        QCOMPARE(w->aktuelleZeile(), -1);
+        verlasse(w, true); // nothing to take over
+        QCOMPARE(h.eingabe->Text1[0]->text(), QString());
+        QVERIFY(d.aufrufe.isEmpty());
+    }
+
+    void ladeFehler() {
+        TestDatenbank db;
+        global().DbPfad = db.verzeichnis() + QStringLiteral("/fehlt.dat");
+        SkriptDialoge d;
+        Haupt h;
+        Melde::zeige(QStringLiteral("Daten werden sortiert"));
+        auto* w = oeffne<frmAlles>(Fenster::Alles, h);
+        QVERIFY(w->ladeFehlgeschlagen());
+        QCOMPARE(d.aufrufe.size(), 1);
+        QCOMPARE(d.aufrufe[0].art, QStringLiteral("hinweis"));
+        QCOMPARE(d.aufrufe[0].titel, kAppTitel);
+        QVERIFY2(d.aufrufe[0].text.startsWith(QStringLiteral("Error:14 ")),
+                 qPrintable(d.aufrufe[0].text));
+        QVERIFY(!w->grdDataGrid->isVisibleTo(w));
+        verlasse(w, true);
+        QVERIFY(h.fenster.isEnabled());
+        QVERIFY(h.fenster.isVisible());
+        QVERIFY(!Melde::fenster());
+    }
+
+    // "Änderungen Speichern?" before a changed row is written; No leaves the table unchanged.
+    void bestaetigen_data() {
+        QTest::addColumn<bool>("ja");
+        QTest::newRow("Ja") << true;
+        QTest::newRow("Nein") << false;
+    }
+    void bestaetigen() {
+        QFETCH(bool, ja);
+        TestDatenbank db;
+        kleineDaten(db);
+        SkriptDialoge d;
+        d.fragAntworten << ja;
+        Haupt h;
+        auto* w = oeffne<frmAlles>(Fenster::Alles, h);
+        Tabellenmodell* m = w->modell();
+        QVERIFY(m->setData(m->index(0, m->spalteVon("M_Telefon")), QStringLiteral("040 1")));
+        QVERIFY(m->setData(m->index(0, m->spalteVon("AustauschAm")), QStringLiteral("3.1.2027")));
+        QVERIFY(d.aufrufe.isEmpty()); // nothing asked while the row is edited
+        w->setzeAktuelleZeile(1);
+        QCOMPARE(d.aufrufe.size(), 1);
+        QCOMPARE(d.aufrufe[0].art, QStringLiteral("frage"));
+        QCOMPARE(d.aufrufe[0].text, QStringLiteral("Änderungen Speichern?"));
+        QCOMPARE(d.aufrufe[0].titel, kAppTitel);
+        QCOMPARE(d.aufrufe[0].symbol, Dialoge::Symbol::Frage);
+        const QString tel = db.wert("SELECT M_Telefon FROM T_Gesamt WHERE rowid = 1").toString();
+        const QString am = db.wert("SELECT AustauschAm FROM T_Gesamt WHERE rowid = 1").toString();
+        QCOMPARE(tel, ja ? QStringLiteral("040 1") : QStringLiteral("040 777888"));
+        QCOMPARE(am, ja ? QStringLiteral("2027-01-03") : QStringLiteral("2026-12-21"));
+        QCOMPARE(m->index(0, m->spalteVon("AustauschAm")).data().toString(),
+                 ja ? QStringLiteral("03.01.2027") : QStringLiteral("21.12.2026"));
+        // the other row untouched
+        QCOMPARE(db.wert("SELECT M_Telefon FROM T_Gesamt WHERE rowid = 2").toString(),
+                 QStringLiteral("0221 444333"));
+        verlasse(w, false);
+        QCOMPARE(d.aufrufe.size(), 1);
+    }
+
+    // A value that does not fit its column is refused at once, with a message.
+    void falscherWert() {
+        TestDatenbank db;
+        kleineDaten(db);
+        SkriptDialoge d;
+        Haupt h;
+        auto* w = oeffne<frmAlles>(Fenster::Alles, h);
+        Tabellenmodell* m = w->modell();
+        QVERIFY(!m->setData(m->index(0, m->spalteVon("AustauschAm")), QStringLiteral("morgen")));
+        QVERIFY(!m->setData(m->index(0, m->spalteVon("Schutz")), QStringLiteral("ja")));
+        QCOMPARE(d.aufrufe.size(), 2);
+        QVERIFY(!m->hatAenderungen());
+        verlasse(w, false);
+        QCOMPARE(d.aufrufe.size(), 2); // nothing to confirm
+    }
+
+    // Leaving the window with an edited row asks too.
+    void verlassenFragt() {
+        TestDatenbank db;
+        kleineDaten(db);
+        SkriptDialoge d;
+        Haupt h;
+        auto* w = oeffne<frmAlles>(Fenster::Alles, h);
+        Tabellenmodell* m = w->modell();
+        QVERIFY(m->setData(m->index(1, m->spalteVon("M_Name")), QStringLiteral("Yildiz")));
+        verlasse(w, false);
+        QCOMPARE(d.texte(), QStringList{QStringLiteral("Änderungen Speichern?")});
+        QCOMPARE(db.wert("SELECT M_Name FROM T_Gesamt WHERE rowid = 2").toString(),
+                 QStringLiteral("Yildiz"));
+    }
+
+    // T_Gesamt has no key: two equal orders stay two rows, and a change touches one of them.
+    void gleicheAuftraege() {
+        TestDatenbank db;
+        kleineDaten(db);
+        db.sql("INSERT INTO T_Gesamt SELECT * FROM T_Gesamt WHERE rowid = 1");
+        SkriptDialoge d;
+        Haupt h;
+        auto* w = oeffne<frmAlles>(Fenster::Alles, h);
+        Tabellenmodell* m = w->modell();
+        QCOMPARE(m->anzahl(), qint64(3));
+        QCOMPARE(spalte(w, "M_Name"), (QStringList{"Schröder", "Yılmaz", "Schröder"}));
+        w->setzeAktuelleZeile(2);
+        QVERIFY(m->setData(m->index(2, m->spalteVon("M_Strasse")), QStringLiteral("Neuer Weg")));
+        w->setzeAktuelleZeile(0);
+        QCOMPARE(db.wert("SELECT count(*) FROM T_Gesamt WHERE M_Strasse = 'Neuer Weg'").toInt(), 1);
+        QCOMPARE(db.wert("SELECT M_Strasse FROM T_Gesamt WHERE rowid = 3").toString(),
+                 QStringLiteral("Neuer Weg"));
+        QCOMPARE(db.wert("SELECT M_Strasse FROM T_Gesamt WHERE rowid = 1").toString(),
+                 QStringLiteral("Elbchaussee"));
+        verlasse(w, false);
+    }
+
+    // Client filter cases.
+    void filterFaelle_data() {
+        QTest::addColumn<QStringList>("schritte");
+        QTest::addColumn<QStringList>("namen");
+        QTest::addColumn<QString>("titel");
+        // steps: "name=..", "ort=..", "privat=0", "firma=0", "filtern", "kfiltern", "an"
+        QTest::newRow("Anfang des Namens")
+            << QStringList{"name=Bau", "filtern"} << QStringList{"Bauhaus Köln", "Bauer, Anna"}
+            << "Auftraggeber [Filter aktiv]";
+        QTest::newRow("nur am Anfang") << QStringList{"name=haus", "filtern"} << QStringList{}
+                                       << "Auftraggeber [Filter aktiv]";
+        QTest::newRow("schrittweise enger")
+            << QStringList{"name=Bau", "filtern", "name=", "ort=Bonn", "filtern"}
+            << QStringList{"Bauer, Anna"} << "Auftraggeber [Filter aktiv]";
+        QTest::newRow("nur Privat aus: Firmen")
+            << QStringList{"privat=0", "filtern"} << QStringList{"Bauhaus Köln", "Kranbau AG"}
+            << "Auftraggeber [Filter aktiv]";
+        QTest::newRow("nur Firma aus: Privatleute")
+            << QStringList{"firma=0", "filtern"} << QStringList{"Bauer, Anna", "Meier, Jo"}
+            << "Auftraggeber [Filter aktiv]";
+        QTest::newRow("beide aus: beide wieder an")
+            << QStringList{"privat=0", "firma=0", "filtern"} << QStringList{}
+            << "Auftraggeber [Kein Filter]";
+        QTest::newRow("leere Felder: nichts")
+            << QStringList{"filtern"} << QStringList{} << "Auftraggeber [Kein Filter]";
+        QTest::newRow("An schaltet ein")
+            << QStringList{"name=Meier", "an"} << QStringList{"Meier, Jo"}
+            << "Auftraggeber [Filter aktiv]";
+        QTest::newRow("An schaltet aus") << QStringList{"name=Meier", "filtern", "name=Kran", "an"}
+                                         << QStringList{} << "Auftraggeber [Kein Filter]";
+        QTest::newRow("kfiltern") << QStringList{"name=Meier", "filtern", "kfiltern"}
+                                  << QStringList{} << "Auftraggeber [Kein Filter]";
+    }
+    void filterFaelle() {
+        QFETCH(QStringList, schritte);
+        QFETCH(QStringList, namen);
+        QFETCH(QString, titel);
+        TestDatenbank db;
+        kunde(db, "Bauhaus Köln", "Köln", 0);
+        kunde(db, "Bauer, Anna", "Bonn", -1);
+        kunde(db, "Kranbau AG", "Bonn", 0);
+        kunde(db, "Meier, Jo", "Bonn", -1);
+        const QStringList alle{"Bauhaus Köln", "Bauer, Anna", "Kranbau AG", "Meier, Jo"};
+        SkriptDialoge d;
+        Haupt h;
+        auto* w = oeffne<frmAufgeber>(Fenster::Aufgeber, h, {"x", "y", "z"});
+        QCOMPARE(w->Text1[0]->text(), QStringLiteral("x")); // prefilled, yet not applied
+        QCOMPARE(spalte(w, "A_Name"), alle);
+        for (auto* t : w->Text1)
+            t->clear();
+        for (const QString& s : schritte) {
+            const QString wert = s.section(QLatin1Char('='), 1);
+            if (s.startsWith("name="))
+                w->Text1[0]->setText(wert);
+            else if (s.startsWith("ort="))
+                w->Text1[1]->setText(wert);
+            else if (s == "privat=0")
+                w->Check1[0]->setChecked(false);
+            else if (s == "firma=0")
+                w->Check1[1]->setChecked(false);
+            else if (s == "an")
+                w->M_K1[0]->trigger();
+            else
+                w->Toolbar1_ButtonClick(s);
+        }
+        const bool aktiv = titel.endsWith(QStringLiteral("[Filter aktiv]"));
+        QCOMPARE(w->windowTitle(), titel);
+        QCOMPARE(w->M_K1[0]->isChecked(), aktiv);
+        QCOMPARE(spalte(w, "A_Name"), aktiv ? namen : alle);
+        QVERIFY(w->Check1[0]->isChecked() || w->Check1[1]->isChecked());
+        if (schritte.contains("privat=0") && schritte.contains("firma=0"))
+            QVERIFY(w->Check1[0]->isChecked() && w->Check1[1]->isChecked());
+        if (!aktiv && schritte.size() > 1) { // switched off: boxes emptied, both kinds ticked
+            QCOMPARE(w->Text1[0]->text(), QString());
+            QVERIFY(w->Check1[0]->isChecked() && w->Check1[1]->isChecked());
+        }
+        if (schritte.last() != "an") {
+            QCOMPARE(w->gitterCaption(), datensaetze(w->modell()->anzahl()));
+        }
+        QVERIFY(d.aufrufe.isEmpty());
+        verlasse(w, false);
+    }
+
+    // The order window's three boxes: name and street given, town empty.
+    void auftragFilter() {
+        TestDatenbank db;
+        kleineDaten(db);
+        db.sql("INSERT INTO T_Gesamt (M_Name, M_Wohnort, M_Strasse) VALUES "
+               "('Schröder', 'Kiel', 'Hafen'), ('Schröder', 'Köln', 'Elbweg')");
+        SkriptDialoge d;
+        Haupt h;
+        auto* w = oeffne<frmAlles>(Fenster::Alles, h, {"schrö", "", "elb"});
+        w->Toolbar1_ButtonClick("filtern");
+        QCOMPARE(spalte(w, "M_Strasse"), (QStringList{"Elbchaussee", "Elbweg"}));
+        QCOMPARE(w->windowTitle(), QStringLiteral("Gesamt [Filter aktiv]"));
+        QCOMPARE(w->gitterCaption(), datensaetze(2));
+        w->Toolbar1_ButtonClick("kfiltern");
+        QCOMPARE(w->windowTitle(), QStringLiteral("Gesamt [Kein Filter]"));
+        QCOMPARE(w->modell()->anzahl(), qint64(4));
+        QCOMPARE(w->Text1[2]->text(), QString());
+        verlasse(w, false);
+    }
+
+    // Typed text matches itself; only * and ? are wildcards.
+    void feindlicheFilter_data() {
+        QTest::addColumn<QString>("getippt");
+        QTest::addColumn<QStringList>("treffer");
+        QTest::newRow("Anführungszeichen") << "\"" << QStringList{"\"Quote\""};
+        QTest::newRow("Prozent") << "100%" << QStringList{"100% Bau"};
+        QTest::newRow("Unterstrich") << "Bau_" << QStringList{"Bau_Nord"};
+        QTest::newRow("Klammer") << "[K" << QStringList{"[Klammer] GmbH"};
+        QTest::newRow("Apostroph") << "O'" << QStringList{"O'Neill"};
+        QTest::newRow("SQL") << "'; DROP TABLE T_Auftraggeber; --"
+                             << QStringList{"'; DROP TABLE T_Auftraggeber; --"};
+        QTest::newRow("Backslash") << "Back\\" << QStringList{"Back\\slash"};
+        QTest::newRow("Fragezeichen: ein Zeichen") << "Frage?" << QStringList{"Frage?", "Fragen"};
+        QTest::newRow("Stern: beliebig viele") << "Stern*e" << QStringList{"Stern*chen", "Sterne"};
+        QTest::newRow("Stern vorn") << "*Klammer" << QStringList{"[Klammer] GmbH", "Klammer"};
+        QTest::newRow("Umlaut klein") << "kö" << QStringList{"Köln-Bau"};
+        QTest::newRow("Umlaut groß") << "KÖLN" << QStringList{"Köln-Bau"};
+        QTest::newRow("ß und Ü") << "süd" << QStringList{"SÜDSTRAßE"};
+    }
+    void feindlicheFilter() {
+        QFETCH(QString, getippt);
+        QFETCH(QStringList, treffer);
+        TestDatenbank db;
+        const QStringList namen{"\"Quote\"",      "Anführung \"x\"",
+                                "100% Bau",       "100 Prozent",
+                                "Bau_Nord",       "BauXNord",
+                                "[Klammer] GmbH", "Klammer",
+                                "O'Neill",        "'; DROP TABLE T_Auftraggeber; --",
+                                "Back\\slash",    "Backslash",
+                                "Frage?",         "Fragen",
+                                "Frage",          "Stern*chen",
+                                "Sterne",         "Stella",
+                                "Köln-Bau",       "SÜDSTRAßE"};
+        {
+            Verbindung v(db.pfad());
+            QSqlQuery q(v.db());
+            q.prepare("INSERT INTO T_Auftraggeber (A_Name, A_Privat) VALUES (?, 0)");
+            for (const QString& n : namen) {
+                q.addBindValue(n);
+                QVERIFY(q.exec());
+            }
+        }
+        SkriptDialoge d;
+        Haupt h;
+        auto* w = oeffne<frmAufgeber>(Fenster::Aufgeber, h, {getippt});
+        w->Toolbar1_ButtonClick("filtern");
+        QVERIFY2(d.aufrufe.isEmpty(), qPrintable(d.texte().join('|')));
+        QCOMPARE(spalte(w, "A_Name"), treffer);
+        verlasse(w, false);
+        QCOMPARE(db.wert("SELECT count(*) FROM T_Auftraggeber").toInt(), int(namen.size()));
+    }
+
+    // A filter that fails reports it; caption and check mark already switched, rows kept.
+    void filterFehler() {
+        TestDatenbank db;
+        kleineDaten(db);
+        SkriptDialoge d;
+        Haupt h;
+        auto* w = oeffne<frmAufgeber>(Fenster::Aufgeber, h, {"M"});
+        db.sql("DROP TABLE T_Auftraggeber");
+        w->Toolbar1_ButtonClick("filtern");
+        QCOMPARE(d.aufrufe.size(), 1);
+        QCOMPARE(d.aufrufe[0].text, QStringLiteral("Fehler: 1 no such table: T_Auftraggeber"));
+        QCOMPARE(w->windowTitle(), QStringLiteral("Auftraggeber [Filter aktiv]"));
+        QVERIFY(w->M_K1[0]->isChecked());
+        QCOMPARE(w->modell()->anzahl(), qint64(3));
+        verlasse(w, false);
+    }
+
+    void kundeUebernehmen_data() {
+        QTest::addColumn<QString>("telefon");
+        QTest::addColumn<QString>("privat");
+        QTest::addColumn<QString>("erwartetTelefon");
+        QTest::addColumn<int>("option");
+        QTest::newRow("privat") << "'0221 1'"
+                                << "-1"
+                                << "0221 1" << 0;
+        QTest::newRow("Firma") << "'0221 1'"
+                               << "0"
+                               << "0221 1" << 1;
+        QTest::newRow("Telefon leer, Art leer") << "NULL"
+                                                << "NULL"
+                                                << "alt" << 1;
+    }
+    void kundeUebernehmen() {
+        QFETCH(QString, telefon);
+        QFETCH(QString, privat);
+        QFETCH(QString, erwartetTelefon);
+        QFETCH(int, option);
+        TestDatenbank db;
+        db.sql("INSERT INTO T_Auftraggeber (A_Name) VALUES ('Erster')");
+        db.sql(QStringLiteral("INSERT INTO T_Auftraggeber (A_Name, A_Wohnort, A_Strasse, "
+                              "A_Hausnummer, A_Telefon, A_Privat) VALUES ('Özdemir', 'Köln', "
+                              "'Ring', '5', %1, %2)")
+                   .arg(telefon, privat));
+        SkriptDialoge d;
+        Haupt h;
+        for (auto* t : h.eingabe->Text1)
+            t->setText(QStringLiteral("alt"));
+        h.eingabe->Option1[option == 0 ? 1 : 0]->setChecked(true);
+        auto* w = oeffne<frmAufgeber>(Fenster::Aufgeber, h);
+        w->setzeAktuelleZeile(1);
+        w->Toolbar1_ButtonClick("zuordnen");
+        Eingabe& e = *h.eingabe;
+        QCOMPARE(e.Text1[0]->text(), QStringLiteral("Özdemir"));
+        QCOMPARE(e.Text1[1]->text(), QStringLiteral("Köln"));
+        QCOMPARE(e.Text1[3]->text(), QStringLiteral("5"));
+        QCOMPARE(e.Text1[4]->text(), erwartetTelefon);
+        QCOMPARE(e.Text1[5]->text(), QStringLiteral("2"));
+        QVERIFY(e.Option1[option]->isChecked());
+        QVERIFY(h.fenster.isEnabled() && h.fenster.isVisible());
+    }
+
+    void auftragUebernehmen_data() {
+        QTest::addColumn<QString>("werte"); // SQL SET list for the order
+        QTest::addColumn<QString>("kundeName");
+        QTest::addColumn<QString>("leer"); // Text3(0..2) joined by '|'
+        QTest::addColumn<bool>("leerwohnung");
+        QTest::addColumn<int>("schutz");  // ticked box, 0 none
+        QTest::addColumn<int>("telefon"); // OptTel index, -1 as before
+        QTest::addColumn<QString>("ort");
+        QTest::newRow("Schutz 1, telefonisch")
+            << "Schutz = 1, Telefonisch = -1, \"Innen/Aussen\" = 1"
+            << "Kunde Zwei"
+            << "||" << false << 1 << 0 << "Innen";
+        QTest::newRow("Schutz 3, nicht telefonisch")
+            << "Schutz = 3, Telefonisch = 0, \"Innen/Aussen\" = 2"
+            << "Kunde Zwei"
+            << "||" << false << 3 << 1 << "Aussen";
+        QTest::newRow("alles leer")
+            << "Schutz = NULL, Telefonisch = NULL, \"Innen/Aussen\" = NULL, A_ID = NULL"
+            << "alt"
+            << "||" << false << 0 << -1 << "Nicht bekannt";
+        QTest::newRow("Kunde fehlt") << "A_ID = 99, \"Innen/Aussen\" = 7"
+                                     << "alt"
+                                     << "||" << false << 0 << -1 << "Nicht bekannt";
+        QTest::newRow("Leerwohnung") << "\"L_Schlüssel\" = 'Hausmeister', L_Tel = '0421 9'"
+                                     << "Kunde Zwei"
+                                     << "Hausmeister||0421 9" << true << 0 << -1 << "Nicht bekannt";
+    }
+    void auftragUebernehmen() {
+        QFETCH(QString, werte);
+        QFETCH(QString, kundeName);
+        QFETCH(QString, leer);
+        QFETCH(bool, leerwohnung);
+        QFETCH(int, schutz);
+        QFETCH(int, telefon);
+        QFETCH(QString, ort);
+        TestDatenbank db;
+        db.sql("INSERT INTO T_Auftraggeber (A_Name, A_Privat) VALUES ('Kunde Eins', 0)");
+        db.sql("INSERT INTO T_Auftraggeber (A_Name, A_Wohnort, A_Telefon, A_Privat) VALUES "
+               "('Kunde Zwei', 'Bremen', NULL, -1)");
+        db.sql("INSERT INTO T_Gesamt (M_Name, M_Wohnort, M_Strasse, M_Hausnummer, M_Telefon, "
+               "Wannenvorschlag, BemErkung, AustauschAm, AustauschAb, AuftragVom, MessenAm, "
+               "A_ID) VALUES ('Mieter', 'Kiel', 'Hafen', '3', '0431 1', 'Alte Wanne', "
+               "'Zeile 1' || char(13, 10) || 'Zeile 2', '2027-02-05', '9:30', '01.02.2027', "
+               "NULL, 2)");
+        db.sql("UPDATE T_Gesamt SET " + werte);
+        SkriptDialoge d;
+        Haupt h;
+        Eingabe& e = *h.eingabe;
+        for (auto* t : e.Text1)
+            t->setText(QStringLiteral("alt"));
+        e.Text3[3]->setText(QStringLiteral("messen alt"));
+        e.Option1[1]->setChecked(true);
+        e.ChkSchutz[2]->setChecked(true);
+        auto* w = oeffne<frmAlles>(Fenster::Alles, h);
+        w->M_D1_Click(0);
+        QCOMPARE(e.Text1[0]->text(), kundeName);
+        QCOMPARE(e.Text1[4]->text(), QStringLiteral("alt")); // the client's phone is null
+        QCOMPARE(e.Option1[0]->isChecked(), kundeName == QStringLiteral("Kunde Zwei"));
+        QCOMPARE(e.Text2[0]->text(), QStringLiteral("Mieter"));
+        QCOMPARE(e.Text2[4]->text(), QStringLiteral("0431 1"));
+        QVERIFY(e.OptOrt[ort == "Innen" ? 1 : ort == "Aussen" ? 2 : 3]->isChecked());
+        QCOMPARE(
+            QStringList({e.Text3[0]->text(), e.Text3[1]->text(), e.Text3[2]->text()}).join('|'),
+            leer);
+        QCOMPARE(e.ChkLeerwohnung->isChecked(), leerwohnung);
+        QCOMPARE(e.Text3[0]->isEnabled(), leerwohnung);
+        QCOMPARE(e.Text3[3]->text(), QStringLiteral("messen alt")); // MessenAm null
+        QCOMPARE(e.Text3[4]->text(), QStringLiteral("01.02.2027"));
+        QCOMPARE(e.Text3[5]->text(), QStringLiteral("05.02.2027"));
+        QCOMPARE(e.CmbWanVor->currentText(), QStringLiteral("Alte Wanne"));
+        QCOMPARE(e.CmbAusAb->currentText(), QStringLiteral("9:30"));
+        QCOMPARE(e.rtbBemerkung->toPlainText(), QStringLiteral("Zeile 1\nZeile 2"));
+        for (int k = 1; k <= 3; ++k)
+            QCOMPARE(e.ChkSchutz[k]->isChecked(), k == schutz);
+        if (telefon >= 0)
+            QVERIFY(e.OptTel[telefon]->isChecked());
+        else
+            QVERIFY(e.OptTel[1]->isChecked()); // as it was
+        QVERIFY(h.fenster.isEnabled() && h.fenster.isVisible());
+    }
+
+    // A ticked "Leerwohnung" stays ticked when the order has no contact.
+    void leerwohnungBleibt() {
+        TestDatenbank db;
+        kleineDaten(db);
+        SkriptDialoge d;
+        Haupt h;
+        h.eingabe->ChkLeerwohnung->setChecked(true);
+        h.eingabe->Text3[1]->setText(QStringLiteral("EG"));
+        auto* w = oeffne<frmAlles>(Fenster::Alles, h);
+        w->setzeAktuelleZeile(0); // no contact fields
+        w->DatenUebernehmen(true);
+        QVERIFY(h.eingabe->ChkLeerwohnung->isChecked());
+        QCOMPARE(h.eingabe->Text3[1]->text(), QStringLiteral("EG"));
+    }
+
+    // No current row (a filter that matched nothing): the take-over changes nothing.
+    void keineZeileKeineUebernahme() {
+        TestDatenbank db;
+        kleineDaten(db);
+        SkriptDialoge d;
+        Haupt h;
+        auto* w = oeffne<frmAlles>(Fenster::Alles, h, {"gibt es nicht"});
+        w->Toolbar1_ButtonClick("filtern");
+        QCOMPARE(w->modell()->anzahl(), qint64(0));
+        QCOMPARE(w->aktuelleZeile(), -1);
+        verlasse(w, true);
+        QCOMPARE(h.eingabe->Text2[0]->text(), QString());
+        QCOMPARE(h.eingabe->Text1[5]->text(), QString());
+    }
+
+    // Preset editor: add in the empty last row, take over; delete without a question.
+    void vorgaben() {
+        TestDatenbank db;
+        kleineDaten(db);
+        SkriptDialoge d;
+        Haupt h;
+        h.eingabe->CmbAusAb->addItem(QStringLiteral("alt"));
+        auto* w = oeffne<frmUhrzeit>(Fenster::Uhrzeit, h);
+        Tabellenmodell* m = w->modell();
+        QCOMPARE(m->rowCount(), 6);
+        QVERIFY(m->istNeueZeile(5));
+        w->setzeAktuelleZeile(5);
+        QVERIFY(m->setData(m->index(5, 0), QStringLiteral("6:45")));
+        w->setzeAktuelleZeile(0);
+        QCOMPARE(d.texte(), QStringList{QStringLiteral("Änderungen Speichern?")});
+        QCOMPARE(m->anzahl(), qint64(6));
+        QCOMPARE(m->rowCount(), 7);
+        QCOMPARE(m->index(5, 0).data().toString(), QStringLiteral("6:45"));
+        QCOMPARE(db.wert("SELECT count(*) FROM T_Uhrzeit WHERE Uhrzeit = '6:45'").toInt(), 1);
+
+        // delete: no question, first row current
+        w->setzeAktuelleZeile(3);
+        QVERIFY(w->loescheZeile(3));
+        QCOMPARE(d.aufrufe.size(), 1);
+        QCOMPARE(w->aktuelleZeile(), 0);
+        QCOMPARE(m->anzahl(), qint64(5));
+        QCOMPARE(db.wert("SELECT count(*) FROM T_Uhrzeit WHERE Uhrzeit = '13:00'").toInt(), 0);
+
+        // a refused new row is not stored
+        d.fragAntworten << false;
+        QVERIFY(m->setData(m->index(5, 0), QStringLiteral("verworfen")));
+        w->setzeAktuelleZeile(0);
+        QCOMPARE(db.wert("SELECT count(*) FROM T_Uhrzeit").toInt(), 5);
+
+        w->Toolbar1_ButtonClick("zuordnen");
+        QStringList liste;
+        for (int i = 0; i < h.eingabe->CmbAusAb->count(); ++i)
+            liste << h.eingabe->CmbAusAb->itemText(i);
+        liste.sort();
+        QCOMPARE(liste, (QStringList{"10:00", "6:45", "7:30", "8:00", "ganztägig"}));
+    }
+
+    // Leaving without take-over keeps the old list although the table changed.
+    void vorgabenOhneUebernahme() {
+        TestDatenbank db;
+        kleineDaten(db);
+        SkriptDialoge d;
+        Haupt h;
+        h.eingabe->CmbWanVor->addItem(QStringLiteral("alt"));
+        auto* w = oeffne<frmWannen>(Fenster::Wannen, h);
+        QVERIFY(w->loescheZeile(0));
+        w->Toolbar1_ButtonClick("verlassen");
+        QCOMPARE(h.eingabe->CmbWanVor->count(), 1);
+        QCOMPARE(db.wert("SELECT count(*) FROM T_Wannen").toInt(), 4);
+    }
+
+    // A header click orders by that column; Shift, Ctrl or Alt at the release: descending.
+    void sortieren() {
+        TestDatenbank db;
+        kleineDaten(db);
+        SkriptDialoge d;
+        Haupt h;
+        auto* w = oeffne<frmWannen>(Fenster::Wannen, h);
+        w->grdDataGrid_HeadClick(0);
+        QCOMPARE(spalte(w, "Wannenvorschlag").first(), QStringLiteral("Acrylwanne 170 x 70"));
+        w->grdDataGrid_MouseUp(Qt::ControlModifier);
+        QCOMPARE(GitterFenster::umschaltMaske(), 2);
+        w->grdDataGrid_HeadClick(0);
+        QCOMPARE(GitterFenster::umschaltMaske(), 0);
+        QCOMPARE(spalte(w, "Wannenvorschlag").first(), QStringLiteral("Stahlwanne 170 x 75"));
+        QCOMPARE(w->aktuelleZeile(), 0);
+        verlasse(w, false);
+    }
+
+    // An open grid window never blocks another workstation: a second process stores an order at
+    // once while the window is open, scrolled into the middle of a large table and filtered. The
+    // second process waits at most 150 ms, so a lock held by the window would make it fail.
+    void zweiterProzess() {
+        TestDatenbank db;
+        kleineDaten(db);
+        db.sql("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) "
+               "INSERT INTO T_Gesamt (M_Name, M_Wohnort, M_Strasse, A_ID) "
+               "SELECT 'Mieter ' || i, CASE i % 2 WHEN 0 THEN 'Kiel' ELSE 'Köln' END, 'Weg', 1 "
+               "FROM n");
+        const QString schreiber =
+            QCoreApplication::applicationDirPath() + QStringLiteral("/lookup_schreiber");
+        auto schreibe = [&] {
+            QProcess p;
+            p.start(schreiber, {db.pfad(), QStringLiteral("150")});
+            if (!p.waitForFinished(30000))
+                return -1;
+            if (p.exitCode() != 0)
+                qWarning("%s", p.readAllStandardError().constData());
+            return p.exitCode();
+        };
+
+        // The check itself catches a lock: an unfinished SELECT makes the second process fail.
+        {
+            Verbindung v(db.pfad());
+            sqlite3_stmt* st = nullptr;
+            QCOMPARE(sqlite3_prepare_v2(v.handle(), "SELECT rowid FROM T_Gesamt", -1, &st, nullptr),
+                     SQLITE_OK);
+            QCOMPARE(sqlite3_step(st), SQLITE_ROW);
+            QVERIFY(schreibe() != 0);
+            sqlite3_finalize(st);
+        }
+
+        SkriptDialoge d;
+        Haupt h;
+        auto* w = oeffne<frmAlles>(Fenster::Alles, h, {"Mieter 1", "kö"});
+        QTableView* t = w->grdDataGrid->Tabelle;
+        w->setzeAktuelleZeile(15000);
+        t->scrollTo(t->currentIndex());
+        t->viewport()->grab(); // paints the rows in view
+        QCOMPARE(w->modell()->index(15000, 0).data().toString(), QStringLiteral("Mieter 14999"));
+        QCOMPARE(schreibe(), 0);
+
+        w->Toolbar1_ButtonClick("filtern");
+        w->setzeAktuelleZeile(2000);
+        t->scrollTo(t->currentIndex());
+        t->viewport()->grab();
+        QCOMPARE(w->modell()->anzahl(), qint64(5556)); // odd numbers starting with "Mieter 1"
+        QCOMPARE(schreibe(), 0);
+
+        // a changed row being edited holds no lock either
+        Tabellenmodell* m = w->modell();
+        QVERIFY(m->setData(m->index(2000, m->spalteVon("M_Telefon")), QStringLiteral("1")));
+        QCOMPARE(schreibe(), 0);
+        verlasse(w, false);
+        QCOMPARE(db.wert("SELECT count(*) FROM T_Gesamt WHERE M_Name = 'Zweitprozess'").toInt(), 3);
+    }
+};
+
+QTEST_MAIN(TestLookup)
+#include "tst_lookup.moc"

@@ -1,0 +1,95 @@
+#include "anlage.h"
+
+#include "dialoge.h"
+#include "einstellungen.h"
+#include "schema.h"
+#include "startzustand.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTextStream>
+
+namespace anlage {
+
+namespace {
+
+const QString kTitel = QStringLiteral("Datenbank anlegen");
+
+// Why nothing was created at pfad, which exists: the version it carries, if any.
+QString vorhandenBericht(const QString& pfad) {
+    const QFileInfo info(pfad);
+    QString art;
+    if (info.isDir()) {
+        art = QStringLiteral("Unter diesem Pfad ist ein Verzeichnis vorhanden.");
+    } else {
+        const std::optional<QString> version = schema::gefundeneVersion(pfad);
+        if (!version)
+            art = QStringLiteral("Die vorhandene Datei ist keine Datenbank dieses Programms.");
+        else if (*version == schema::kVersion)
+            art = QStringLiteral("Die vorhandene Datenbank hat bereits die Version %1.")
+                      .arg(schema::kVersion);
+        else
+            art = QStringLiteral("Die vorhandene Datenbank hat die Version \"%1\", benötigt wird "
+                                 "die Version %2.")
+                      .arg(*version, schema::kVersion);
+    }
+    return QStringLiteral("Die Datei %1 ist bereits vorhanden und wird nicht verändert.")
+               .arg(QDir::toNativeSeparators(pfad)) +
+           vbCrLf + art;
+}
+
+bool vorhanden(const QString& pfad) {
+    const QFileInfo info(pfad);
+    return info.exists() || info.isSymLink();
+}
+
+} // namespace
+
+QString zielPfad(const QString& appPfad) {
+    const QString eintrag = einstellung::datenbankPfad();
+    if (!eintrag.isEmpty())
+        return eintrag;
+    return appPfad + QStringLiteral("/db/vardel.dat");
+}
+
+int interaktiv(const QString& appPfad) {
+    const QString pfad = zielPfad(appPfad);
+    if (vorhanden(pfad)) {
+        dialoge().hinweis(vorhandenBericht(pfad) + vbCrLf + vbCrLf +
+                              QStringLiteral("Es wurde keine neue Datenbank angelegt."),
+                          Dialoge::Symbol::Ausruf, kTitel);
+        return 1;
+    }
+    // The default place is the program's own "db" folder, made when missing; a folder named in the
+    // settings must exist.
+    if (einstellung::datenbankPfad().isEmpty())
+        QDir().mkpath(QFileInfo(pfad).absolutePath());
+    QString fehler;
+    if (!schema::erzeugeDatenbank(pfad, false, &fehler)) {
+        dialoge().hinweis(fehler, Dialoge::Symbol::Kritisch, kTitel);
+        return 1;
+    }
+    dialoge().hinweis(QStringLiteral("Die neue, leere Datenbank (Version %1) wurde angelegt:")
+                              .arg(schema::kVersion) +
+                          vbCrLf + QDir::toNativeSeparators(QFileInfo(pfad).absoluteFilePath()),
+                      Dialoge::Symbol::Information, kTitel);
+    return 0;
+}
+
+int ohneFragen(const QString& pfad, bool demo, QTextStream& out, QTextStream& err) {
+    if (vorhanden(pfad)) {
+        err << vorhandenBericht(pfad).replace(vbCrLf, QStringLiteral("\n")) << Qt::endl;
+        return 1;
+    }
+    QString fehler;
+    if (!schema::erzeugeDatenbank(pfad, demo, &fehler)) {
+        err << fehler << Qt::endl;
+        return 1;
+    }
+    out << (demo ? QStringLiteral("Datenbank mit Beispieldaten angelegt: ")
+                 : QStringLiteral("Datenbank angelegt: "))
+        << QFileInfo(pfad).absoluteFilePath() << Qt::endl;
+    return 0;
+}
+
+} // namespace anlage
