@@ -1,18 +1,22 @@
 // Start-up of the program up to the main window shown on screen, against a bare Qt main window
-// built and shown in the same run. The delay Warten(40) that keeps the start-up picture up is
-// measured apart.
-//   bench_start [RUNDEN]    (run under xvfb-run or on a desktop; offscreen works too)
+// built and shown in the same run:
+//  - as fresh processes (process start, Qt start-up, window exposed), the way a user sees it;
+//  - within one running process (the start-up sequence alone).
+// The delay Warten(40) that keeps the start-up picture up is measured apart.
+//   bench_start [RUNDEN]    (under xvfb-run or on a desktop; offscreen works too)
 #include "frmstart.h"
 #include "schema.h"
 #include "start.h"
+#include "startzustand.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QIcon>
 #include <QLabel>
 #include <QMainWindow>
-#include <QSettings>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
@@ -31,10 +35,58 @@ double ms(const QElapsedTimer& t) {
     return t.nsecsElapsed() / 1e6;
 }
 
+QString instanzName(const QString& zusatz) {
+    return QStringLiteral("bench_start_%1_%2").arg(QCoreApplication::applicationPid()).arg(zusatz);
+}
+
+// Child process: shows one window, says so on stdout and ends.
+int kind(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    const QString art = QString::fromLocal8Bit(argv[2]);
+    QTextStream out(stdout);
+    if (art == QLatin1String("nackt")) {
+        QMainWindow w;
+        w.setCentralWidget(new QLabel(QStringLiteral("Hallo")));
+        w.setWindowState(Qt::WindowMaximized);
+        w.show();
+        if (!QTest::qWaitForWindowExposed(&w))
+            return 1;
+        out << "sichtbar" << Qt::endl;
+        return 0;
+    }
+    // The same start-up as the program's main().
+    ladeQtUebersetzung();
+    QApplication::setApplicationName(kAppTitel);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/programm.svg")));
+    Programmstart s(QString::fromLocal8Bit(argv[3]), instanzName(QStringLiteral("kind")));
+    if (!s.Form_Load() || !QTest::qWaitForWindowExposed(s.hauptfenster()))
+        return 1;
+    out << "sichtbar" << Qt::endl;
+    return 0;
+}
+
+// Time from starting a child until it reports its window exposed.
+double prozessZeit(const QStringList& argumente) {
+    QProcess p;
+    QElapsedTimer t;
+    t.start();
+    p.start(QCoreApplication::applicationFilePath(), argumente);
+    while (p.waitForReadyRead(30000)) {
+        if (p.readAllStandardOutput().contains("sichtbar"))
+            break;
+    }
+    const double zeit = ms(t);
+    p.waitForFinished(30000);
+    return p.exitCode() == 0 ? zeit : -1;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
-    // Settings of this run in a temporary home, never the user's.
+    if (argc > 2 && qstrcmp(argv[1], "--kind") == 0)
+        return kind(argc, argv);
+
+    // Settings of this run in a temporary home, never the user's (children inherit it).
     QTemporaryDir heim;
     qputenv("HOME", heim.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", (heim.path() + QStringLiteral("/config")).toUtf8());
@@ -54,9 +106,25 @@ int main(int argc, char* argv[]) {
     }
     QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/wann_001.dll"),
                 appDir.path() + QStringLiteral("/wann_001.dll"));
-    const QString name = QStringLiteral("bench_start_%1").arg(QCoreApplication::applicationPid());
 
-    std::vector<double> bare, programm, warten;
+    // Fresh processes, taking turns.
+    std::vector<double> prozNackt, prozProgramm;
+    for (int i = 0; i < runden + 1; ++i) {
+        const double n = prozessZeit({QStringLiteral("--kind"), QStringLiteral("nackt")});
+        const double p =
+            prozessZeit({QStringLiteral("--kind"), QStringLiteral("programm"), appDir.path()});
+        if (n < 0 || p < 0) {
+            out << "Kindprozess fehlgeschlagen" << Qt::endl;
+            return 1;
+        }
+        if (i > 0) { // the first round warms the file cache
+            prozNackt.push_back(n);
+            prozProgramm.push_back(p);
+        }
+    }
+
+    // Within this process.
+    std::vector<double> nackt, programm, warten;
     for (int i = 0; i < runden + 1; ++i) {
         QElapsedTimer t;
         t.start();
@@ -67,20 +135,18 @@ int main(int argc, char* argv[]) {
             w.show();
             if (!QTest::qWaitForWindowExposed(&w))
                 return 1;
-            if (i > 0) // the first round warms up
-                bare.push_back(ms(t));
+            if (i > 0)
+                nackt.push_back(ms(t));
         }
         QApplication::processEvents();
 
         t.restart();
         {
-            Programmstart s(appDir.path(), name);
-            if (!s.Form_Load()) {
+            Programmstart s(appDir.path(), instanzName(QStringLiteral("innen")));
+            if (!s.Form_Load() || !QTest::qWaitForWindowExposed(s.hauptfenster())) {
                 out << "Start nicht gelungen" << Qt::endl;
                 return 1;
             }
-            if (!QTest::qWaitForWindowExposed(s.hauptfenster()))
-                return 1;
             if (i > 0)
                 programm.push_back(ms(t));
         }
@@ -92,15 +158,21 @@ int main(int argc, char* argv[]) {
             warten.push_back(ms(t));
     }
 
-    const double b = median(bare), p = median(programm), w = median(warten);
-    out << "Plattform: " << QGuiApplication::platformName() << ", Runden: " << runden << Qt::endl;
-    out << Qt::fixed << qSetRealNumberPrecision(1);
-    out << "leeres Qt-Fenster bis sichtbar:        " << b << " ms" << Qt::endl;
-    out << "Programmstart bis Hauptfenster sichtbar: " << p << " ms (Faktor "
-        << qSetRealNumberPrecision(2) << p / b << ")" << Qt::endl;
-    out << qSetRealNumberPrecision(1);
-    out << "  davon Warten(40):                     " << w << " ms" << Qt::endl;
-    out << "  ohne Warten(40):                      " << (p - w) << " ms (Faktor "
-        << qSetRealNumberPrecision(2) << (p - w) / b << ")" << Qt::endl;
+    const double w = median(warten);
+    auto zeile = [&](const char* was, double programmMs, double nacktMs) {
+        out << was << "\n  leeres Qt-Fenster:  " << qSetRealNumberPrecision(1) << nacktMs
+            << " ms\n  Programm:           " << programmMs << " ms (Faktor "
+            << qSetRealNumberPrecision(2) << programmMs / nacktMs << ")"
+            << "\n  Programm ohne Warten(40): " << qSetRealNumberPrecision(1) << programmMs - w
+            << " ms (Faktor " << qSetRealNumberPrecision(2) << (programmMs - w) / nacktMs << ")"
+            << Qt::endl;
+    };
+    out << Qt::fixed;
+    out << "Plattform: " << QGuiApplication::platformName() << ", Runden: " << runden
+        << " (Mediane)" << Qt::endl;
+    zeile("Neuer Prozess bis Hauptfenster sichtbar:", median(prozProgramm), median(prozNackt));
+    zeile("Im laufenden Prozess (Startablauf allein):", median(programm), median(nackt));
+    out << "Warten(40) allein (40 000 Ereignisdurchläufe): " << qSetRealNumberPrecision(1) << w
+        << " ms" << Qt::endl;
     return 0;
 }

@@ -9,7 +9,7 @@ if ! command -v cupsd >/dev/null || ! command -v lpadmin >/dev/null; then
     exit 1
 fi
 
-laeuft() { lpstat -r 2>/dev/null | grep -q 'is running'; }
+laeuft() { LC_ALL=C lpstat -r 2>/dev/null | grep -q 'is running'; }
 
 if ! laeuft; then
     # No systemd here: the scheduler forks into the background by itself.
@@ -22,9 +22,10 @@ if ! laeuft; then
 fi
 
 # The driver's PPD as CUPS names it on this machine.
-ppd="$(lpinfo -m 2>/dev/null | awk '/cups-pdf\/CUPS-PDF_opt\.ppd/ {print $1; exit}')"
+modelle="$(lpinfo -m 2>/dev/null || true)"
+ppd="$(awk '/cups-pdf\/CUPS-PDF_opt\.ppd/ && !p {print $1; p=1}' <<<"$modelle")"
 if [ -z "$ppd" ]; then
-    ppd="$(lpinfo -m 2>/dev/null | awk '/cups-pdf\/CUPS-PDF.*\.ppd/ {print $1; exit}')"
+    ppd="$(awk '/cups-pdf\/CUPS-PDF.*\.ppd/ && !p {print $1; p=1}' <<<"$modelle")"
 fi
 if [ -z "$ppd" ]; then
     echo "start-cups.sh: kein PPD von printer-driver-cups-pdf gefunden" >&2

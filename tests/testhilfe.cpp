@@ -88,7 +88,9 @@ QVariant TestDatenbank::wert(const QString& abfrage) {
 }
 
 void isoliereEinstellungen() {
+    // A temporary home for the whole test process: the settings store and anything else that
+    // looks into the home folder stay out of the user's real one. Call before QSettings is used.
     static QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", QDir(home.path()).filePath(QStringLiteral("config")).toUtf8());
-    QStandardPaths::setTestModeEnabled(true);
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", QDir(home.path()).filePath(QStringLiteral(".config")).toUtf8());
 }

@@ -13,7 +13,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
@@ -77,6 +76,14 @@ void lege(const QString& art, const QString& pfad) {
     } else if (art == QLatin1String("db")) {
         QString fehler;
         QVERIFY2(schema::erzeugeDatenbank(pfad, false, &fehler), qPrintable(fehler));
+    } else if (art == QLatin1String("wal")) {
+        QString fehler;
+        QVERIFY2(schema::erzeugeDatenbank(pfad, false, &fehler), qPrintable(fehler));
+        sqlite3* roh = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(pfad).constData(), &roh), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(roh, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        sqlite3_close(roh);
     } else if (art == QLatin1String("link"))
         QVERIFY(QFile::link(pfad + QStringLiteral(".ziel-fehlt"), pfad));
     else
@@ -293,6 +300,8 @@ private slots:
             << "AustauschAm" << QVariant(QDate()) << QVariant() << "null";
         QTest::newRow("kleine Zahl") << "Schutz" << QVariant(2) << QVariant(2) << "integer";
         QTest::newRow("null") << "AuftragVom" << QVariant() << QVariant() << "null";
+        QTest::newRow("null wie von QSqlQuery")
+            << "MessenAm" << QVariant(QMetaType::fromType<QString>()) << QVariant() << "null";
         QTest::newRow("A_ID ohne Kunde")
             << "A_ID" << QVariant(987654) << QVariant(987654) << "integer";
         QTest::newRow("Anführungszeichen")
@@ -322,9 +331,8 @@ private slots:
         for (const QString& f : t.felder())
             if (f.compare(feld, Qt::CaseInsensitive) != 0)
                 QVERIFY2(t.value(f).isNull() && !t.value(f).isValid(), qPrintable(f));
-        const QString spalte = schema::q(t.felder().at(t.felder().indexOf(QRegularExpression(
-            QRegularExpression::escape(feld), QRegularExpression::CaseInsensitiveOption))));
-        QCOMPARE(db.wert(QStringLiteral("SELECT typeof(%1) FROM T_Gesamt").arg(spalte)).toString(),
+        QCOMPARE(db.wert(QStringLiteral("SELECT typeof(%1) FROM T_Gesamt").arg(schema::q(feld)))
+                     .toString(),
                  typ);
     }
 
@@ -590,17 +598,22 @@ private slots:
         QCOMPARE(bestand(dir.path()), vorher);
     }
 
+    // Byte 18 of the header: 1 = rollback journal, 2 = WAL.
     void walWirdZurueckgestellt() {
-        TestDatenbank db(true);
-        sqlite3* roh = nullptr;
-        QCOMPARE(sqlite3_open(QFile::encodeName(db.pfad()).constData(), &roh), SQLITE_OK);
-        QCOMPARE(sqlite3_exec(roh, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr),
-                 SQLITE_OK);
-        sqlite3_close(roh);
-        QCOMPARE(db.wert(QStringLiteral("PRAGMA journal_mode")).toString(),
-                 QStringLiteral("delete"));
-        QVERIFY(!QFileInfo::exists(db.pfad() + QStringLiteral("-wal")));
-        QCOMPARE(db.wert(QStringLiteral("SELECT count(*) FROM T_Gesamt")).toInt(), 6);
+        QTemporaryDir dir;
+        const QString pfad = dir.filePath(QStringLiteral("vardel.dat"));
+        lege(QStringLiteral("wal"), pfad);
+        const auto format = [&] {
+            QFile f(pfad);
+            return f.open(QIODevice::ReadOnly) ? int(f.read(20).at(18)) : -1;
+        };
+        QCOMPARE(format(), 2);
+        {
+            Verbindung v(pfad);
+            QVERIFY(v.ok());
+        }
+        QCOMPARE(format(), 1);
+        QCOMPARE(bestand(dir.path()).size(), 1); // no -wal or -shm left behind
     }
 
     // ---- like() and filters --------------------------------------------------------------------
@@ -832,6 +845,8 @@ private slots:
                                        << "Version 2.0";
         QTest::newRow("Datenbank 1.5") << "version15"
                                        << "\"1.5\"";
+        QTest::newRow("Datenbank im WAL-Modus") << "wal"
+                                                << "Version 2.0";
         QTest::newRow("Textdatei") << "text"
                                    << "keine Datenbank";
         QTest::newRow("0 Bytes") << "leer"

@@ -628,6 +628,20 @@ private slots:
         QCOMPARE(inhalt(datei(QStringLiteral("zwei.pdf"))), eins);
         QCOMPARE(pdfInfo(datei(QStringLiteral("eins.pdf")), QStringLiteral("Pages")),
                  QStringLiteral("1"));
+
+        // "Arial" regular and bold (Liberation Sans, its metric twin, where Arial is absent).
+        const QStringList schriften = QString::fromUtf8(starte(QStringLiteral("pdffonts"),
+                                                               {datei(QStringLiteral("eins.pdf"))}))
+                                          .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                                          .mid(2);
+        QStringList namen;
+        for (const QString& zeile : schriften)
+            namen << zeile.section(QLatin1Char(' '), 0, 0)
+                         .remove(QRegularExpression(QStringLiteral("^[A-Z]{6}\\+")));
+        static const QRegularExpression arial(QStringLiteral("^(Arial|LiberationSans)"));
+        QVERIFY2(namen.size() == 2 && namen.filter(arial).size() == 2 &&
+                     namen.filter(QStringLiteral("Bold")).size() == 1,
+                 qPrintable(namen.join(u',')));
     }
 
     // ---- Printer failures ---------------------------------------------------------------------
@@ -772,10 +786,7 @@ private slots:
             QTest::qWait(250);
         }
         QVERIFY2(!pdf.isEmpty(), qPrintable(QStringLiteral("keine PDF-Datei in ") + ordner.path()));
-        const auto weg = qScopeGuard([&] {
-            if (qEnvironmentVariableIsEmpty("BEHALTEN"))
-                QFile::remove(pdf);
-        });
+        const auto weg = qScopeGuard([&] { QFile::remove(pdf); });
 
         QCOMPARE(pdfInfo(pdf, QStringLiteral("Pages")), QStringLiteral("1"));
         // A landscape form either fills a landscape sheet with level lines of text, or lies turned

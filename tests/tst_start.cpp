@@ -633,6 +633,7 @@ void TstStart::meldeFenster() {
     QCOMPARE(m->size(), QSize(twipsZuPixel(4680), twipsZuPixel(930)));
     QCOMPARE(m->Label1->text(), QStringLiteral("Prüfe Daten !"));
     QCOMPARE(m->Label1->geometry(), twipsRect(360, 240, 3735, 495));
+    QCOMPARE(m->Label1->font().family(), QStringLiteral("Arial"));
     QCOMPARE(m->Label1->font().pointSizeF(), 14.25);
     QVERIFY(m->Label1->font().bold());
     Melde::entlade();

@@ -19,6 +19,8 @@ QString kein() {
 
 // The form in which a value is stored (see the class comment).
 QVariant gespeichert(const QVariant& wert) {
+    if (wert.isNull()) // QVariant() and the typed null values Qt reads from NULL
+        return {};
     switch (wert.typeId()) {
     case QMetaType::Bool:
         return wert.toBool() ? -1 : 0;
@@ -29,7 +31,7 @@ QVariant gespeichert(const QVariant& wert) {
         return t.isNull() ? QVariant(QStringLiteral("")) : QVariant(t);
     }
     default:
-        return wert.isNull() ? QVariant() : wert;
+        return wert;
     }
 }
 
@@ -70,6 +72,7 @@ Tabelle::~Tabelle() {
 
 void Tabelle::close() {
     m_offen = false;
+    m_aktuell = false;
     m_rowid = 0;
     m_werte.clear();
     m_modus = Modus::Keiner;
@@ -134,6 +137,7 @@ bool Tabelle::lade(QSqlQuery& q, const QVariantList& parameter, bool* gefunden) 
         return false;
     }
     if (q.next()) {
+        m_aktuell = true;
         m_rowid = q.value(0).toLongLong();
         m_werte.clear();
         m_werte.reserve(m_felder.size());
@@ -157,6 +161,7 @@ bool Tabelle::bewege(QSqlQuery& q, const QVariantList& parameter, bool leerIstFe
     if (!lade(q, parameter, &gefunden))
         return false;
     if (!gefunden) {
+        m_aktuell = false;
         m_rowid = 0;
         m_werte.clear();
         if (leerIstFehler)
@@ -322,6 +327,7 @@ bool Tabelle::update() {
     if (!vorbereitet(m_zeile, kZeile) || !lade(m_zeile, {rowid}, &gefunden))
         return false;
     if (!gefunden) {
+        m_aktuell = false;
         m_rowid = 0;
         m_werte.clear();
         return fehlt(kDatensatzGeloescht, QStringLiteral("Der Datensatz ist gelöscht."));

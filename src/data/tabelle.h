@@ -26,8 +26,8 @@ inline constexpr int kTabelleGeschlossen = 3420;
 //
 // Values: a field that holds nothing reads as a null QVariant (isNull(), not valid); text as
 // QString, whole numbers (truth values -1/0 included) as qlonglong. setValue stores bool as -1/0,
-// QDate as ISO text yyyy-MM-dd, a QString as text (a null QString as empty text) and an invalid or
-// null QVariant as null.
+// QDate as ISO text yyyy-MM-dd, a QString as text (a null QString too, as empty text: a control's
+// text is never null) and a null QVariant (QVariant(), or a null value read by QSqlQuery) as null.
 class Tabelle {
 public:
     // Opens the table and moves to its first record (eof() when the table is empty).
@@ -49,8 +49,8 @@ public:
     bool moveFirst();
     bool moveLast();
     bool moveNext();
-    bool eof() const { return m_rowid == 0; } // no current record
-    qint64 rowid() const { return m_rowid; }  // of the current record; 0 at eof()
+    bool eof() const { return !m_aktuell; }  // no current record
+    qint64 rowid() const { return m_rowid; } // of the current record; 0 at eof()
 
     // Number of records, counted in the file now; -1 on failure.
     qint64 recordCount();
@@ -93,6 +93,7 @@ private:
     DbFehler m_fehler;
     DbFehler m_oeffnungsFehler;
 
+    bool m_aktuell = false;
     qint64 m_rowid = 0;
     QVariantList m_werte; // current record, one per field
     Modus m_modus = Modus::Keiner;

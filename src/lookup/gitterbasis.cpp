@@ -130,6 +130,7 @@ Gitter::Gitter(QWidget* parent) : QFrame(parent) {
     kopf->setResizeContentsPrecision(0); // automatic widths from the visible rows only
     kopf->setSectionsClickable(true);
     kopf->setHighlightSections(false);
+    kopf->setStretchLastSection(true);
     lay->addWidget(Caption);
     lay->addWidget(Tabelle, 1);
 }

@@ -31,15 +31,27 @@ SuchFenster::SuchFenster(Fenster f, QWidget* haupt, Eingabe* eingabe, const Rahm
         {1200, 210, 1695, 285}, {1200, 600, 2295, 285}, {r.strasseLinks, 210, 2055, 285}};
     for (int i = 0; i < 3; ++i) {
         m_felder[i] = QString::fromLatin1(r.felder[i]);
-        Text1[i] = new QLineEdit(Frame1);
-        Text1[i]->setObjectName(QStringLiteral("Text1_%1").arg(i));
-        Text1[i]->setGeometry(twipsRect(text[i][0], text[i][1], text[i][2], text[i][3]));
         Label1[i] = new QLabel(QString::fromUtf8(r.texte[i]), Frame1);
         Label1[i]->setObjectName(QStringLiteral("Label1_%1").arg(i));
         Label1[i]->setGeometry(twipsRect(label[i][0], label[i][1], label[i][2], label[i][3]));
+        Text1[i] = new QLineEdit(Frame1); // above its label where the two overlap
+        Text1[i]->setObjectName(QStringLiteral("Text1_%1").arg(i));
+        Text1[i]->setGeometry(twipsRect(text[i][0], text[i][1], text[i][2], text[i][3]));
         Label1[i]->setBuddy(Text1[i]);
     }
     Label1[1]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // A caption wider than its place in this font grows away from its box.
+    for (int i = 0; i < 3; ++i) {
+        QRect g = Label1[i]->geometry();
+        const int mehr = Label1[i]->sizeHint().width() - g.width();
+        if (mehr <= 0)
+            continue;
+        if (i == 1)
+            g.setLeft(g.left() - mehr);
+        else
+            g.setWidth(g.width() + mehr);
+        Label1[i]->setGeometry(g);
+    }
 
     M_K = menuBar()->addMenu(QStringLiteral("&Filter"));
     M_K->setObjectName(QStringLiteral("M_K"));

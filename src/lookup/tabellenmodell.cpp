@@ -136,50 +136,40 @@ bool Tabellenmodell::sortiere(int spalte, bool absteigend) {
     return true;
 }
 
-QString Tabellenmodell::bedingungSql(const filter::Bedingung& b) const {
-    QString sql = QStringLiteral(" WHERE rowid <= ?");
-    if (!b.sql.isEmpty())
-        sql += QStringLiteral(" AND ") + b.sql;
-    return sql;
-}
-
-// Reads a result: the highest rowid now (rows stored later by others stay out, so the count and
-// the rowids agree), then either the count alone (stored order: the rowids follow in steps as the
-// clerk scrolls) or all rowids in the chosen order.
+// Reads a result. The whole table in stored order: the highest rowid and the count in one
+// statement (one snapshot; rows stored later by others stay out, so count and rowids agree), the
+// rowids then follow in steps as the clerk scrolls. A filter or an order: all rowids of the result
+// in one pass, which the count needs anyway.
 bool Tabellenmodell::lies(const QList<filter::Klausel>& klauseln, int sortSpalte, bool absteigend,
                           Ergebnis& e) {
     m_fehler = {};
     sqlite3* db = m_v->handle();
-    {
-        Anweisung max(db, QStringLiteral("SELECT max(rowid) FROM %1").arg(schema::q(m_tabelle)));
-        if (max.schritt())
-            e.maxId = max.ganzzahl(0);
-        if (!max.ok()) {
-            m_fehler = max.fehler();
-            return false;
-        }
-    }
+    const QString tabelle = schema::q(m_tabelle);
     const filter::Bedingung b = filter::bedingung(klauseln);
-    const QString wo = bedingungSql(b);
-    if (sortSpalte < 0) {
-        Anweisung zaehle(db,
-                         QStringLiteral("SELECT COUNT(*) FROM %1").arg(schema::q(m_tabelle)) + wo);
-        zaehle.binde(1, e.maxId);
-        zaehle.binde(b.parameter, 2);
-        if (zaehle.schritt())
-            e.anzahl = zaehle.ganzzahl(0);
-        if (!zaehle.ok()) {
-            m_fehler = zaehle.fehler();
+    const QString wo = b.sql.isEmpty() ? QString() : QStringLiteral(" WHERE ") + b.sql;
+    if (sortSpalte < 0 && klauseln.isEmpty()) {
+        Anweisung a(db, QStringLiteral("SELECT (SELECT max(rowid) FROM %1), "
+                                       "(SELECT COUNT(*) FROM %1%2)")
+                            .arg(tabelle, wo));
+        a.binde(b.parameter);
+        if (a.schritt()) {
+            e.maxId = a.ganzzahl(0);
+            e.anzahl = a.ganzzahl(1);
+        }
+        if (!a.ok()) {
+            m_fehler = a.fehler();
             return false;
         }
         return true;
     }
-    Anweisung ids(db, QStringLiteral("SELECT rowid FROM %1").arg(schema::q(m_tabelle)) + wo +
-                          QStringLiteral(" ORDER BY %1%2, rowid")
-                              .arg(schema::q(m_felder.value(sortSpalte)),
-                                   absteigend ? QStringLiteral(" DESC") : QString()));
-    ids.binde(1, e.maxId);
-    ids.binde(b.parameter, 2);
+    const QString ordnung = sortSpalte < 0
+                                ? QStringLiteral("rowid")
+                                : schema::q(m_felder.value(sortSpalte)) +
+                                      (absteigend ? QStringLiteral(" DESC") : QString()) +
+                                      QStringLiteral(", rowid");
+    Anweisung ids(db,
+                  QStringLiteral("SELECT rowid FROM %1%2 ORDER BY %3").arg(tabelle, wo, ordnung));
+    ids.binde(b.parameter);
     while (ids.schritt())
         e.ids.push_back(ids.ganzzahl(0));
     if (!ids.ok()) {
@@ -211,11 +201,15 @@ void Tabellenmodell::holeIds(qint64 bis) const {
     if (!m_v || m_idsKomplett)
         return;
     const filter::Bedingung b = filter::bedingung(m_klauseln);
-    const QString sql = QStringLiteral("SELECT rowid FROM %1").arg(schema::q(m_tabelle)) +
-                        bedingungSql(b) + QStringLiteral(" AND rowid > ? ORDER BY rowid LIMIT ?");
+    QString sql = QStringLiteral("SELECT rowid FROM %1 WHERE rowid <= ?").arg(schema::q(m_tabelle));
+    if (!b.sql.isEmpty())
+        sql += QStringLiteral(" AND ") + b.sql;
+    sql += QStringLiteral(" AND rowid > ? ORDER BY rowid LIMIT ?");
     while (!m_idsKomplett && qint64(m_ids.size()) <= bis) {
+        // A little more than asked for; the steps grow as the clerk scrolls on.
         const qint64 fehlt = bis + 1 - qint64(m_ids.size());
-        const qint64 grenze = std::min(m_basisAnzahl - qint64(m_ids.size()), fehlt + kIdSchritt);
+        const qint64 vorrat = std::clamp<qint64>(qint64(m_ids.size()), kBlock, kIdSchritt);
+        const qint64 grenze = std::min(m_basisAnzahl - qint64(m_ids.size()), fehlt + vorrat);
         if (grenze <= 0) {
             m_idsKomplett = true;
             break;
@@ -353,12 +347,19 @@ QVariant Tabellenmodell::data(const QModelIndex& index, int role) const {
         return QVariant();
     const int r = index.row();
     const int c = index.column();
-    if (r == m_bearbeitet && m_puffer.contains(c))
-        return anzeige(c, m_puffer.value(c));
-    if (istNeueZeile(r))
-        return QString();
-    const QVector<QVariant>* werte = gespeichert(r);
-    return werte ? anzeige(c, werte->value(c)) : QString();
+    QString text;
+    if (r == m_bearbeitet && m_puffer.contains(c)) {
+        text = anzeige(c, m_puffer.value(c));
+    } else if (!istNeueZeile(r)) {
+        const QVector<QVariant>* werte = gespeichert(r);
+        text = werte ? anzeige(c, werte->value(c)) : QString();
+    }
+    // A cell shows one line; the line breaks of a remark stay in the text that is edited.
+    if (role == Qt::DisplayRole && text.contains(QLatin1Char('\n'))) {
+        text.replace(QStringLiteral("\r\n"), QStringLiteral(" \u00B6 "));
+        text.replace(QLatin1Char('\n'), QStringLiteral(" \u00B6 "));
+    }
+    return text;
 }
 
 QVariant Tabellenmodell::headerData(int section, Qt::Orientation o, int role) const {

@@ -93,7 +93,6 @@ private:
     void holeBlock(int zeile) const;
     QString anzeige(int spalte, const QVariant& v) const;
     bool wandle(int spalte, const QString& text, QVariant& wert, QString& meldung) const;
-    QString bedingungSql(const filter::Bedingung& b) const;
 
     QString m_tabelle;
     Rechte m_rechte;

@@ -12,7 +12,6 @@
 #include "vorgaben.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocalServer>
