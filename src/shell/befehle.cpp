@@ -202,6 +202,7 @@ void frmStart::DruckeDatenBlatt() {
 }
 
 void frmStart::Ende() {
+    Melde::entlade();
     close();
     QApplication::closeAllWindows();
     QCoreApplication::quit();

@@ -5,7 +5,6 @@
 #include "einstellungen.h"
 #include "frmpause.h"
 #include "frmstart.h"
-#include "melde.h"
 #include "schema.h"
 #include "startzustand.h"
 #include "verbindung.h"
@@ -165,14 +164,6 @@ bool DateiVorhanden(const QString& pfad) {
         return false;
     const QFileInfo info(pfad); // taken literally: no wildcard expansion
     return info.exists() && info.isFile() && !info.isHidden();
-}
-
-void Ende() {
-    Melde::entlade();
-    const QWidgetList fenster = QApplication::topLevelWidgets();
-    for (QWidget* w : fenster)
-        w->hide();
-    QCoreApplication::exit(0);
 }
 
 QString Beschriftung(int major, int minor, int revision) {

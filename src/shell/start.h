@@ -27,8 +27,6 @@ void Warten(qint16 anzahl);
 // True when pfad names an existing regular file that is not hidden (taken literally: "*" and "?"
 // are not wildcards). Any error gives false.
 bool DateiVorhanden(const QString& pfad);
-// Closes every window and leaves the event loop.
-void Ende();
 
 // "Auftragserstellung Ver. [major.minor.rrrr]" (revision with at least four digits).
 QString Beschriftung(int major, int minor, int revision);
