@@ -89,6 +89,23 @@ qint64 zaehleRoh(sqlite3* db, const QString& sql) {
     return n;
 }
 
+// Steps through every row of a query with bound texts, the way a grid reads the rowids of a
+// filtered result; returns the number of rows.
+qint64 zaehleZeilen(sqlite3* db, const QString& sql, const QVariantList& parameter) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK)
+        return -1;
+    for (int i = 0; i < parameter.size(); ++i) {
+        const QByteArray t = parameter.at(i).toString().toUtf8();
+        sqlite3_bind_text(st, i + 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+    }
+    qint64 n = 0;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        n += sqlite3_column_int64(st, 0) > 0;
+    sqlite3_finalize(st);
+    return n;
+}
+
 qint64 zaehleShell(const QString& datei, const QString& sql) {
     QProcess p;
     p.start(QStringLiteral("sqlite3"), {QStringLiteral("-readonly"), datei, sql});
@@ -146,6 +163,11 @@ int main(int argc, char* argv[]) {
     const QString gefiltert = QStringLiteral("SELECT count(*) FROM T_Gesamt WHERE ") + b.sql;
     const Messung filterMessung = miss(laeufe, [&] { return zaehleQt(v, gefiltert, b.parameter); });
     out << "\nSuchfenster-Filter (`" << gefiltert << "`, Muster gebunden): " << zelle(filterMessung)
+        << "\n";
+    const QString zeilen = QStringLiteral("SELECT rowid FROM T_Gesamt WHERE ") + b.sql +
+                           QStringLiteral(" ORDER BY rowid");
+    out << "Die rowids dieses Filters, wie ein Gitter sie liest (`" << zeilen << "`): "
+        << zelle(miss(laeufe, [&] { return zaehleZeilen(v.handle(), zeilen, b.parameter); }))
         << "\n";
     out << "Start der sqlite3-Shell allein (`SELECT 1`): " << zelle(leer) << "\n";
     out << "Wandzeit / CPU-Zeit, Mediane aus " << laeufe

@@ -4,6 +4,7 @@
 //  - within one running process (the start-up sequence alone).
 // The delay Warten(40) that keeps the start-up picture up is measured apart.
 //   bench_start [RUNDEN]    (under xvfb-run or on a desktop; offscreen works too)
+#include "benchhilfe.h"
 #include "frmstart.h"
 #include "schema.h"
 #include "start.h"
@@ -21,18 +22,13 @@
 #include <QTest>
 #include <QTextStream>
 #include <algorithm>
-#include <vector>
 
 namespace {
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
-}
+using bench::ms;
 
-double ms(const QElapsedTimer& t) {
-    return t.nsecsElapsed() / 1e6;
+double median(const QList<double>& v) {
+    return bench::Reihe{v}.median();
 }
 
 QString instanzName(const QString& zusatz) {
@@ -108,7 +104,7 @@ int main(int argc, char* argv[]) {
                 appDir.path() + QStringLiteral("/wann_001.dll"));
 
     // Fresh processes, taking turns.
-    std::vector<double> prozNackt, prozProgramm;
+    QList<double> prozNackt, prozProgramm;
     for (int i = 0; i < runden + 1; ++i) {
         const double n = prozessZeit({QStringLiteral("--kind"), QStringLiteral("nackt")});
         const double p =
@@ -118,13 +114,13 @@ int main(int argc, char* argv[]) {
             return 1;
         }
         if (i > 0) { // the first round warms the file cache
-            prozNackt.push_back(n);
-            prozProgramm.push_back(p);
+            prozNackt.append(n);
+            prozProgramm.append(p);
         }
     }
 
     // Within this process.
-    std::vector<double> nackt, programm, warten;
+    QList<double> nackt, programm, warten;
     for (int i = 0; i < runden + 1; ++i) {
         QElapsedTimer t;
         t.start();
@@ -136,7 +132,7 @@ int main(int argc, char* argv[]) {
             if (!QTest::qWaitForWindowExposed(&w))
                 return 1;
             if (i > 0)
-                nackt.push_back(ms(t));
+                nackt.append(ms(t));
         }
         QApplication::processEvents();
 
@@ -148,14 +144,14 @@ int main(int argc, char* argv[]) {
                 return 1;
             }
             if (i > 0)
-                programm.push_back(ms(t));
+                programm.append(ms(t));
         }
         QApplication::processEvents();
 
         t.restart();
         Warten(40);
         if (i > 0)
-            warten.push_back(ms(t));
+            warten.append(ms(t));
     }
 
     const double w = median(warten);

@@ -7,7 +7,7 @@
 //         K k id anfang ende        client k got id
 //         A k j id anfang ende      order j of client k stored with id
 //       (anfang/ende: monotonic clock in ns around the store). An unexpected box writes
-//       "F text" and ends with exit code 3.
+//       "F <what> nach <ms> ms: <boxes shown>" and ends with exit code 3.
 //   prove_arbeiter dauer PFAD PRAEFIX
 //       stores clients and orders in turn until killed; prints "K name id" or "A name id" after
 //       each store the program reported as done.

@@ -16,6 +16,8 @@
 #include <QSet>
 #include <QSqlQuery>
 #include <QTest>
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <unistd.h>
 #include <vector>
@@ -215,6 +217,8 @@ private slots:
             qint64 letzteId = 0;
             for (const QString& z : zeilen) {
                 const QStringList t = z.split(QLatin1Char(' '));
+                QVERIFY2(t.size() == (t[0] == QLatin1String("K") ? 5 : 6),
+                         qPrintable(QStringLiteral("Prozess %1: Zeile »%2«").arg(nr).arg(z)));
                 Speicherung s;
                 s.nr = nr;
                 s.k = t[1].toInt();
@@ -275,10 +279,14 @@ private slots:
         QCOMPARE(pragma(db.pfad(), QStringLiteral("integrity_check")), QStringLiteral("ok"));
 
         const int speicherungen = kunden.size() + auftraege.size();
+        qint64 laengsteNs = 0;
+        for (const QList<Speicherung>* liste : {&kunden, &auftraege})
+            for (const Speicherung& s : *liste)
+                laengsteNs = qMax(laengsteNs, s.ende - s.anfang);
         qInfo("%d Arbeitsplätze: %d Speicherungen (%lld Kunden, %lld Aufträge) in %lld ms, "
-              "%.0f Speicherungen/s",
+              "%.0f Speicherungen/s; die längste dauerte %lld ms",
               kProzesse, speicherungen, qint64(kunden.size()), qint64(auftraege.size()), dauerMs,
-              speicherungen * 1000.0 / qMax<qint64>(dauerMs, 1));
+              speicherungen * 1000.0 / qMax<qint64>(dauerMs, 1), laengsteNs / 1000000);
     }
 
     // A workstation killed at different moments of its stores, several times on the same file:
@@ -292,7 +300,7 @@ private slots:
         };
         const Runde runden[] = {{"dauer", 1, 0},     {"dauer", 4, 300},   {"dauer", 9, 1500},
                                 {"dauer", 16, 4000}, {"dauer", 25, 9000}, {"dauer", 40, 15000},
-                                {"halb", 2, 0}};
+                                {"halb", 0, 0}};
         TestDatenbank db;
         const QString journal = db.pfad() + QStringLiteral("-journal");
         QHash<QString, qint64> gemeldeteKunden;
@@ -303,14 +311,15 @@ private slots:
         for (int r = 0; r < int(std::size(runden)); ++r) {
             const Runde& runde = runden[r];
             const QString praefix = QStringLiteral("Runde %1").arg(r);
-            const QString wer = QStringLiteral("%1 (%2 nach %3 Speicherungen + %4 µs)")
-                                    .arg(praefix, QLatin1String(runde.art))
-                                    .arg(runde.nachStores)
-                                    .arg(runde.verzugUs);
+            const bool halb = qstrcmp(runde.art, "halb") == 0;
+            const QString wer =
+                praefix + (halb ? QStringLiteral(" (mitten in einer großen Schreibtransaktion)")
+                                : QStringLiteral(" (nach %1 Speicherungen + %2 µs)")
+                                      .arg(runde.nachStores)
+                                      .arg(runde.verzugUs));
             auto p = starte({QLatin1String(runde.art), db.pfad(), praefix});
             QStringList zeilen;
             const QDeadlineTimer frist(30000);
-            const bool halb = qstrcmp(runde.art, "halb") == 0;
             for (;;) {
                 liesZeilen(*p, zeilen);
                 const qsizetype stores = std::count_if(zeilen.cbegin(), zeilen.cend(), [](auto& z) {
@@ -349,7 +358,8 @@ private slots:
 
             // The program starts on the file; opening it plays the interrupted store back.
             global().DbPfad = db.pfad();
-            QVERIFY2(VersionPruefen(), qPrintable(wer + QStringLiteral(": Programm startet nicht")));
+            QVERIFY2(VersionPruefen(),
+                     qPrintable(wer + QStringLiteral(": Programm startet nicht")));
             QVERIFY2(!heissesJournal(journal),
                      qPrintable(wer + QStringLiteral(": heißes Journal nach dem Start noch da")));
             QCOMPARE(pragma(db.pfad(), QStringLiteral("integrity_check")), QStringLiteral("ok"));
@@ -399,10 +409,9 @@ private slots:
                                 QStringList(ungemeldet.cbegin(), ungemeldet.cend()).join(u", ")));
             bekannt = jetzt;
         }
-        qInfo(
-            "%d Abbrüche, %d davon mit heißem Journal; %lld Kunden und %lld Aufträge in der Datei",
-            int(std::size(runden)), heisseJournale, qint64(gemeldeteKunden.size()),
-            qint64(gemeldeteAuftraege.size()));
+        qInfo("%d Abbrüche, %d davon mit heißem Journal; %lld Kunden und %lld Aufträge gemeldet",
+              int(std::size(runden)), heisseJournale, qint64(gemeldeteKunden.size()),
+              qint64(gemeldeteAuftraege.size()));
     }
 };
 

@@ -72,6 +72,14 @@ void QtDialoge::piep() {
     QApplication::beep();
 }
 
+QString zitat(const QString& text) {
+    constexpr qsizetype kHoechstens = 50;
+    if (text.size() <= kHoechstens)
+        return text;
+    const qsizetype n = text.at(kHoechstens - 1).isHighSurrogate() ? kHoechstens - 1 : kHoechstens;
+    return text.left(n) + QChar(0x2026);
+}
+
 Dialoge& dialoge() {
     static QtDialoge echte;
     return g_dialoge ? *g_dialoge : echte;

@@ -39,6 +39,10 @@ public:
     void piep() override;
 };
 
+// A typed text as a message quotes it: a long one is cut after 50 characters and marked with "…",
+// so that the message box still fits on the screen.
+QString zitat(const QString& text);
+
 // The dialogs in use (QtDialoge unless a test installed its own).
 Dialoge& dialoge();
 // Installs d (not owned); nullptr restores the real dialogs.

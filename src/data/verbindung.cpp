@@ -3,6 +3,8 @@
 #include "like.h"
 
 #include <QAtomicInt>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -13,6 +15,24 @@
 namespace {
 int g_wartezeitMs = 10000;
 QAtomicInt g_zaehler;
+
+// Waiting for a busy file: another try every 2 to 15 ms (random, so that waiting workstations do
+// not wake in step) until the waiting time has run out. SQLite's own wait sleeps ever longer, up to
+// 100 ms between tries; under steady load the workstation that has just stored takes the lock
+// again long before a sleeping one looks, and that one waits in vain until its time runs out.
+// Much shorter pauses fail the other way on a busy computer: the waiting programs, woken all the
+// time, keep the one holding the lock from finishing. SQLite calls this once per failed try of one
+// lock (versuch 0, 1, 2, ...) and in one thread at a time, so the start of the wait is kept per
+// thread.
+int warteAufDatei(void* grenzeMs, int versuch) {
+    thread_local QElapsedTimer seit;
+    if (versuch == 0)
+        seit.start();
+    if (seit.elapsed() >= reinterpret_cast<qintptr>(grenzeMs))
+        return 0; // SQLITE_BUSY: "database is locked"
+    sqlite3_sleep(2 + int(QRandomGenerator::global()->bounded(14)));
+    return 1;
+}
 } // namespace
 
 DbFehler fehlerAus(const QSqlError& e) {
@@ -55,6 +75,9 @@ Verbindung::Verbindung(const QString& pfad)
             m_fehler = {14, QStringLiteral("unable to open database file")};
         return;
     }
+    // Replaces the driver's plain busy timeout by the fair wait above (same waiting time).
+    if (sqlite3* h = handle())
+        sqlite3_busy_handler(h, warteAufDatei, reinterpret_cast<void*>(qintptr(g_wartezeitMs)));
     if (!registriereLike(handle())) {
         m_fehler = {-1, QStringLiteral("Die Suchfunktion like() ließ sich nicht einrichten.")};
         return;
@@ -94,6 +117,18 @@ Schreibtransaktion::Schreibtransaktion(Verbindung& v) : m_v(v) {
         return;
     }
     QSqlQuery q(v.db());
+    // An empty file (0 bytes) holds no database, and a write transaction would start one: SQLite
+    // puts a journal beside it at once. The program never creates a database, so such a file is
+    // refused before anything is written.
+    if (!q.exec(QStringLiteral("PRAGMA page_count")) || !q.next()) {
+        m_fehler = fehlerAus(q);
+        return;
+    }
+    if (q.value(0).toLongLong() == 0) {
+        m_fehler = {SQLITE_NOTADB, QString::fromUtf8(sqlite3_errstr(SQLITE_NOTADB))};
+        return;
+    }
+    q.finish();
     if (!q.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
         m_fehler = fehlerAus(q);
         return;

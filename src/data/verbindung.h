@@ -51,7 +51,8 @@ private:
 };
 
 // One short write transaction: BEGIN IMMEDIATE (waits for the file's write lock), rolled back
-// when destroyed unless committed.
+// when destroyed unless committed. A file without a database (0 bytes) is refused (26, "file is
+// not a database") before anything is written.
 class Schreibtransaktion {
 public:
     explicit Schreibtransaktion(Verbindung& v);

@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QSqlQuery>
+#include <QTextDocument>
 #include <QVariant>
 #include <utility>
 #include <vector>
@@ -58,7 +59,12 @@ std::vector<Feld> auftragssatz(const Eingabe& e, const QVariant& austauschAm) {
     for (int k = 1; k <= 3; ++k)
         if (e.ChkSchutz[k]->isChecked())
             schutz = k;
-    QString bemerkung = e.rtbBemerkung->toPlainText();
+    // The remark as typed: toPlainText() would turn non-breaking spaces into plain ones. The raw
+    // text keeps them and marks a line break as a paragraph separator (Enter) or a line separator
+    // (Shift+Enter).
+    QString bemerkung = e.rtbBemerkung->document()->toRawText();
+    bemerkung.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    bemerkung.replace(QChar::LineSeparator, QLatin1Char('\n'));
     // The file keeps line breaks as carriage return and line feed.
     bemerkung.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     bemerkung.replace(QLatin1Char('\n'), vbCrLf);
@@ -132,8 +138,8 @@ void DSspeichern(Eingabe& e) {
     if (!am.isEmpty()) {
         const std::optional<QDate> datum = leseDatum(am);
         if (!datum) {
-            dialoge().hinweis(e.Label1[5]->text() + vbCrLf + vbCrLf + QStringLiteral("»") + am +
-                              QStringLiteral("« ist kein gültiges Datum."));
+            dialoge().hinweis(e.Label1[5]->text() + vbCrLf + vbCrLf + QStringLiteral("»") +
+                              zitat(am) + QStringLiteral("« ist kein gültiges Datum."));
             return;
         }
         austauschAm = datum->toString(Qt::ISODate);

@@ -1,6 +1,7 @@
 #include "tabellenmodell.h"
 
 #include "anweisung.h"
+#include "dialoge.h"
 #include "schema.h"
 
 #include <QDate>
@@ -400,7 +401,7 @@ bool Tabellenmodell::wandle(int spalte, const QString& text, QVariant& wert,
             d = QDate::fromString(t, kIsoFormat);
         if (!d.isValid()) {
             meldung = QStringLiteral("\"%1\" ist kein Datum für das Feld %2 (Beispiel: %3).")
-                          .arg(text, feld, QDate(2026, 12, 21).toString(kAnzeigeFormat));
+                          .arg(zitat(text), feld, QDate(2026, 12, 21).toString(kAnzeigeFormat));
             return false;
         }
         wert = d.toString(kIsoFormat);
@@ -410,8 +411,8 @@ bool Tabellenmodell::wandle(int spalte, const QString& text, QVariant& wert,
         bool ok = false;
         const qlonglong z = text.trimmed().toLongLong(&ok);
         if (!ok) {
-            meldung =
-                QStringLiteral("\"%1\" ist keine ganze Zahl für das Feld %2.").arg(text, feld);
+            meldung = QStringLiteral("\"%1\" ist keine ganze Zahl für das Feld %2.")
+                          .arg(zitat(text), feld);
             return false;
         }
         wert = z;

@@ -1,0 +1,523 @@
+// bench_alles [FILE] [runs]
+// Every clerk action of the program on one large file, beside the sqlite3 shell doing the same
+// query on the same file, in one run: start-up to the main window, the duplicate test, storing an
+// order, opening the four grid windows, a two-clause filter in the client and the order search,
+// an order take-over with its client, the complete sheet ("Alles") to PDF; then the peak memory of
+// a program that opens the order search and scrolls to the middle and to the end.
+//
+// FILE defaults to /tmp/vardel_1m.dat and is made by vardel_generator (1 000 000 orders, 100 000
+// clients) when missing; runs defaults to 9 (after one warm-up run each). The orders this run
+// stores are deleted again at its end, so the file stays as it was. Prints a Markdown table.
+// Runs offscreen unless QT_QPA_PLATFORM says otherwise (xvfb-run: xcb).
+//
+// Children (the program as the clerk starts it, started by this benchmark itself):
+//   bench_alles --start APPDIR NAME      start-up until the main window is exposed
+//   bench_alles --speicher APPDIR NAME   start-up, order search, middle, end; peak memory
+#include "benchhilfe.h"
+#include "druckmodul.h"
+#include "eingabe.h"
+#include "einstellungen.h"
+#include "frmstart.h"
+#include "gitterbasis.h"
+#include "registrierung.h"
+#include "start.h"
+#include "startzustand.h"
+#include "suchfenster.h"
+#include "tabellenmodell.h"
+#include "verbindung.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QIcon>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QProcess>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextStream>
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+#include <utility>
+
+using namespace bench;
+
+namespace {
+
+constexpr double kZielAktion = 100.0; // ms, every clerk action
+constexpr double kZielFilter = 1.5;   // times the sqlite3 shell
+
+// The same preparation as the program's main().
+void wieMain() {
+    ladeQtUebersetzung();
+    QApplication::setApplicationName(kAppTitel);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/programm.svg")));
+}
+
+// ---- children ----
+
+int kindStart(const QString& appDir, const QString& name) {
+    wieMain();
+    Programmstart s(appDir, name);
+    if (!s.Form_Load() || !QTest::qWaitForWindowExposed(s.hauptfenster()))
+        return 1;
+    QTextStream(stdout) << "sichtbar" << Qt::endl;
+    return 0;
+}
+
+int kindSpeicher(const QString& appDir, const QString& name) {
+    wieMain();
+    StilleDialoge stumm(false, true);
+    Programmstart s(appDir, name);
+    if (!s.Form_Load())
+        return 1;
+    QCoreApplication::processEvents();
+    const double nachStart = spitzeMiB();
+    s.hauptfenster()->cmdMieter_Click(0);
+    lookup::GitterFenster* w = offenesGitter();
+    if (!w)
+        return 1;
+    zeichne(w);
+    const double nachOeffnen = spitzeMiB();
+    QScrollBar* leiste = w->grdDataGrid->Tabelle->verticalScrollBar();
+    QElapsedTimer t;
+    t.start();
+    leiste->setValue(leiste->maximum() / 2);
+    zeichne(w);
+    const double mitte = ms(t);
+    t.restart();
+    leiste->setValue(leiste->maximum());
+    zeichne(w);
+    const double ende = ms(t);
+    t.restart();
+    w->setzeAktuelleZeile(int(w->modell()->anzahl() - 1));
+    w->grdDataGrid->Tabelle->scrollTo(w->grdDataGrid->Tabelle->currentIndex());
+    zeichne(w);
+    const double letzte = ms(t);
+    QTextStream(stdout) << w->modell()->anzahl() << ' ' << nachStart << ' ' << nachOeffnen << ' '
+                        << spitzeMiB() << ' ' << mitte << ' ' << ende << ' ' << letzte << Qt::endl;
+    schliesse(w);
+    return 0;
+}
+
+// Time from starting a child until it reports its window exposed; -1 on failure.
+double startZeit(const QStringList& argumente) {
+    QProcess p;
+    QElapsedTimer t;
+    t.start();
+    p.start(QCoreApplication::applicationFilePath(), argumente);
+    double zeit = -1;
+    QByteArray aus;
+    while (p.waitForReadyRead(60000)) {
+        aus += p.readAllStandardOutput();
+        if (aus.contains("sichtbar")) {
+            zeit = ms(t);
+            break;
+        }
+    }
+    p.waitForFinished(60000);
+    return p.exitCode() == 0 ? zeit : -1;
+}
+
+// ---- the table ----
+
+struct Zeile {
+    Zeile(QString a, QString z, bool filter = false)
+        : aktion(std::move(a)), zeilen(std::move(z)), istFilter(filter) {}
+    QString aktion;
+    QString zeilen;    // rows concerned
+    Reihe programm;    // ms
+    ShellZeiten shell; // empty: no counterpart in the shell
+    bool istFilter = false;
+    Reihe cpu; // filters: CPU time of the program, ms
+};
+
+QString spanne(const Reihe& r) {
+    if (r.leer())
+        return QStringLiteral("—");
+    return zahl(r.median()) + QStringLiteral(" (") + zahl(r.min()) + QStringLiteral("–") +
+           zahl(r.max()) + QStringLiteral(")");
+}
+
+bool erfuellt(const Zeile& z) {
+    if (z.programm.median() >= kZielAktion)
+        return false;
+    if (z.istFilter && !z.shell.anweisungen.leer())
+        return z.programm.median() <= kZielFilter * z.shell.anweisungen.median();
+    return true;
+}
+
+void drucke(QTextStream& out, const QList<Zeile>& zeilen) {
+    out << "| Action | rows | program ms: median (min–max) | sqlite3 shell, statements ms | "
+           "sqlite3 shell, whole process ms | program / statements | program / process | "
+           "target met |\n|---|---|---|---|---|---|---|---|\n";
+    for (const Zeile& z : zeilen) {
+        const bool mitShell = !z.shell.prozess.leer();
+        out << "| " << z.aktion << " | " << z.zeilen << " | " << spanne(z.programm) << " | "
+            << (mitShell ? spanne(z.shell.anweisungen) : QStringLiteral("—")) << " | "
+            << (mitShell ? spanne(z.shell.prozess) : QStringLiteral("—")) << " | "
+            << (mitShell ? verhaeltnis(z.programm.median(), z.shell.anweisungen.median())
+                         : QStringLiteral("—"))
+            << " | "
+            << (mitShell ? verhaeltnis(z.programm.median(), z.shell.prozess.median())
+                         : QStringLiteral("—"))
+            << " | " << (erfuellt(z) ? "yes" : "**no**") << " |\n";
+    }
+    out.flush();
+}
+
+QString sqlText(const QString& s) {
+    return QLatin1Char('\'') + QString(s).replace(QLatin1Char('\''), QStringLiteral("''")) +
+           QLatin1Char('\'');
+}
+
+qint64 zahlAus(const QString& pfad, const QString& sql) {
+    Verbindung v(pfad);
+    QSqlQuery q(v.db());
+    return q.exec(sql) && q.next() ? q.value(0).toLongLong() : -1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 3 && qstrcmp(argv[1], "--start") == 0) {
+        QApplication app(argc, argv);
+        return kindStart(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    }
+    if (argc > 3 && qstrcmp(argv[1], "--speicher") == 0) {
+        QApplication app(argc, argv);
+        return kindSpeicher(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    }
+
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Settings of this run in a temporary home, never the user's; the children inherit it.
+    QTemporaryDir heim;
+    qputenv("HOME", heim.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (heim.path() + QStringLiteral("/config")).toUtf8());
+    QApplication app(argc, argv);
+    wieMain();
+    const QStringList args = app.arguments();
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    const QString datei = QFileInfo(args.value(1, standardDatei())).absoluteFilePath();
+    const int runs = args.size() > 2 ? std::max(1, args.at(2).toInt()) : 9;
+    if (!sorgeFuerDatei(datei))
+        return 1;
+    if (!shellVorhanden())
+        err << "sqlite3 not found: the shell columns stay empty" << Qt::endl;
+
+    // Program folder with the start-up picture; the settings entry names the large file.
+    QTemporaryDir appDir;
+    QFile::copy(QStringLiteral(VARDEL_BIN_DIR "/wann_001.dll"),
+                appDir.filePath(QStringLiteral("wann_001.dll")));
+    einstellung::setzeDatenbankPfad(datei);
+    const QString instanz =
+        QStringLiteral("bench_alles_%1").arg(QCoreApplication::applicationPid());
+    const qint64 letzteZeileVorher =
+        zahlAus(datei, QStringLiteral("SELECT max(rowid) FROM \"T_Gesamt\""));
+
+    QList<Zeile> tabelle;
+    err << "start-up ..." << Qt::endl;
+
+    // 1. Start-up: a fresh process each time, until the main window is exposed.
+    {
+        Zeile z(QStringLiteral("start-up to the main window (new process)"), QStringLiteral("—"));
+        int nr = 0;
+        z.programm = wiederhole(runs, [&] {
+            const double t = startZeit({QStringLiteral("--start"), appDir.path(),
+                                        instanz + QStringLiteral("_k%1").arg(++nr)});
+            if (t < 0) {
+                err << "start-up failed" << Qt::endl;
+                std::exit(1);
+            }
+            return t;
+        });
+        z.shell = shell(datei,
+                        QStringLiteral("SELECT \"Version\" FROM \"T_Version\" LIMIT 1; SELECT * "
+                                       "FROM \"T_Uhrzeit\"; SELECT * FROM \"T_Wannen\";"),
+                        runs);
+        tabelle << z;
+    }
+    const Reihe warten = wiederholeGanz(runs, [] { Warten(40); });
+
+    // The program in this process, started the same way, for the clerk's actions.
+    StilleDialoge stumm(true);
+    Programmstart start(appDir.path(), instanz);
+    if (!start.Form_Load()) {
+        err << "start-up failed: " << stumm.texte.join(QLatin1Char('|')) << Qt::endl;
+        return 1;
+    }
+    frmStart* haupt = start.hauptfenster();
+    Eingabe& e = *haupt->eingabe;
+    QCoreApplication::processEvents();
+    const auto leereFelder = [&] {
+        haupt->Toolbar1_ButtonClick(QStringLiteral("delAlle"));
+        QCoreApplication::processEvents();
+    };
+
+    // 2. Duplicate test of a client who is not there (the whole register is read).
+    err << "duplicate test ..." << Qt::endl;
+    {
+        leereFelder();
+        const QStringList kunde = {QStringLiteral("Zschäbitz-Ölmann, Jürgen"),
+                                   QStringLiteral("Köln"), QStringLiteral("Domgasse"),
+                                   QStringLiteral("3a"), QStringLiteral("0221 98765")};
+        for (int i = 0; i < 5; ++i)
+            e.Text1[i]->setText(kunde[i]);
+        e.Option1[0]->setChecked(true);
+        Zeile z(QStringLiteral("duplicate test, new client (`DSvorhanden`)"),
+                QString::number(zahlAus(datei, QStringLiteral("SELECT count(*) FROM "
+                                                              "\"T_Auftraggeber\""))));
+        bool vorhanden = false;
+        z.programm = wiederholeGanz(runs, [&] { vorhanden = DSvorhanden(e); });
+        if (vorhanden)
+            err << "duplicate test found the new client?" << Qt::endl;
+        static const char* const felder[] = {"A_Name", "A_Wohnort", "A_Strasse", "A_Hausnummer",
+                                             "A_Telefon"};
+        QString sql = QStringLiteral("SELECT \"A_ID\" FROM \"T_Auftraggeber\" WHERE (\"A_Privat\" "
+                                     "<> 0) = 1");
+        for (int i = 0; i < 5; ++i)
+            sql += QStringLiteral(" AND upper(\"%1\") = upper(%2)")
+                       .arg(QLatin1String(felder[i]), sqlText(kunde[i]));
+        z.shell = shell(datei, sql + QStringLiteral(" ORDER BY rowid LIMIT 1;"), runs);
+        tabelle << z;
+    }
+
+    // 3. The four grid windows, opened through the main window's commands, until the first rows
+    // are painted; the caption then holds the true count. 4. Two-clause filters.
+    struct Fenster {
+        const char* name;
+        std::function<void()> oeffne;
+        QString tabelle;
+        QStringList felder; // filter: name, town
+    };
+    const QList<Fenster> fenster = {
+        {"frmAufgeber",
+         [&] { haupt->cmdAuftraggeber_Click(0); },
+         global().TabAuftraggeber,
+         {QStringLiteral("A_Name"), QStringLiteral("A_Wohnort")}},
+        {"frmAlles",
+         [&] { haupt->cmdMieter_Click(0); },
+         global().TabGesamt,
+         {QStringLiteral("M_Name"), QStringLiteral("M_Wohnort")}},
+        {"frmWannen",
+         [&] { haupt->Toolbar1_ButtonClick(QStringLiteral("Wannen")); },
+         global().TabWannen,
+         {}},
+        {"frmUhrzeit",
+         [&] { haupt->Toolbar1_ButtonClick(QStringLiteral("Uhrzeit")); },
+         global().TabUhrzeit,
+         {}},
+    };
+    const QStringList filterText = {QStringLiteral("Sch"), QStringLiteral("ber")};
+    QList<Zeile> filterZeilen;
+    leereFelder();
+    for (const Fenster& f : fenster) {
+        err << "open " << f.name << " ..." << Qt::endl;
+        const QString q = QStringLiteral("\"%1\"").arg(f.tabelle);
+        Zeile z(QStringLiteral("open %1").arg(QLatin1String(f.name)), {});
+        qint64 anzahl = 0;
+        z.programm = wiederhole(runs, [&] {
+            QElapsedTimer t;
+            t.start();
+            f.oeffne();
+            lookup::GitterFenster* w = offenesGitter();
+            if (!w) {
+                err << f.name << " did not open" << Qt::endl;
+                std::exit(1);
+            }
+            zeichne(w);
+            const double d = ms(t);
+            anzahl = w->modell()->anzahl();
+            schliesse(w);
+            QCoreApplication::processEvents(); // the main window back, outside the time
+            return d;
+        });
+        z.zeilen = QString::number(anzahl);
+        z.shell = shell(
+            datei, QStringLiteral("SELECT count(*) FROM %1; SELECT * FROM %1 LIMIT 30;").arg(q),
+            runs);
+        tabelle << z;
+        if (f.felder.isEmpty())
+            continue;
+
+        err << "filter " << f.name << " ..." << Qt::endl;
+        f.oeffne();
+        auto* w = qobject_cast<lookup::SuchFenster*>(offenesGitter());
+        zeichne(w);
+        Zeile fz(
+            QStringLiteral("filter %1: %2 \"%3\", %4 \"%5\"")
+                .arg(QLatin1String(f.name), f.felder[0], filterText[0], f.felder[1], filterText[1]),
+            {}, true);
+        qint64 treffer = 0;
+        fz.programm = wiederhole(runs, [&] {
+            w->Text1[0]->setText(filterText[0]);
+            w->Text1[1]->setText(filterText[1]);
+            const double cpu = cpuMs();
+            QElapsedTimer t;
+            t.start();
+            w->Toolbar1_ButtonClick(QStringLiteral("filtern"));
+            zeichne(w);
+            const double d = ms(t);
+            fz.cpu.werte << cpuMs() - cpu;
+            treffer = w->modell()->anzahl();
+            w->Toolbar1_ButtonClick(QStringLiteral("kfiltern"));
+            zeichne(w);
+            return d;
+        });
+        schliesse(w);
+        fz.cpu.werte.removeFirst(); // the warm-up run
+        fz.zeilen = QString::number(treffer);
+        const QString wo = QStringLiteral("\"%1\" LIKE '%2%' AND \"%3\" LIKE '%4%'")
+                               .arg(f.felder[0], filterText[0], f.felder[1], filterText[1]);
+        fz.shell = shell(datei,
+                         QStringLiteral("SELECT count(*) FROM %1 WHERE %2; SELECT * FROM %1 "
+                                        "WHERE %2 LIMIT 30;")
+                             .arg(q, wo),
+                         runs);
+        filterZeilen << fz;
+    }
+    tabelle << filterZeilen;
+
+    // 5. Order take-over with its client: the order search stands on a row far down the list
+    // (a different one each run); from "zuordnen" until the main window is back and painted.
+    err << "take-over ..." << Qt::endl;
+    {
+        const qint64 gesamt = zahlAus(datei, QStringLiteral("SELECT count(*) FROM \"T_Gesamt\""));
+        QList<qint64> zeilen;
+        for (int i = 0; i <= runs; ++i)
+            zeilen << (gesamt / 2 + qint64(i) * 37813) % gesamt;
+        int nr = 0;
+        Zeile z(QStringLiteral("take-over of an order with its client (\"zuordnen\" in frmAlles)"),
+                QStringLiteral("1 + 1"));
+        z.programm = wiederhole(runs, [&] {
+            const qint64 zeile = zeilen[nr++];
+            leereFelder();
+            haupt->cmdMieter_Click(0);
+            lookup::GitterFenster* w = offenesGitter();
+            w->setzeAktuelleZeile(int(zeile));
+            w->grdDataGrid->Tabelle->scrollTo(w->grdDataGrid->Tabelle->currentIndex());
+            zeichne(w);
+            QElapsedTimer t;
+            t.start();
+            w->Toolbar1_ButtonClick(QStringLiteral("zuordnen"));
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents(); // the main window shown and painted
+            return ms(t);
+        });
+        if (e.Text2[0]->text().isEmpty() || e.Text1[0]->text().isEmpty())
+            err << "take-over left the entry empty" << Qt::endl;
+        // The shell reads the same two rows, the order by its rowid (the grid knows it), its
+        // client by id (one process: the last run's order).
+        z.shell =
+            shell(datei,
+                  QStringLiteral("SELECT * FROM \"T_Gesamt\" WHERE rowid = %1; SELECT "
+                                 "\"A_Name\", \"A_Wohnort\", \"A_Strasse\", "
+                                 "\"A_Hausnummer\", \"A_Telefon\", \"A_ID\", \"A_Privat\" "
+                                 "FROM \"T_Auftraggeber\" WHERE \"A_ID\" = (SELECT \"A_ID\" "
+                                 "FROM \"T_Gesamt\" WHERE rowid = %1) ORDER BY rowid LIMIT 1;")
+                      .arg(zeilen.last() + 1),
+                  runs);
+        tabelle << z;
+    }
+
+    // 6. Storing the order now in the entry (the one just taken over), through the main window's
+    // "Speichern" button: notice window, question (answered Yes), insert, commit, main window
+    // back.
+    err << "storing ..." << Qt::endl;
+    {
+        Zeile z(QStringLiteral("storing an order (`DSspeichern`, \"Speichern\")"),
+                QStringLiteral("+1"));
+        stumm.texte.clear();
+        z.programm = wiederholeGanz(runs, [&] {
+            haupt->cmdMieter_Click(1);
+            QCoreApplication::processEvents(); // the main window back and painted
+        });
+        if (stumm.texte.count(QStringLiteral("Daten wurden erfolgreich eingetragen")) != runs + 1)
+            err << "storing failed: " << stumm.texte.join(QLatin1Char('|')) << Qt::endl;
+        z.shell = shell(datei,
+                        QStringLiteral("BEGIN IMMEDIATE; INSERT INTO \"T_Gesamt\" SELECT * FROM "
+                                       "\"T_Gesamt\" WHERE rowid = 1; COMMIT;"),
+                        runs, false);
+        tabelle << z;
+    }
+
+    // 7. The complete sheet of the order in the entry to PDF ("komplettblatt").
+    err << "print ..." << Qt::endl;
+    QTemporaryDir druckDir;
+    {
+        QPrinter pdf(QPrinter::HighResolution);
+        pdf.setOutputFormat(QPrinter::PdfFormat);
+        pdf.setOutputFileName(druckDir.filePath(QStringLiteral("alles.pdf")));
+        pdf.setPageSize(QPageSize(QPageSize::A4));
+        pdf.setPageOrientation(QPageLayout::Landscape);
+        DruckModul::setzeDrucker(&pdf);
+        Zeile z(QStringLiteral("complete sheet \"Alles\" to PDF (\"komplettblatt\")"),
+                QStringLiteral("—"));
+        z.programm = wiederholeGanz(
+            runs, [&] { haupt->Toolbar1_ButtonClick(QStringLiteral("komplettblatt")); });
+        DruckModul::setzeDrucker(nullptr);
+        tabelle << z;
+    }
+
+    // The orders stored above go again.
+    {
+        Verbindung v(datei);
+        QSqlQuery q(v.db());
+        if (!q.exec(
+                QStringLiteral("DELETE FROM \"T_Gesamt\" WHERE rowid > %1").arg(letzteZeileVorher)))
+            err << "could not delete the stored orders" << Qt::endl;
+    }
+
+    // 8. Peak memory of a program that opens the order search and scrolls.
+    err << "memory ..." << Qt::endl;
+    QStringList speicher;
+    {
+        QProcess p;
+        p.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--speicher"), appDir.path(), instanz + QStringLiteral("_m")});
+        p.waitForFinished(-1);
+        speicher = QString::fromUtf8(p.readAllStandardOutput()).simplified().split(' ');
+    }
+
+    out << "File: " << datei << " (" << QFileInfo(datei).size() / (1024 * 1024) << " MiB), " << runs
+        << " runs after one warm-up, platform " << QGuiApplication::platformName() << "\n\n";
+    drucke(out, tabelle);
+    out << "\nThe filters in CPU time (user + system; hardly depends on what else runs):\n\n"
+           "| Filter | program CPU ms | sqlite3 shell, statements CPU ms | program / shell |\n"
+           "|---|---|---|---|\n";
+    for (const Zeile& z : std::as_const(tabelle)) {
+        if (!z.istFilter)
+            continue;
+        out << "| " << z.aktion << " | " << spanne(z.cpu) << " | " << spanne(z.shell.anweisungenCpu)
+            << " | " << verhaeltnis(z.cpu.median(), z.shell.anweisungenCpu.median()) << " |\n";
+    }
+    out << "\nTargets: every clerk action under " << kZielAktion << " ms; filters within "
+        << kZielFilter << " × the shell's statements.\n";
+    out << "`Warten(40)` alone (part of the start-up): " << spanne(warten) << " ms.\n";
+    if (speicher.size() == 7) {
+        out << "\nMemory: a program that starts on the file, opens the order search ("
+            << speicher[0] << " orders) and scrolls to the middle and to the end: peak "
+            << zahl(speicher[3].toDouble()) << " MiB (VmHWM; after start-up "
+            << zahl(speicher[1].toDouble()) << " MiB, after opening the order search "
+            << zahl(speicher[2].toDouble())
+            << " MiB); target under 200 MiB: " << (speicher[3].toDouble() < 200 ? "yes" : "**no**")
+            << ".\n";
+        out << "Scrolling there: scroll bar to the middle " << zahl(speicher[4].toDouble())
+            << " ms, to the end " << zahl(speicher[5].toDouble()) << " ms, last row current "
+            << zahl(speicher[6].toDouble()) << " ms.\n";
+    } else {
+        out << "\nMemory: the measuring process failed (" << speicher.join(' ') << ").\n";
+    }
+    double last[3] = {0, 0, 0};
+    if (getloadavg(last, 3) == 3)
+        out << "Load average at the end: " << last[0] << ", " << last[1] << ", " << last[2]
+            << ".\n";
+    return 0;
+}

@@ -1,0 +1,201 @@
+#include "benchhilfe.h"
+
+#include "gitterbasis.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTextStream>
+#include <algorithm>
+#include <sys/resource.h>
+
+namespace bench {
+
+StilleDialoge::StilleDialoge(bool ja, bool laut) : m_ja(ja), m_laut(laut) {
+    setzeDialoge(this);
+}
+
+StilleDialoge::~StilleDialoge() {
+    setzeDialoge(nullptr);
+}
+
+void StilleDialoge::merke(const char* art, const QString& t) {
+    texte << t;
+    if (m_laut)
+        QTextStream(stderr) << art << ": " << t << Qt::endl;
+}
+
+void StilleDialoge::meldung(const QString& t) {
+    merke("meldung", t);
+}
+
+void StilleDialoge::hinweis(const QString& t, Symbol, const QString&) {
+    merke("hinweis", t);
+}
+
+bool StilleDialoge::frage(const QString& t, const QString&, Symbol, bool) {
+    merke("frage", t);
+    return m_ja;
+}
+
+std::optional<QString> StilleDialoge::eingabe(const QString& t, const QString&, const QString&) {
+    merke("eingabe", t);
+    return std::nullopt;
+}
+
+double ms(const QElapsedTimer& t) {
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+double Reihe::median() const {
+    if (werte.isEmpty())
+        return 0;
+    QList<double> w = werte;
+    std::sort(w.begin(), w.end());
+    const qsizetype n = w.size();
+    return n % 2 ? w[n / 2] : (w[n / 2 - 1] + w[n / 2]) / 2.0;
+}
+
+double Reihe::min() const {
+    return werte.isEmpty() ? 0 : *std::min_element(werte.begin(), werte.end());
+}
+
+double Reihe::max() const {
+    return werte.isEmpty() ? 0 : *std::max_element(werte.begin(), werte.end());
+}
+
+double cpuMs(bool kinder) {
+    const auto summe = [](int wer) {
+        rusage r{};
+        getrusage(wer, &r);
+        const auto ms = [](const timeval& t) { return double(t.tv_sec) * 1e3 + t.tv_usec / 1e3; };
+        return ms(r.ru_utime) + ms(r.ru_stime);
+    };
+    return summe(RUSAGE_SELF) + (kinder ? summe(RUSAGE_CHILDREN) : 0.0);
+}
+
+Reihe wiederhole(int runs, const std::function<double()>& lauf) {
+    Reihe r;
+    lauf(); // warms the file cache, fonts, prepared paths
+    for (int i = 0; i < runs; ++i)
+        r.werte << lauf();
+    return r;
+}
+
+Reihe wiederholeGanz(int runs, const std::function<void()>& f) {
+    return wiederhole(runs, [&] {
+        QElapsedTimer t;
+        t.start();
+        f();
+        return ms(t);
+    });
+}
+
+bool shellVorhanden() {
+    return !QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty();
+}
+
+ShellZeiten shell(const QString& datei, const QString& sql, int runs, bool nurLesen) {
+    ShellZeiten z;
+    if (!shellVorhanden())
+        return z;
+    QStringList argumente;
+    if (nurLesen)
+        argumente << QStringLiteral("-readonly");
+    argumente << datei;
+    const QByteArray eingabe = (QStringLiteral(".timer on\n") + sql + QLatin1Char('\n')).toUtf8();
+    for (int i = 0; i <= runs; ++i) {
+        QProcess p;
+        QElapsedTimer t;
+        t.start();
+        p.start(QStringLiteral("sqlite3"), argumente);
+        p.write(eingabe);
+        p.closeWriteChannel();
+        p.waitForFinished(-1);
+        const double ganz = ms(t);
+        const QByteArray aus = p.readAllStandardOutput();
+        // "Run Time: real 0.105 user 0.070000 sys 0.035000", seconds
+        double summe = 0;
+        double cpu = 0;
+        for (const QByteArray& zeile : aus.split('\n')) {
+            if (!zeile.startsWith("Run Time: real "))
+                continue;
+            const QList<QByteArray> teil = zeile.split(' ');
+            summe += teil.value(3).toDouble() * 1000.0;
+            cpu += (teil.value(5).toDouble() + teil.value(7).toDouble()) * 1000.0;
+        }
+        const QByteArray fehler = p.readAllStandardError();
+        if (!fehler.isEmpty())
+            QTextStream(stderr) << "sqlite3: " << fehler;
+        z.ausgabe = QString::fromUtf8(aus);
+        if (i == 0)
+            continue; // warms the file cache
+        z.prozess.werte << ganz;
+        z.anweisungen.werte << summe;
+        z.anweisungenCpu.werte << cpu;
+    }
+    return z;
+}
+
+double spitzeMiB() {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (f.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& zeile : f.readAll().split('\n'))
+            if (zeile.startsWith("VmHWM:"))
+                return zeile.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    rusage r{};
+    getrusage(RUSAGE_SELF, &r);
+    return double(r.ru_maxrss) / 1024.0;
+}
+
+QString standardDatei() {
+    return QDir::tempPath() + QStringLiteral("/vardel_1m.dat");
+}
+
+bool sorgeFuerDatei(const QString& pfad, qint64 auftraege, int kunden) {
+    if (QFileInfo::exists(pfad))
+        return true;
+    const QString generator =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/vardel_generator");
+    QTextStream(stderr) << "Making " << pfad << " with " << generator << " ..." << Qt::endl;
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedChannels);
+    p.start(generator, {pfad, QString::number(auftraege), QString::number(kunden)});
+    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        QTextStream(stderr) << "vardel_generator failed: " << p.errorString() << Qt::endl;
+        return false;
+    }
+    return QFileInfo::exists(pfad);
+}
+
+void zeichne(lookup::GitterFenster* w) {
+    QCoreApplication::processEvents();
+    w->grdDataGrid->Tabelle->viewport()->grab();
+}
+
+void schliesse(lookup::GitterFenster* w) {
+    w->DatenUebernehmen(false);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+lookup::GitterFenster* offenesGitter() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* g = qobject_cast<lookup::GitterFenster*>(w); g && g->isVisible())
+            return g;
+    return nullptr;
+}
+
+QString zahl(double v) {
+    return QString::number(v, 'f', v < 10 ? 1 : 0);
+}
+
+QString verhaeltnis(double a, double b) {
+    return b > 0 ? QString::number(a / b, 'f', 2) : QStringLiteral("—");
+}
+
+} // namespace bench
