@@ -503,6 +503,26 @@ bool Tabellenmodell::speichereZeile() {
                   .arg(schema::q(m_tabelle), teile.join(QStringLiteral(" = ?, ")));
         werte << id;
     }
+    if (!aendereEineZeile(sql, werte, neu ? &id : nullptr))
+        return false;
+    m_cache.remove(id);
+    m_bearbeitet = -1;
+    m_puffer.clear();
+    if (neu) {
+        const int platz = int(anzahl()) + 1;
+        beginInsertRows(QModelIndex(), platz, platz);
+        m_angehaengt.push_back(id);
+        endInsertRows();
+    }
+    emit dataChanged(index(r, 0), index(r, columnCount() - 1));
+    emit headerDataChanged(Qt::Vertical, r, r);
+    return true;
+}
+
+// Runs one INSERT, UPDATE or DELETE in a write transaction of its own; it must touch exactly one
+// row, or nothing is stored. neueId receives the rowid of an inserted row.
+bool Tabellenmodell::aendereEineZeile(const QString& sql, const QVariantList& werte,
+                                      qint64* neueId) {
     Schreibtransaktion t(*m_v);
     if (!t.ok()) {
         m_fehler = t.fehler();
@@ -521,23 +541,12 @@ bool Tabellenmodell::speichereZeile() {
                     QStringLiteral("Der Datensatz ist nicht mehr vorhanden.")};
         return false; // rolled back
     }
-    if (neu)
-        id = sqlite3_last_insert_rowid(m_v->handle());
+    if (neueId)
+        *neueId = sqlite3_last_insert_rowid(m_v->handle());
     if (!t.commit()) {
         m_fehler = t.fehler();
         return false;
     }
-    m_cache.remove(id);
-    m_bearbeitet = -1;
-    m_puffer.clear();
-    if (neu) {
-        const int platz = int(anzahl()) + 1;
-        beginInsertRows(QModelIndex(), platz, platz);
-        m_angehaengt.push_back(id);
-        endInsertRows();
-    }
-    emit dataChanged(index(r, 0), index(r, columnCount() - 1));
-    emit headerDataChanged(Qt::Vertical, r, r);
     return true;
 }
 
@@ -552,29 +561,9 @@ bool Tabellenmodell::loescheZeile(int zeile) {
         m_fehler = {kKeinAktuellerDatensatz, QStringLiteral("Kein aktueller Datensatz.")};
         return false;
     }
-    Schreibtransaktion t(*m_v);
-    if (!t.ok()) {
-        m_fehler = t.fehler();
+    if (!aendereEineZeile(
+            QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(schema::q(m_tabelle)), {id}))
         return false;
-    }
-    {
-        Anweisung a(m_v->handle(),
-                    QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(schema::q(m_tabelle)));
-        a.binde(1, id);
-        if (!a.ausfuehren()) {
-            m_fehler = a.fehler();
-            return false;
-        }
-    }
-    if (sqlite3_changes(m_v->handle()) != 1) {
-        m_fehler = {kKeinAktuellerDatensatz,
-                    QStringLiteral("Der Datensatz ist nicht mehr vorhanden.")};
-        return false;
-    }
-    if (!t.commit()) {
-        m_fehler = t.fehler();
-        return false;
-    }
     beginRemoveRows(QModelIndex(), zeile, zeile);
     if (zeile < m_basisAnzahl) {
         m_ids.erase(m_ids.begin() + zeile);

@@ -92,6 +92,7 @@ private:
     const QVector<QVariant>* gespeichert(int zeile) const;
     void holeBlock(int zeile) const;
     QString anzeige(int spalte, const QVariant& v) const;
+    bool aendereEineZeile(const QString& sql, const QVariantList& werte, qint64* neueId = nullptr);
     bool wandle(int spalte, const QString& text, QVariant& wert, QString& meldung) const;
 
     QString m_tabelle;

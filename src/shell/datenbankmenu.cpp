@@ -34,20 +34,25 @@ QString benutzerName() {
 
 namespace DatenbankMenue {
 
-void Verzeichniseinstellungen() {
+bool DatenbankPfadAbfragen() {
     const QString prompt = QStringLiteral("Geben Sie den Verzeichnispfad ein.") + vbCrLf +
                            QStringLiteral("Falls Sie Ihn nicht kennen,") + vbCrLf +
                            QStringLiteral("fragen Sie den Netzwerkadministrator");
     const std::optional<QString> antwort = dialoge().eingabe(
         prompt, QStringLiteral("Datenbank-Pfadeingabe"), einstellung::datenbankPfad());
     if (antwort && !antwort->isEmpty()) {
-        // Used from the next start on; global().DbPfad stays as it is.
         einstellung::setzeDatenbankPfad(*antwort);
+        return true;
+    }
+    dialoge().hinweis(QStringLiteral("Fehler bei der Eingabe"));
+    return false;
+}
+
+void Verzeichniseinstellungen() {
+    // Used from the next start on; global().DbPfad stays as it is.
+    if (DatenbankPfadAbfragen())
         dialoge().hinweis(
             QStringLiteral("Beenden Sie das Programm, um die Einstellung zu übernehmen"));
-    } else {
-        dialoge().hinweis(QStringLiteral("Fehler bei der Eingabe"));
-    }
 }
 
 bool KopiereDatei() {

@@ -6,6 +6,10 @@
 // Commands of the menu "D&atenbank": the database location for the next start, and the two error
 // files of the data directory.
 namespace DatenbankMenue {
+// Asks for the path of the database file ("Datenbank-Pfadeingabe", pre-filled with the settings
+// entry) and stores a non-empty answer exactly as typed; an empty or cancelled answer shows
+// "Fehler bei der Eingabe" and leaves the entry as it was. True when a path was stored.
+bool DatenbankPfadAbfragen();
 // Location dialog: asks for the path and stores a non-empty answer for the next start. The running
 // program keeps the database it opened at start-up.
 void Verzeichniseinstellungen();

@@ -1,5 +1,6 @@
 #include "start.h"
 
+#include "datenbankmenu.h"
 #include "dialoge.h"
 #include "eingabe.h"
 #include "einstellungen.h"
@@ -213,16 +214,8 @@ FalscheVersion FalscheVersionDialog(const QString& appPfad) {
         return FalscheVersion::ImportFehlgeschlagen;
     }
 
-    const QString prompt = QStringLiteral("Geben Sie den Verzeichnispfad ein.") + vbCrLf +
-                           QStringLiteral("Falls Sie Ihn nicht kennen,") + vbCrLf +
-                           QStringLiteral("fragen Sie den Netzwerkadministrator");
-    const std::optional<QString> antwort = dialoge().eingabe(
-        prompt, QStringLiteral("Datenbank-Pfadeingabe"), einstellung::datenbankPfad());
-    if (antwort && !antwort->isEmpty()) {
-        einstellung::setzeDatenbankPfad(*antwort); // exactly as typed
+    if (DatenbankMenue::DatenbankPfadAbfragen())
         return FalscheVersion::PfadGespeichert;
-    }
-    dialoge().hinweis(QStringLiteral("Fehler bei der Eingabe"));
     return FalscheVersion::EingabeFehler;
 }
 
