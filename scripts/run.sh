@@ -4,7 +4,7 @@
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 "$top/scripts/install-deps.sh" xvfb xauth
-"$top/scripts/build.sh"
+"$top/scripts/build.sh" vardel import vardel_startbild
 bin="$top/build/bin"
 mkdir -p "$bin/db"
 if [ ! -e "$bin/db/vardel.dat" ]; then

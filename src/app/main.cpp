@@ -3,8 +3,17 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <cstdio>
 
 int main(int argc, char* argv[]) {
+    // Without any screen Qt would abort with a terse English note; say it plainly instead.
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        std::fputs("Auftragserstellung: Es wurde kein Bildschirm gefunden (DISPLAY ist nicht "
+                   "gesetzt). Starten Sie das Programm in einer grafischen Sitzung.\n",
+                   stderr);
+        return 1;
+    }
     QApplication app(argc, argv);
     // German texts on Qt's own buttons (Ja/Nein), whatever the system locale says.
     ladeQtUebersetzung();
