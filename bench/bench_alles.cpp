@@ -8,7 +8,7 @@
 // FILE defaults to /tmp/vardel_1m.dat and is made by vardel_generator (1 000 000 orders, 100 000
 // clients) when missing; runs defaults to 9 (after one warm-up run each). The orders this run
 // stores are deleted again at its end, so the file stays as it was. Prints a Markdown table.
-// Runs offscreen unless QT_QPA_PLATFORM says otherwise (xvfb-run: xcb).
+// Runs offscreen unless QT_QPA_PLATFORM says otherwise (under xvfb-run: QT_QPA_PLATFORM=xcb).
 //
 // Children (the program as the clerk starts it, started by this benchmark itself):
 //   bench_alles --start APPDIR NAME      start-up until the main window is exposed
@@ -27,7 +27,6 @@
 #include "verbindung.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QIcon>
@@ -42,7 +41,6 @@
 #include <QTextStream>
 #include <algorithm>
 #include <cstdlib>
-#include <optional>
 #include <utility>
 
 using namespace bench;
@@ -63,6 +61,7 @@ void wieMain() {
 
 int kindStart(const QString& appDir, const QString& name) {
     wieMain();
+    StilleDialoge stumm(false, true); // a failed start-up ends instead of waiting on a box
     Programmstart s(appDir, name);
     if (!s.Form_Load() || !QTest::qWaitForWindowExposed(s.hauptfenster()))
         return 1;
@@ -152,10 +151,17 @@ bool erfuellt(const Zeile& z) {
     return true;
 }
 
+QString ziel(const Zeile& z) {
+    QString t = QStringLiteral("< %1 ms").arg(kZielAktion);
+    if (z.istFilter)
+        t += QStringLiteral(", ≤ %1 × statements").arg(kZielFilter);
+    return t;
+}
+
 void drucke(QTextStream& out, const QList<Zeile>& zeilen) {
     out << "| Action | rows | program ms: median (min–max) | sqlite3 shell, statements ms | "
            "sqlite3 shell, whole process ms | program / statements | program / process | "
-           "target met |\n|---|---|---|---|---|---|---|---|\n";
+           "target | met |\n|---|---|---|---|---|---|---|---|---|\n";
     for (const Zeile& z : zeilen) {
         const bool mitShell = !z.shell.prozess.leer();
         out << "| " << z.aktion << " | " << z.zeilen << " | " << spanne(z.programm) << " | "
@@ -166,7 +172,7 @@ void drucke(QTextStream& out, const QList<Zeile>& zeilen) {
             << " | "
             << (mitShell ? verhaeltnis(z.programm.median(), z.shell.prozess.median())
                          : QStringLiteral("—"))
-            << " | " << (erfuellt(z) ? "yes" : "**no**") << " |\n";
+            << " | " << ziel(z) << " | " << (erfuellt(z) ? "yes" : "**no**") << " |\n";
     }
     out.flush();
 }

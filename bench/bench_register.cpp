@@ -12,18 +12,17 @@
 #include "eingabe.h"
 #include "kundenregister.h"
 #include "registrierung.h"
-#include "schema.h"
 #include "startzustand.h"
 #include "verbindung.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSqlQuery>
 #include <QVariant>
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <functional>
 

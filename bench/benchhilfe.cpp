@@ -173,9 +173,32 @@ bool sorgeFuerDatei(const QString& pfad, qint64 auftraege, int kunden) {
     return QFileInfo::exists(pfad);
 }
 
+namespace {
+// Notes whether a widget was painted.
+class Malwaechter : public QObject {
+public:
+    explicit Malwaechter(QWidget* w) : m_w(w) { w->installEventFilter(this); }
+    ~Malwaechter() override { m_w->removeEventFilter(this); }
+    bool gemalt = false;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint)
+            gemalt = true;
+        return false;
+    }
+
+private:
+    QWidget* m_w;
+};
+} // namespace
+
 void zeichne(lookup::GitterFenster* w) {
+    QWidget* zeilen = w->grdDataGrid->Tabelle->viewport();
+    Malwaechter waechter(zeilen);
     QCoreApplication::processEvents();
-    w->grdDataGrid->Tabelle->viewport()->grab();
+    // The window system has not asked for a paint yet (a window just shown on X11): paint the
+    // rows now, so that they are read either way, once.
+    if (!waechter.gemalt)
+        zeilen->grab();
 }
 
 void schliesse(lookup::GitterFenster* w) {

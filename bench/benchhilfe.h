@@ -78,7 +78,8 @@ bool sorgeFuerDatei(const QString& pfad, qint64 auftraege = 1000000, int kunden 
 // Default place of the large file.
 QString standardDatei();
 
-// Lets pending events run and paints the rows of the grid in view (which reads them).
+// Lets pending events run, which paints the rows of the grid in view (and so reads them); when the
+// window system asked for no paint, the rows are painted into a pixmap instead.
 void zeichne(lookup::GitterFenster* w);
 // Leaves a grid window without take-over and deletes it.
 void schliesse(lookup::GitterFenster* w);

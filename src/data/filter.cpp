@@ -36,8 +36,13 @@ Bedingung bedingung(const QList<Klausel>& klauseln) {
         if (!b.sql.isEmpty())
             b.sql += QStringLiteral(" AND ");
         if (k.art == Klausel::Art::Beginnt) {
-            b.sql += schema::q(k.feld) + QStringLiteral(" LIKE ? ESCAPE '\\'");
-            b.parameter << likeMuster(k.wert.toString());
+            const QString muster = likeMuster(k.wert.toString());
+            // The escape clause costs time on every row (nearly a tenth of a filter over a large
+            // table); a pattern without an escaped character needs none.
+            b.sql += schema::q(k.feld) + (muster.contains(QLatin1Char('\\'))
+                                              ? QStringLiteral(" LIKE ? ESCAPE '\\'")
+                                              : QStringLiteral(" LIKE ?"));
+            b.parameter << muster;
         } else {
             b.sql += schema::q(k.feld) + QStringLiteral(" = ?");
             b.parameter << gespeichert(k.wert);
