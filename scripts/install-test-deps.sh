@@ -2,5 +2,5 @@
 # Installs what the tests need on top of the build packages (run as root).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-"$here/install-deps.sh" xvfb xauth x11-utils xdotool poppler-utils imagemagick \
+bash "$here/install-deps.sh" xvfb xauth x11-utils xdotool poppler-utils imagemagick \
     cups cups-client cups-bsd printer-driver-cups-pdf

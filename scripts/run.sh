@@ -3,8 +3,8 @@
 # and starts the program. Run as root on Debian 12.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
-"$top/scripts/install-deps.sh" xvfb xauth
-"$top/scripts/build.sh" vardel import vardel_startbild
+bash "$top/scripts/install-deps.sh" xvfb xauth
+bash "$top/scripts/build.sh" vardel import vardel_startbild
 bin="$top/build/bin"
 mkdir -p "$bin/db"
 if [ ! -e "$bin/db/vardel.dat" ]; then

@@ -2,10 +2,9 @@
 # Installs what is needed, builds, and runs every test through CTest. Run as root on Debian 12.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
-"$top/scripts/install-test-deps.sh"
-"$top/scripts/build.sh"
-if [ -x "$top/scripts/start-cups.sh" ]; then
-    "$top/scripts/start-cups.sh"
-fi
+bash "$top/scripts/install-test-deps.sh"
+bash "$top/scripts/build.sh"
+# The print tests need a default printer; without one they would only be skipped.
+bash "$top/scripts/start-cups.sh"
 cd "$top/build"
 ctest --output-on-failure --timeout 600

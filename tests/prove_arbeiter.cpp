@@ -18,7 +18,6 @@
 
 #include "auftrag.h"
 #include "eingabe.h"
-#include "registrierung.h"
 #include "schema.h"
 #include "startzustand.h"
 #include "testhilfe.h"
@@ -27,7 +26,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
-#include <QRadioButton>
 #include <QSqlQuery>
 #include <chrono>
 #include <cstdio>
@@ -38,20 +36,10 @@ namespace {
 const QString kGespeichert = QStringLiteral("Datensatz gespeichert");
 const QString kEingetragen = QStringLiteral("Daten wurden erfolgreich eingetragen");
 
-void zeile(const QString& text) {
-    std::fputs(text.toUtf8().constData(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
-
 qint64 jetztNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
-}
-
-QString einzeilig(QString t) {
-    return t.replace(vbCrLf, QLatin1String("\\r\\n"));
 }
 
 // Registers the client through "&Neu" of the client frame; the id shown, or empty with the boxes
@@ -59,12 +47,9 @@ QString einzeilig(QString t) {
 QString registriere(Eingabe& e, SkriptDialoge& d, const QStringList& felder, bool privat,
                     QString* fehler) {
     d.aufrufe.clear();
-    for (int i = 0; i <= 4; ++i)
-        e.Text1[i]->setText(felder[i]);
+    tippeKunde(e, felder, privat);
     e.Text1[5]->clear();
-    e.Option1[privat ? 0 : 1]->setChecked(true);
-    if (!DSvorhanden(e))
-        AuftSpeichern(e);
+    neuerKunde(e);
     if (d.texte() != QStringList{kGespeichert} || e.Text1[5]->text().isEmpty()) {
         *fehler = einzeilig(d.texte().join(QLatin1String(" | ")));
         return {};
@@ -107,7 +92,7 @@ int gleichzeitig(const QString& pfad, int nr, const QString& losDatei, const QSt
     };
     SkriptDialoge d;
     Eingabe e;
-    zeile(QStringLiteral("bereit"));
+    gibZeileAus(QStringLiteral("bereit"));
     const QByteArray los = QFile::encodeName(losDatei);
     while (access(los.constData(), F_OK) != 0)
         usleep(200);
@@ -154,16 +139,16 @@ bool schritt(Eingabe& e, SkriptDialoge& d, const QString& praefix, int n) {
     const QString name = QStringLiteral("%1 Kunde %2").arg(praefix).arg(n);
     const QString id = registriere(e, d, kunde(name), n % 2 == 0, &fehler);
     if (id.isEmpty()) {
-        zeile(QStringLiteral("F ") + fehler);
+        gibZeileAus(QStringLiteral("F ") + fehler);
         return false;
     }
-    zeile(QStringLiteral("K %1 %2").arg(name, id));
+    gibZeileAus(QStringLiteral("K %1 %2").arg(name, id));
     const QString m = QStringLiteral("%1 Mieter %2").arg(praefix).arg(n);
     if (!speichereAuftrag(e, d, mieter(m), &fehler)) {
-        zeile(QStringLiteral("F ") + fehler);
+        gibZeileAus(QStringLiteral("F ") + fehler);
         return false;
     }
-    zeile(QStringLiteral("A %1 %2").arg(m, id));
+    gibZeileAus(QStringLiteral("A %1 %2").arg(m, id));
     return true;
 }
 
@@ -199,7 +184,7 @@ int halb(const QString& pfad, const QString& praefix) {
         if (!q.exec())
             return 6;
     }
-    zeile(QStringLiteral("mitten"));
+    gibZeileAus(QStringLiteral("mitten"));
     for (;;)
         pause();
 }

@@ -15,7 +15,6 @@
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QRadioButton>
 #include <cstdio>
 #include <iostream>
 #include <poll.h>
@@ -23,12 +22,6 @@
 #include <string>
 
 namespace {
-
-void zeile(const QString& text) {
-    std::fputs(text.toUtf8().constData(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
 
 int sperre(const QString& pfad, int ms) {
     sqlite3* db = nullptr;
@@ -38,12 +31,12 @@ int sperre(const QString& pfad, int ms) {
     sqlite3_busy_timeout(db, 10000);
     if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
         return 3;
-    zeile(QStringLiteral("gesperrt"));
+    gibZeileAus(QStringLiteral("gesperrt"));
     pollfd eingabe{0, POLLIN, 0};
     poll(&eingabe, 1, ms);
     const int rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(db);
-    zeile(QStringLiteral("frei"));
+    gibZeileAus(QStringLiteral("frei"));
     return rc == SQLITE_OK ? 0 : 4;
 }
 
@@ -51,19 +44,17 @@ int registriere(const QStringList& a) {
     global().DbPfad = a[0];
     SkriptDialoge d;
     Eingabe e;
-    for (int i = 0; i <= 4; ++i)
-        e.Text1[i]->setText(a[1 + i]);
-    e.Option1[a[6] == QLatin1String("1") ? 0 : 1]->setChecked(true);
+    tippeKunde(e, a.mid(1, 5), a[6] == QLatin1String("1"));
     const bool vorhanden = DSvorhanden(e);
-    zeile(QStringLiteral("geprueft %1").arg(vorhanden ? 1 : 0));
+    gibZeileAus(QStringLiteral("geprueft %1").arg(vorhanden ? 1 : 0));
     if (!vorhanden) {
         std::string los;
         std::getline(std::cin, los);
         AuftSpeichern(e);
     }
-    for (QString t : d.texte())
-        zeile(QStringLiteral("text ") + t.replace(vbCrLf, QLatin1String("\\r\\n")));
-    zeile(QStringLiteral("id ") + e.Text1[5]->text());
+    for (const QString& t : d.texte())
+        gibZeileAus(QStringLiteral("text ") + einzeilig(t));
+    gibZeileAus(QStringLiteral("id ") + e.Text1[5]->text());
     return 0;
 }
 

@@ -2,42 +2,19 @@
 
 // Starting the second workstation (register_helfer) from a test.
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
+#include "testhilfe.h"
+#include "verbindung.h"
+
 #include <QProcess>
 #include <QStringList>
+#include <QTest>
+#include <functional>
 #include <memory>
 
 namespace register_prozess {
 
-inline QString programm() {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/register_helfer");
-}
-
 inline std::unique_ptr<QProcess> starte(const QStringList& argumente) {
-    auto p = std::make_unique<QProcess>();
-    p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p->start(programm(), argumente);
-    return p;
-}
-
-// Waits until the process printed a line starting with anfang and returns it; collects every
-// line read on the way into gelesen. Empty when the process ended or 30 s passed.
-inline QString warteAufZeile(QProcess& p, const QString& anfang, QStringList* gelesen = nullptr) {
-    const QDeadlineTimer frist(30000);
-    while (!frist.hasExpired()) {
-        while (p.canReadLine()) {
-            const QString z = QString::fromUtf8(p.readLine()).chopped(1);
-            if (gelesen)
-                *gelesen << z;
-            if (z.startsWith(anfang))
-                return z;
-        }
-        if (p.state() == QProcess::NotRunning && !p.canReadLine())
-            return {};
-        p.waitForReadyRead(100);
-    }
-    return {};
+    return starteHelfer(QStringLiteral("register_helfer"), argumente);
 }
 
 // A second workstation that holds the write lock of the file for ms milliseconds; returns once
@@ -47,6 +24,29 @@ inline std::unique_ptr<QProcess> sperre(const QString& pfad, int ms) {
     if (warteAufZeile(*p, QStringLiteral("gesperrt")).isEmpty())
         return {};
     return p;
+}
+
+// The two cases of a store while another workstation holds the file's write lock for two
+// seconds: it waits and succeeds, or its waiting time runs out first.
+inline void belegteDateiFaelle() {
+    QTest::addColumn<int>("wartezeitMs");
+    QTest::addColumn<bool>("gespeichert");
+    QTest::newRow("wartet") << 10000 << true;
+    QTest::newRow("Wartezeit läuft ab") << 200 << false;
+}
+
+// Runs speichern with the waiting time wartezeitMs while another workstation holds the write
+// lock of the file: for two seconds when the store is to get it (gespeichert), else until the
+// failed store let it go. Fails the test when that workstation does not end cleanly.
+inline void speichereBeiSperre(const QString& pfad, int wartezeitMs, bool gespeichert,
+                               const std::function<void()>& speichern) {
+    Verbindung::setzeWartezeitMs(wartezeitMs);
+    auto andere = sperre(pfad, gespeichert ? 2000 : 30000);
+    QVERIFY(andere);
+    speichern();
+    andere->write("fertig\n");
+    QVERIFY(andere->waitForFinished(30000));
+    QCOMPARE(andere->exitCode(), 0);
 }
 
 } // namespace register_prozess

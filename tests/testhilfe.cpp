@@ -1,14 +1,26 @@
 #include "testhilfe.h"
 
+#include "eingabe.h"
+#include "registrierung.h"
 #include "schema.h"
 #include "startzustand.h"
 #include "verbindung.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QRadioButton>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTest>
+#include <cstdio>
 
 SkriptDialoge::SkriptDialoge() {
     setzeDialoge(this);
@@ -93,4 +105,101 @@ void isoliereEinstellungen() {
     static QTemporaryDir home;
     qputenv("HOME", home.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", QDir(home.path()).filePath(QStringLiteral(".config")).toUtf8());
+}
+
+bool schreibeDatei(const QString& pfad, const QByteArray& inhalt) {
+    QFile f(pfad);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(inhalt) == inhalt.size();
+}
+
+QByteArray liesDatei(const QString& pfad) {
+    QFile f(pfad);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void fuelleEingabe(Eingabe& e) {
+    e.ChkLeerwohnung->setChecked(true);
+    for (int i = 0; i < 6; ++i) {
+        e.Text1[i]->setText(QStringLiteral("k%1").arg(i));
+        e.Text3[i]->setText(QStringLiteral("d%1").arg(i));
+    }
+    for (int i = 0; i < 5; ++i)
+        e.Text2[i]->setText(QStringLiteral("m%1").arg(i));
+    e.CmbWanVor->addItem(QStringLiteral("Acryl"));
+    e.CmbAusAb->addItem(QStringLiteral("8:00"));
+    e.CmbWanVor->setEditText(QStringLiteral("Stahl"));
+    e.CmbAusAb->setEditText(QStringLiteral("9:00"));
+    e.rtbBemerkung->setPlainText(QStringLiteral("Zeile 1\nZeile 2"));
+    e.Option1[0]->setChecked(true);
+    e.OptOrt[1]->setChecked(true);
+    e.OptTel[0]->setChecked(true);
+    for (int k = 1; k <= 3; ++k)
+        e.ChkSchutz[k]->setChecked(true);
+}
+
+QStringList fensterStand(const Eingabe& e) {
+    QStringList s;
+    for (const QLineEdit* t : e.findChildren<QLineEdit*>())
+        s << t->objectName() + QLatin1Char('=') + t->text();
+    for (const QComboBox* c : e.findChildren<QComboBox*>())
+        s << c->objectName() + QLatin1Char('=') + c->currentText();
+    for (const QAbstractButton* b : e.findChildren<QAbstractButton*>())
+        s << b->objectName() + QLatin1Char('=') + QString::number(b->isChecked());
+    s << QStringLiteral("rtbBemerkung=") + e.rtbBemerkung->toPlainText();
+    return s;
+}
+
+void tippeKunde(Eingabe& e, const QStringList& felder, bool privat) {
+    for (int i = 0; i <= 4; ++i)
+        e.Text1[i]->setText(felder.value(i));
+    e.Option1[privat ? 0 : 1]->setChecked(true);
+}
+
+void neuerKunde(Eingabe& e) {
+    if (!DSvorhanden(e))
+        AuftSpeichern(e);
+}
+
+std::unique_ptr<QProcess> starteHelfer(const QString& name, const QStringList& argumente) {
+    auto p = std::make_unique<QProcess>();
+    p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p->start(QCoreApplication::applicationDirPath() + QLatin1Char('/') + name, argumente);
+    return p;
+}
+
+void liesZeilen(QProcess& p, QStringList& zeilen) {
+    while (p.canReadLine())
+        zeilen << QString::fromUtf8(p.readLine()).chopped(1);
+}
+
+QString warteAufZeile(QProcess& p, const QString& anfang, QStringList* gelesen) {
+    const QDeadlineTimer frist(30000);
+    while (!frist.hasExpired()) {
+        while (p.canReadLine()) {
+            const QString z = QString::fromUtf8(p.readLine()).chopped(1);
+            if (gelesen)
+                *gelesen << z;
+            if (z.startsWith(anfang))
+                return z;
+        }
+        if (p.state() == QProcess::NotRunning && !p.canReadLine())
+            return {};
+        p.waitForReadyRead(100);
+    }
+    return {};
+}
+
+void gibZeileAus(const QString& text) {
+    std::fputs(text.toUtf8().constData(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+QString einzeilig(QString text) {
+    return text.replace(vbCrLf, QLatin1String("\\r\\n"));
+}
+
+Haupt::Haupt() : eingabe(new Eingabe(&fenster)) {
+    fenster.setEnabled(false);
+    fenster.hide();
 }

@@ -5,7 +5,12 @@
 #include <QList>
 #include <QString>
 #include <QTemporaryDir>
+#include <QWidget>
+#include <memory>
 #include <optional>
+
+class Eingabe;
+class QProcess;
 
 // Dialogs for tests: record every box that would have been shown and answer from a script.
 class SkriptDialoge : public Dialoge {
@@ -58,3 +63,44 @@ private:
 
 // Points the settings store at a temporary home for the test process.
 void isoliereEinstellungen();
+
+// Writes a file, creating or replacing it; true when every byte was written.
+bool schreibeDatei(const QString& pfad, const QByteArray& inhalt);
+// The contents of a file; empty when it cannot be read.
+QByteArray liesDatei(const QString& pfad);
+
+// Fills every entry field and moves every option and check box away from its start state: names
+// "k0".."k5" (client), "m0".."m4" (tenant), "d0".."d5" (order), the combo boxes "Stahl" and
+// "9:00" (with one list entry each, "Acryl" and "8:00"), a two-line remark.
+void fuelleEingabe(Eingabe& e);
+
+// Everything the clerk can see in the entry frames, one "name=value" per control: texts of the
+// line edits, combo boxes and remarks, the state of every option and check box.
+QStringList fensterStand(const Eingabe& e);
+
+// Types a client into the client frame (name, town, street, house number, phone) and picks
+// "&Privat" or "&Firma".
+void tippeKunde(Eingabe& e, const QStringList& felder, bool privat);
+// What "&Neu" of the client frame does: store only when the duplicate test finds nothing.
+void neuerKunde(Eingabe& e);
+
+// ---- Second processes: helper programs built into the tests' folder ----
+
+// Starts the helper program name with its error output passed through to the test's.
+std::unique_ptr<QProcess> starteHelfer(const QString& name, const QStringList& argumente);
+// Moves the complete lines the process printed so far to zeilen.
+void liesZeilen(QProcess& p, QStringList& zeilen);
+// Waits until the process printed a line starting with anfang and returns it; collects every
+// line read on the way into gelesen. Empty when the process ended or 30 s passed.
+QString warteAufZeile(QProcess& p, const QString& anfang, QStringList* gelesen = nullptr);
+// In a helper program: one line on standard output, flushed at once.
+void gibZeileAus(const QString& text);
+// A message on one line: every CR LF written as the four characters \r\n.
+QString einzeilig(QString text);
+
+// The main window as the grid windows see it: a hidden, disabled window holding the entry frames.
+struct Haupt {
+    Haupt();
+    QWidget fenster;
+    Eingabe* eingabe;
+};

@@ -7,7 +7,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -48,19 +47,6 @@ QVariantMap gespeicherterAuftrag(TestDatenbank& db) {
     for (int i = 0; i < r.count(); ++i)
         m.insert(r.fieldName(i), r.value(i));
     return m;
-}
-
-// Everything the clerk can see in the entry frames.
-QStringList fensterStand(const Eingabe& e) {
-    QStringList s;
-    for (const QLineEdit* t : e.findChildren<QLineEdit*>())
-        s << t->objectName() + QLatin1Char('=') + t->text();
-    for (const QComboBox* c : e.findChildren<QComboBox*>())
-        s << c->objectName() + QLatin1Char('=') + c->currentText();
-    for (const QAbstractButton* b : e.findChildren<QAbstractButton*>())
-        s << b->objectName() + QLatin1Char('=') + QString::number(b->isChecked());
-    s << e.rtbBemerkung->toPlainText();
-    return s;
 }
 
 // Compares the stored record with the expected values; fields not named must be null.
@@ -323,13 +309,10 @@ private slots:
         QFETCH(QString, art);
         QFETCH(QString, meldung);
         TestDatenbank db;
-        if (art == QLatin1String("muell")) {
-            QFile f(db.pfad());
-            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            f.write(QByteArray(4096, 'x'));
-        } else {
+        if (art == QLatin1String("muell"))
+            QVERIFY(schreibeDatei(db.pfad(), QByteArray(4096, 'x')));
+        else
             db.sql(QStringLiteral("DROP TABLE \"T_Gesamt\""));
-        }
         SkriptDialoge d;
         Eingabe e;
         tippeMieter(e);
@@ -343,12 +326,7 @@ private slots:
     }
 
     // Another workstation holds the write lock for two seconds.
-    void belegteDatei_data() {
-        QTest::addColumn<int>("wartezeitMs");
-        QTest::addColumn<bool>("gespeichert");
-        QTest::newRow("wartet") << 10000 << true;
-        QTest::newRow("Wartezeit läuft ab") << 200 << false;
-    }
+    void belegteDatei_data() { register_prozess::belegteDateiFaelle(); }
     void belegteDatei() {
         QFETCH(int, wartezeitMs);
         QFETCH(bool, gespeichert);
@@ -356,14 +334,10 @@ private slots:
         SkriptDialoge d;
         Eingabe e;
         tippeMieter(e);
-        Verbindung::setzeWartezeitMs(wartezeitMs);
-        // Held for two seconds, or until the failed store let it go.
-        auto andere = register_prozess::sperre(db.pfad(), gespeichert ? 2000 : 30000);
-        QVERIFY(andere);
-        DSspeichern(e);
-        andere->write("fertig\n");
-        QVERIFY(andere->waitForFinished(30000));
-        QCOMPARE(andere->exitCode(), 0);
+        register_prozess::speichereBeiSperre(db.pfad(), wartezeitMs, gespeichert,
+                                             [&] { DSspeichern(e); });
+        if (QTest::currentTestFailed())
+            return;
         if (gespeichert) {
             QCOMPARE(d.aufrufe.last().text, kErfolg);
             vergleiche(gespeicherterAuftrag(db), immer());

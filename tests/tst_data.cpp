@@ -43,12 +43,6 @@ QStringList bestand(const QString& dir) {
     return b;
 }
 
-void schreibeDatei(const QString& pfad, const QByteArray& inhalt) {
-    QFile f(pfad);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::NewOnly));
-    QCOMPARE(f.write(inhalt), inhalt.size());
-}
-
 QByteArray zufallsBytes(int n) {
     QByteArray b(n, Qt::Uninitialized);
     for (char& c : b)
@@ -63,27 +57,25 @@ void lege(const QString& art, const QString& pfad) {
     if (art == QLatin1String("verzeichnis"))
         QVERIFY(QDir().mkpath(pfad));
     else if (art == QLatin1String("leer"))
-        schreibeDatei(pfad, {});
+        QVERIFY(schreibeDatei(pfad, {}));
     else if (art == QLatin1String("zufall"))
-        schreibeDatei(pfad, zufallsBytes(8192));
+        QVERIFY(schreibeDatei(pfad, zufallsBytes(8192)));
     else if (art == QLatin1String("text"))
-        schreibeDatei(pfad, "Dies ist keine Datenbank.\n");
-    else if (art == QLatin1String("version15")) {
+        QVERIFY(schreibeDatei(pfad, "Dies ist keine Datenbank.\n"));
+    else if (art == QLatin1String("db") || art == QLatin1String("version15") ||
+             art == QLatin1String("wal")) {
         QString fehler;
         QVERIFY2(schema::erzeugeDatenbank(pfad, false, &fehler), qPrintable(fehler));
-        Verbindung v(pfad);
-        QSqlQuery(v.db()).exec(QStringLiteral("UPDATE T_Version SET Version = '1.5'"));
-    } else if (art == QLatin1String("db")) {
-        QString fehler;
-        QVERIFY2(schema::erzeugeDatenbank(pfad, false, &fehler), qPrintable(fehler));
-    } else if (art == QLatin1String("wal")) {
-        QString fehler;
-        QVERIFY2(schema::erzeugeDatenbank(pfad, false, &fehler), qPrintable(fehler));
-        sqlite3* roh = nullptr;
-        QCOMPARE(sqlite3_open(QFile::encodeName(pfad).constData(), &roh), SQLITE_OK);
-        QCOMPARE(sqlite3_exec(roh, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr),
-                 SQLITE_OK);
-        sqlite3_close(roh);
+        if (art == QLatin1String("version15")) {
+            Verbindung v(pfad);
+            QVERIFY(QSqlQuery(v.db()).exec(QStringLiteral("UPDATE T_Version SET Version = '1.5'")));
+        } else if (art == QLatin1String("wal")) {
+            sqlite3* roh = nullptr;
+            QCOMPARE(sqlite3_open(QFile::encodeName(pfad).constData(), &roh), SQLITE_OK);
+            QCOMPARE(sqlite3_exec(roh, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr),
+                     SQLITE_OK);
+            sqlite3_close(roh);
+        }
     } else if (art == QLatin1String("link"))
         QVERIFY(QFile::link(pfad + QStringLiteral(".ziel-fehlt"), pfad));
     else

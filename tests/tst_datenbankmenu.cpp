@@ -9,17 +9,6 @@
 
 namespace {
 
-void schreibe(const QString& pfad, const QByteArray& inhalt) {
-    QFile f(pfad);
-    QVERIFY2(f.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(pfad));
-    f.write(inhalt);
-}
-
-QByteArray lies(const QString& pfad) {
-    QFile f(pfad);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<fehlt>");
-}
-
 const QString kPrompt = QStringLiteral("Geben Sie den Verzeichnispfad ein.\r\nFalls Sie Ihn nicht "
                                        "kennen,\r\nfragen Sie den Netzwerkadministrator");
 
@@ -95,33 +84,34 @@ private slots:
     }
 
     void kopierenUeberschreibtVorhandene() {
-        schreibe(db(QStringLiteral("fehler.log")), "neues log");
-        schreibe(db(QStringLiteral("fehler.dat")), "neue daten");
-        schreibe(medium(QStringLiteral("fehler.log")), "altes log, das länger war als das neue");
-        schreibe(medium(QStringLiteral("fehler.dat")), "alt");
+        QVERIFY(schreibeDatei(db(QStringLiteral("fehler.log")), "neues log"));
+        QVERIFY(schreibeDatei(db(QStringLiteral("fehler.dat")), "neue daten"));
+        QVERIFY(schreibeDatei(medium(QStringLiteral("fehler.log")),
+                              "altes log, das länger war als das neue"));
+        QVERIFY(schreibeDatei(medium(QStringLiteral("fehler.dat")), "alt"));
         SkriptDialoge d;
 
         QVERIFY(DatenbankMenue::KopiereDatei(m_medium.path()));
 
         QVERIFY(d.aufrufe.isEmpty());
-        QCOMPARE(lies(medium(QStringLiteral("fehler.log"))), QByteArray("neues log"));
-        QCOMPARE(lies(medium(QStringLiteral("fehler.dat"))), QByteArray("neue daten"));
+        QCOMPARE(liesDatei(medium(QStringLiteral("fehler.log"))), QByteArray("neues log"));
+        QCOMPARE(liesDatei(medium(QStringLiteral("fehler.dat"))), QByteArray("neue daten"));
         QVERIFY(QFile::exists(db(QStringLiteral("fehler.log")))); // copied, not moved
     }
 
     void kopierenOhneZweiteDatei() {
-        schreibe(db(QStringLiteral("fehler.log")), "log");
+        QVERIFY(schreibeDatei(db(QStringLiteral("fehler.log")), "log"));
         SkriptDialoge d;
 
         QVERIFY(!DatenbankMenue::KopiereDatei(m_medium.path()));
 
         QCOMPARE(d.texte(), QStringList{QStringLiteral("Fehler beim Kopieren")});
-        QCOMPARE(lies(medium(QStringLiteral("fehler.log"))), QByteArray("log"));
+        QCOMPARE(liesDatei(medium(QStringLiteral("fehler.log"))), QByteArray("log"));
         QVERIFY(!QFile::exists(medium(QStringLiteral("fehler.dat"))));
     }
 
     void kopierenOhneErsteDateiUeberspringtZweite() {
-        schreibe(db(QStringLiteral("fehler.dat")), "daten");
+        QVERIFY(schreibeDatei(db(QStringLiteral("fehler.dat")), "daten"));
         SkriptDialoge d;
 
         QVERIFY(!DatenbankMenue::KopiereDatei(m_medium.path()));
@@ -138,8 +128,8 @@ private slots:
 
     void kopierenOhneMedium() {
         QFETCH(bool, keinMedium);
-        schreibe(db(QStringLiteral("fehler.log")), "log");
-        schreibe(db(QStringLiteral("fehler.dat")), "daten");
+        QVERIFY(schreibeDatei(db(QStringLiteral("fehler.log")), "log"));
+        QVERIFY(schreibeDatei(db(QStringLiteral("fehler.dat")), "daten"));
         SkriptDialoge d;
 
         QVERIFY(!DatenbankMenue::KopiereDatei(
@@ -150,8 +140,8 @@ private slots:
     }
 
     void loeschen() {
-        schreibe(db(QStringLiteral("fehler.log")), "log");
-        schreibe(db(QStringLiteral("fehler.dat")), "daten");
+        QVERIFY(schreibeDatei(db(QStringLiteral("fehler.log")), "log"));
+        QVERIFY(schreibeDatei(db(QStringLiteral("fehler.dat")), "daten"));
         SkriptDialoge d;
 
         QVERIFY(DatenbankMenue::LoescheFehler());
@@ -162,7 +152,7 @@ private slots:
     }
 
     void loeschenOhneZweiteDatei() {
-        schreibe(db(QStringLiteral("fehler.log")), "log");
+        QVERIFY(schreibeDatei(db(QStringLiteral("fehler.log")), "log"));
         SkriptDialoge d;
 
         QVERIFY(!DatenbankMenue::LoescheFehler()); // the entries stay visible
@@ -172,7 +162,7 @@ private slots:
     }
 
     void loeschenOhneErsteDateiVersuchtZweiteNicht() {
-        schreibe(db(QStringLiteral("fehler.dat")), "daten");
+        QVERIFY(schreibeDatei(db(QStringLiteral("fehler.dat")), "daten"));
         SkriptDialoge d;
 
         QVERIFY(!DatenbankMenue::LoescheFehler());

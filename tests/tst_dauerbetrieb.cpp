@@ -24,37 +24,10 @@
 
 namespace {
 
-QString arbeiter() {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/prove_arbeiter");
-}
+const QString kArbeiter = QStringLiteral("prove_arbeiter");
 
 std::unique_ptr<QProcess> starte(const QStringList& argumente) {
-    auto p = std::make_unique<QProcess>();
-    p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p->start(arbeiter(), argumente);
-    return p;
-}
-
-// Moves the complete lines the process printed so far to zeilen.
-void liesZeilen(QProcess& p, QStringList& zeilen) {
-    while (p.canReadLine())
-        zeilen << QString::fromUtf8(p.readLine()).chopped(1);
-}
-
-// Waits until the process printed a line starting with anfang; false when it ended first or
-// 30 s passed.
-bool warteAuf(QProcess& p, const QString& anfang, QStringList& zeilen) {
-    const QDeadlineTimer frist(30000);
-    for (qsizetype gesehen = 0; !frist.hasExpired();) {
-        liesZeilen(p, zeilen);
-        for (; gesehen < zeilen.size(); ++gesehen)
-            if (zeilen[gesehen].startsWith(anfang))
-                return true;
-        if (p.state() == QProcess::NotRunning)
-            return false;
-        p.waitForReadyRead(50);
-    }
-    return false;
+    return starteHelfer(kArbeiter, argumente);
 }
 
 // One store a workstation reported: record k (order j of it), the id it named, and the
@@ -164,7 +137,9 @@ class TestDauerbetrieb : public QObject {
 private slots:
     void initTestCase() {
         isoliereEinstellungen();
-        QVERIFY2(QFileInfo(arbeiter()).isExecutable(), qPrintable(arbeiter()));
+        const QString arbeiter =
+            QCoreApplication::applicationDirPath() + QLatin1Char('/') + kArbeiter;
+        QVERIFY2(QFileInfo(arbeiter).isExecutable(), qPrintable(arbeiter));
     }
 
     // Eight workstations start at the same moment; each registers 50 clients and stores four
@@ -184,8 +159,7 @@ private slots:
             prozesse.push_back(starte({QStringLiteral("gleichzeitig"), db.pfad(),
                                        QString::number(nr), los, ergebnisDatei(nr)}));
         for (int nr = 0; nr < kProzesse; ++nr) {
-            QStringList zeilen;
-            QVERIFY2(warteAuf(*prozesse[nr], QStringLiteral("bereit"), zeilen),
+            QVERIFY2(!warteAufZeile(*prozesse[nr], QStringLiteral("bereit")).isEmpty(),
                      qPrintable(QStringLiteral("Prozess %1 wurde nicht bereit").arg(nr)));
         }
         QElapsedTimer uhr;

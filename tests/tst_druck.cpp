@@ -114,8 +114,9 @@ class ProbeMotor : public QPaintEngine, public QPrintEngine {
 public:
     ProbeMotor() : QPaintEngine(QPaintEngine::AllFeatures) {}
 
-    QString datei;       // "written" from begin() on, like a print job's file
-    int fehlerNach = -1; // the printer reports an error after this many drawing calls
+    QString datei;              // "written" from begin() on, like a print job's file
+    int fehlerNach = -1;        // the printer reports an error after this many drawing calls
+    bool endeScheitert = false; // the printer refuses the finished document
     int anfaenge = 0, enden = 0, seiten = 0, abbrueche = 0;
     int linien = 0, texte = 0, zuege = 0;
     QPrinter::PrinterState zustand = QPrinter::Idle;
@@ -130,7 +131,7 @@ public:
         ++enden;
         if (zustand == QPrinter::Active)
             zustand = QPrinter::Idle;
-        return true;
+        return !endeScheitert;
     }
     void updateState(const QPaintEngineState&) override {}
     void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override { zug(); }
@@ -698,6 +699,30 @@ private slots:
         // The next command prints normally again.
         p.motor.fehlerNach = -1;
         p.motor.zustand = QPrinter::Idle;
+        leerformular();
+        QCOMPARE(dlg.aufrufe.size(), 1);
+        QCOMPARE(p.motor.anfaenge, 2);
+        QVERIFY(QFile::exists(job));
+    }
+
+    // A printer that refuses the finished document: reported, its file gone, the next one prints.
+    void druckerFehlerAmEnde() {
+        const QString job = datei(QStringLiteral("ende.prn"));
+        ProbeDrucker p(job);
+        p.motor.endeScheitert = true;
+        DruckModul::setzeDrucker(&p);
+        SkriptDialoge dlg;
+
+        alles(voll());
+
+        QCOMPARE(dlg.texte(), QStringList{QStringLiteral("Der Drucker „%1“ hat beim Drucken einen "
+                                                         "Fehler gemeldet.")
+                                              .arg(job) +
+                                          kNichtGedruckt});
+        QCOMPARE(p.motor.abbrueche, 0);
+        QVERIFY(!QFile::exists(job));
+
+        p.motor.endeScheitert = false;
         leerformular();
         QCOMPARE(dlg.aufrufe.size(), 1);
         QCOMPARE(p.motor.anfaenge, 2);

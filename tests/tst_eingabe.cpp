@@ -41,27 +41,6 @@ QMap<QString, QString> zustand(const Eingabe& e) {
     return z;
 }
 
-// Fills every field and moves every option away from its start state.
-void fuelleAlles(Eingabe& e) {
-    e.ChkLeerwohnung->setChecked(true);
-    for (int i = 0; i < 6; ++i) {
-        e.Text1[i]->setText(QStringLiteral("k%1").arg(i));
-        e.Text3[i]->setText(QStringLiteral("d%1").arg(i));
-    }
-    for (int i = 0; i < 5; ++i)
-        e.Text2[i]->setText(QStringLiteral("m%1").arg(i));
-    e.CmbWanVor->addItem(QStringLiteral("Acryl"));
-    e.CmbAusAb->addItem(QStringLiteral("8:00"));
-    e.CmbWanVor->setEditText(QStringLiteral("Stahl"));
-    e.CmbAusAb->setEditText(QStringLiteral("9:00"));
-    e.rtbBemerkung->setPlainText(QStringLiteral("Zeile 1\nZeile 2"));
-    e.Option1[0]->setChecked(true);
-    e.OptOrt[1]->setChecked(true);
-    e.OptTel[0]->setChecked(true);
-    for (int k = 1; k <= 3; ++k)
-        e.ChkSchutz[k]->setChecked(true);
-}
-
 QStringList zeilen(const QComboBox* c) {
     QStringList r;
     for (int i = 0; i < c->count(); ++i)
@@ -188,7 +167,7 @@ private slots:
 
         SkriptDialoge d;
         Eingabe e;
-        fuelleAlles(e);
+        fuelleEingabe(e);
         QMap<QString, QString> erwartet = zustand(e);
         for (const QString& name : geleert) {
             if (name == QLatin1String("ChkLeerwohnung"))
@@ -239,7 +218,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(bool, ergebnis);
         Eingabe e;
-        fuelleAlles(e);
+        fuelleEingabe(e);
         if (!feld.isEmpty())
             e.findChild<QLineEdit*>(feld)->setText(text);
         QCOMPARE(e.DatenLeer(), ergebnis);
@@ -279,12 +258,6 @@ private slots:
                  << QStringLiteral("rtbBemerkung") << QStringLiteral("Text2_0");
 
         QStringList gesehen{QApplication::focusWidget()->objectName()};
-        for (QWidget* w = e.Text2[0];;) {
-            w = w->nextInFocusChain();
-            qDebug() << w << w->focusPolicy() << w->isEnabled();
-            if (w == e.Text2[0])
-                break;
-        }
         for (int i = 1; i < erwartet.size(); ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QWidget* f = QApplication::focusWidget();

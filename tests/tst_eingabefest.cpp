@@ -3,7 +3,6 @@
 #include "auftrag.h"
 #include "eingabe.h"
 #include "gitterfenster.h"
-#include "registrierung.h"
 #include "schema.h"
 #include "start.h"
 #include "startzustand.h"
@@ -163,23 +162,7 @@ void schreibe(const QString& pfad, const QByteArray& inhalt) {
     QCOMPARE(f.write(inhalt), inhalt.size());
 }
 
-// ---- the main window ----------------------------------------------------------------------------
-
-// The main window as the grid windows see it: a hidden, disabled window holding the entry frames.
-struct Haupt {
-    QWidget fenster;
-    Eingabe* eingabe;
-    Haupt() : eingabe(new Eingabe(&fenster)) {
-        fenster.setEnabled(false);
-        fenster.hide();
-    }
-};
-
-// What "&Neu" in the client frame does: store only when the test finds nothing.
-void neu(Eingabe& e) {
-    if (!DSvorhanden(e))
-        AuftSpeichern(e);
-}
+// ---- grid windows -------------------------------------------------------------------------------
 
 QAction* knopf(GitterFenster* w, const QString& key) {
     for (QAction* a : w->Toolbar1->actions())
@@ -194,19 +177,6 @@ void klicke(GitterFenster* w, const QString& key) {
     QVERIFY2(a, qPrintable(key));
     a->trigger();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-// Everything the clerk can see in the entry frames.
-QStringList stand(const Eingabe& e) {
-    QStringList s;
-    for (const QLineEdit* t : e.findChildren<QLineEdit*>())
-        s << t->objectName() + QLatin1Char('=') + t->text();
-    for (const QComboBox* c : e.findChildren<QComboBox*>())
-        s << c->objectName() + QLatin1Char('=') + c->currentText();
-    for (const QAbstractButton* b : e.findChildren<QAbstractButton*>())
-        s << b->objectName() + QLatin1Char('=') + QString::number(b->isChecked());
-    s << QStringLiteral("rtbBemerkung=") + e.rtbBemerkung->toPlainText();
-    return s;
 }
 
 // A record of a table by rowid, field by field in column order.
@@ -511,7 +481,7 @@ private slots:
             for (int i = 0; i <= 4; ++i)
                 e.Text1[i]->setText(kunde[i]);
             e.Text1[5]->setText(QStringLiteral("7"));
-            neu(e);
+            neuerKunde(e);
             QCOMPARE(d.aufrufe.size(), 1);
             static const QRegularExpression box(QStringLiteral(
                 "^Fehler beim Speichern des Datensatzes\r\n\r\nCode: (-?[0-9]+)\r\n\r\n"
@@ -746,7 +716,7 @@ private slots:
         for (int i = 0; i <= 4; ++i)
             e.Text1[i]->setText(t[i]);
         e.Option1[0]->setChecked(true);
-        neu(e);
+        neuerKunde(e);
         QCOMPARE(d.texte(), QStringList{QStringLiteral("Datensatz gespeichert")});
         const QString id = e.Text1[5]->text();
         const QVariantList kunde =
@@ -767,11 +737,11 @@ private slots:
         const QString bemerkung = t[17] + QStringLiteral("\n") + t[18] + QStringLiteral("\n\n") +
                                   t[19] + QStringLiteral("\n");
         e.rtbBemerkung->setPlainText(bemerkung);
-        const QStringList getippt = stand(e);
+        const QStringList getippt = fensterStand(e);
         d.aufrufe.clear();
         DSspeichern(e);
         QCOMPARE(d.aufrufe.last().text, QStringLiteral("Daten wurden erfolgreich eingetragen"));
-        QCOMPARE(stand(e), getippt);
+        QCOMPARE(fensterStand(e), getippt);
         QString bemerkungGespeichert = bemerkung;
         bemerkungGespeichert.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
         const QVariantList auftrag = datensatz(db.pfad(), QStringLiteral("T_Gesamt"), 1);
@@ -787,7 +757,7 @@ private slots:
         QVERIFY(w && !w->ladeFehlgeschlagen());
         w->setzeAktuelleZeile(0);
         klicke(w, QStringLiteral("zuordnen"));
-        QCOMPARE(stand(*h2.eingabe), getippt);
+        QCOMPARE(fensterStand(*h2.eingabe), getippt);
         d.aufrufe.clear();
         DSspeichern(*h2.eingabe);
         QCOMPARE(d.aufrufe.last().text, QStringLiteral("Daten wurden erfolgreich eingetragen"));
@@ -804,7 +774,7 @@ private slots:
         QVERIFY(h3.eingabe->Option1[0]->isChecked());
         d.aufrufe.clear();
         h3.eingabe->Text1[5]->clear();
-        neu(*h3.eingabe);
+        neuerKunde(*h3.eingabe);
         QCOMPARE(d.texte(), QStringList{QStringLiteral("Datensatz bereits vorhanden")});
         QCOMPARE(h3.eingabe->Text1[5]->text(), id);
         QCOMPARE(db.wert(QStringLiteral("SELECT count(*) FROM T_Auftraggeber")).toInt(), 1);

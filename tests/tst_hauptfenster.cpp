@@ -116,19 +116,6 @@ private:
     frmStart& m_f;
 };
 
-void fuelleAlles(Eingabe& e) {
-    e.ChkLeerwohnung->setChecked(true);
-    for (int i = 0; i < 6; ++i) {
-        e.Text1[i]->setText(QStringLiteral("k%1").arg(i));
-        e.Text3[i]->setText(QStringLiteral("d%1").arg(i));
-    }
-    for (int i = 0; i < 5; ++i)
-        e.Text2[i]->setText(QStringLiteral("m%1").arg(i));
-    e.CmbWanVor->setEditText(QStringLiteral("Stahl"));
-    e.CmbAusAb->setEditText(QStringLiteral("9:00"));
-    e.rtbBemerkung->setPlainText(QStringLiteral("Bemerkung"));
-}
-
 // Which groups of entry fields are empty: "Text1", "Text2", "Text3".
 QString leereGruppen(const Eingabe& e) {
     QStringList r;
@@ -408,9 +395,7 @@ private slots:
         frmStart f;
         Aufnahme a(f);
         f.Start();
-        fuelleAlles(*f.eingabe);
-        f.eingabe->Option1[0]->setChecked(true);
-        f.eingabe->ChkSchutz[2]->setChecked(true);
+        fuelleEingabe(*f.eingabe);
         f.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f));
 
@@ -590,9 +575,8 @@ private slots:
         Aufnahme a(f);
         f.Start();
         Eingabe& e = *f.eingabe;
-        fuelleAlles(e);
+        fuelleEingabe(e);
         e.OptOrt[2]->setChecked(true);
-        e.OptTel[0]->setChecked(true);
         e.rtbBemerkung->setPlainText(QStringLiteral("a & b"));
         f.mnuDrucken[1]->trigger();
         const DruckDaten& d = a.daten;

@@ -29,16 +29,6 @@ using namespace lookup;
 
 namespace {
 
-// The main window as the grid windows see it: a hidden, disabled window holding the entry frames.
-struct Haupt {
-    QWidget fenster;
-    Eingabe* eingabe;
-    Haupt() : eingabe(new Eingabe(&fenster)) {
-        fenster.setEnabled(false);
-        fenster.hide();
-    }
-};
-
 template <typename T> T* oeffne(Fenster f, Haupt& h, const QStringList& texte = {}) {
     auto* w = qobject_cast<T*>(lade(f, &h.fenster, h.eingabe, texte));
     Q_ASSERT(w);
@@ -748,16 +738,10 @@ private slots:
                "INSERT INTO T_Gesamt (M_Name, M_Wohnort, M_Strasse, A_ID) "
                "SELECT 'Mieter ' || i, CASE i % 2 WHEN 0 THEN 'Kiel' ELSE 'Köln' END, 'Weg', 1 "
                "FROM n");
-        const QString schreiber =
-            QCoreApplication::applicationDirPath() + QStringLiteral("/lookup_schreiber");
         auto schreibe = [&] {
-            QProcess p;
-            p.start(schreiber, {db.pfad(), QStringLiteral("150")});
-            if (!p.waitForFinished(30000))
-                return -1;
-            if (p.exitCode() != 0)
-                qWarning("%s", p.readAllStandardError().constData());
-            return p.exitCode();
+            const auto p = starteHelfer(QStringLiteral("lookup_schreiber"),
+                                        {db.pfad(), QStringLiteral("150")});
+            return p->waitForFinished(30000) ? p->exitCode() : -1;
         };
 
         // The check itself catches a lock: an unfinished SELECT makes the second process fail.

@@ -19,25 +19,8 @@ namespace {
 const QString kGespeichert = QStringLiteral("Datensatz gespeichert");
 const QString kVorhanden = QStringLiteral("Datensatz bereits vorhanden");
 
-void tippe(Eingabe& e, const QStringList& felder, bool privat) {
-    for (int i = 0; i <= 4; ++i)
-        e.Text1[i]->setText(felder.value(i));
-    e.Option1[privat ? 0 : 1]->setChecked(true);
-}
-
-// What "&Neu" in the client frame does: store only when the test finds nothing.
-void neu(Eingabe& e) {
-    if (!DSvorhanden(e))
-        AuftSpeichern(e);
-}
-
 qint64 anzahl(TestDatenbank& db) {
     return db.wert(QStringLiteral("SELECT count(*) FROM \"T_Auftraggeber\"")).toLongLong();
-}
-
-QByteArray inhalt(const QString& pfad) {
-    QFile f(pfad);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 const QStringList kMeier = {QStringLiteral("Meier"), QStringLiteral("Köln"),
@@ -98,8 +81,8 @@ private slots:
         TestDatenbank db(true); // three other clients stored before
         SkriptDialoge d;
         Eingabe e;
-        tippe(e, erster, ersterPrivat);
-        neu(e);
+        tippeKunde(e, erster, ersterPrivat);
+        neuerKunde(e);
         QCOMPARE(d.texte(), QStringList{kGespeichert});
         const QString ersteId = e.Text1[5]->text();
         QCOMPARE(
@@ -108,8 +91,8 @@ private slots:
         const qint64 vorher = anzahl(db);
 
         d.aufrufe.clear();
-        tippe(e, zweiter, zweiterPrivat);
-        neu(e);
+        tippeKunde(e, zweiter, zweiterPrivat);
+        neuerKunde(e);
         QCOMPARE(d.texte(), QStringList{doppelt ? kVorhanden : kGespeichert});
         QCOMPARE(d.aufrufe[0].titel, kAppTitel);
         QCOMPARE(anzahl(db), vorher + (doppelt ? 0 : 1));
@@ -150,8 +133,8 @@ private slots:
         const qint64 vorher = anzahl(db);
         SkriptDialoge d;
         Eingabe e;
-        tippe(e, kMeier, privat);
-        neu(e);
+        tippeKunde(e, kMeier, privat);
+        neuerKunde(e);
         if (gefunden.isEmpty()) {
             QCOMPARE(d.texte(), QStringList{kGespeichert});
             QCOMPARE(anzahl(db), vorher + 1);
@@ -168,8 +151,8 @@ private slots:
         Eingabe e;
         QStringList felder = kMeier;
         felder[0] = QStringLiteral(" Meier & Söhne ");
-        tippe(e, felder, true);
-        neu(e);
+        tippeKunde(e, felder, true);
+        neuerKunde(e);
         QCOMPARE(d.texte(), QStringList{kGespeichert});
         QCOMPARE(anzahl(db), 1);
         Verbindung v(db.pfad());
@@ -194,8 +177,8 @@ private slots:
                            "INSERT INTO \"T_Auftraggeber\" (\"A_Name\") VALUES ('Nachtrag'); END"));
         SkriptDialoge d;
         Eingabe e;
-        tippe(e, kMeier, false);
-        neu(e);
+        tippeKunde(e, kMeier, false);
+        neuerKunde(e);
         QCOMPARE(d.texte(), QStringList{kGespeichert});
         QCOMPARE(
             e.Text1[5]->text(),
@@ -228,14 +211,14 @@ private slots:
         for (const bool direkt : {false, true}) {
             SkriptDialoge d;
             Eingabe e;
-            tippe(e, kMeier, true);
+            tippeKunde(e, kMeier, true);
             for (int i : leer)
                 e.Text1[i]->clear();
             e.Text1[5]->setText(QStringLiteral("7"));
             if (direkt)
                 AuftSpeichern(e);
             else
-                neu(e);
+                neuerKunde(e);
             QCOMPARE(d.texte(), QStringList{meldung});
             QCOMPARE(d.aufrufe[0].art, QStringLiteral("hinweis"));
             QCOMPARE(d.aufrufe[0].titel, kAppTitel);
@@ -256,20 +239,18 @@ private slots:
         QFETCH(QString, art);
         TestDatenbank db;
         if (art == QLatin1String("muell")) {
-            QFile f(db.pfad());
-            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            f.write(QByteArray(4096, 'x'));
+            QVERIFY(schreibeDatei(db.pfad(), QByteArray(4096, 'x')));
         } else if (art == QLatin1String("fehlt")) {
             QVERIFY(QFile::remove(db.pfad()));
         } else {
             db.sql(QStringLiteral("DROP TABLE \"T_Auftraggeber\""));
         }
-        const QByteArray vorher = inhalt(db.pfad());
+        const QByteArray vorher = liesDatei(db.pfad());
         SkriptDialoge d;
         Eingabe e;
-        tippe(e, kMeier, true);
+        tippeKunde(e, kMeier, true);
         e.Text1[5]->setText(QStringLiteral("7"));
-        neu(e);
+        neuerKunde(e);
         QCOMPARE(d.aufrufe.size(), 1);
         static const QRegularExpression box(
             QStringLiteral("^Fehler beim Speichern des Datensatzes\r\n\r\nCode: (-?[0-9]+)\r\n\r\n"
@@ -278,34 +259,25 @@ private slots:
         QVERIFY2(m.hasMatch(), qPrintable(d.aufrufe[0].text));
         QVERIFY(m.captured(1).toInt() != 0);
         QCOMPARE(e.Text1[5]->text(), QStringLiteral("7"));
-        QCOMPARE(inhalt(db.pfad()), vorher);
+        QCOMPARE(liesDatei(db.pfad()), vorher);
         QCOMPARE(QFileInfo::exists(db.pfad()), art != QLatin1String("fehlt"));
     }
 
     // Another workstation holds the write lock for two seconds: the store waits and succeeds;
     // when the wait runs out first, the failure is shown and nothing is stored.
-    void belegteDatei_data() {
-        QTest::addColumn<int>("wartezeitMs");
-        QTest::addColumn<bool>("gespeichert");
-        QTest::newRow("wartet") << 10000 << true;
-        QTest::newRow("Wartezeit läuft ab") << 200 << false;
-    }
+    void belegteDatei_data() { register_prozess::belegteDateiFaelle(); }
     void belegteDatei() {
         QFETCH(int, wartezeitMs);
         QFETCH(bool, gespeichert);
         TestDatenbank db;
         SkriptDialoge d;
         Eingabe e;
-        tippe(e, kMeier, true);
+        tippeKunde(e, kMeier, true);
         e.Text1[5]->setText(QStringLiteral("7"));
-        Verbindung::setzeWartezeitMs(wartezeitMs);
-        // Held for two seconds, or until the failed store let it go.
-        auto andere = register_prozess::sperre(db.pfad(), gespeichert ? 2000 : 30000);
-        QVERIFY(andere);
-        AuftSpeichern(e);
-        andere->write("fertig\n");
-        QVERIFY(andere->waitForFinished(30000));
-        QCOMPARE(andere->exitCode(), 0);
+        register_prozess::speichereBeiSperre(db.pfad(), wartezeitMs, gespeichert,
+                                             [&] { AuftSpeichern(e); });
+        if (QTest::currentTestFailed())
+            return;
         if (gespeichert) {
             QCOMPARE(d.texte(), QStringList{kGespeichert});
             QCOMPARE(anzahl(db), 1);
@@ -329,10 +301,8 @@ private slots:
         auto a = register_prozess::starte(arg);
         arg[2] = QStringLiteral("MEIER");
         auto b = register_prozess::starte(arg);
-        QCOMPARE(register_prozess::warteAufZeile(*a, QStringLiteral("geprueft")),
-                 QStringLiteral("geprueft 0"));
-        QCOMPARE(register_prozess::warteAufZeile(*b, QStringLiteral("geprueft")),
-                 QStringLiteral("geprueft 0"));
+        QCOMPARE(warteAufZeile(*a, QStringLiteral("geprueft")), QStringLiteral("geprueft 0"));
+        QCOMPARE(warteAufZeile(*b, QStringLiteral("geprueft")), QStringLiteral("geprueft 0"));
         a->write("los\n");
         b->write("los\n");
         a->closeWriteChannel();
@@ -341,7 +311,7 @@ private slots:
         QStringList ids;
         for (QProcess* p : {a.get(), b.get()}) {
             QStringList zeilen;
-            ids << register_prozess::warteAufZeile(*p, QStringLiteral("id "), &zeilen);
+            ids << warteAufZeile(*p, QStringLiteral("id "), &zeilen);
             QVERIFY(p->waitForFinished(30000));
             QCOMPARE(p->exitCode(), 0);
             for (const QString& z : zeilen)

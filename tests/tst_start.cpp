@@ -36,35 +36,29 @@ QString binDir() {
     return qEnvironmentVariable("VARDEL_BIN_DIR");
 }
 
-// The settings entry as the program keeps it; kFehlt when there is none.
+// The settings store as the program keeps it, built here on its own: application "Korvelin",
+// section "Datenbank", key "Verzeichnis".
+const QString kSchluessel = QStringLiteral("Datenbank/Verzeichnis");
+QSettings ablage() {
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Korvelin"),
+                     QStringLiteral("Korvelin"));
+}
+
+// Sets the settings entry; kFehlt removes it.
 void setzeEintrag(const QString& wert) {
-    if (wert == kFehlt) {
-        // Same store as einstellung::datenbankPfad().
-        QSettings s(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Korvelin"),
-                    QStringLiteral("Korvelin"));
-        s.remove(QStringLiteral("Datenbank/Verzeichnis"));
-        s.sync();
+    if (wert != kFehlt) {
+        einstellung::setzeDatenbankPfad(wert);
         return;
     }
-    einstellung::setzeDatenbankPfad(wert);
+    QSettings s = ablage();
+    s.remove(kSchluessel);
+    s.sync();
 }
 
+// The settings entry; kFehlt when there is none.
 QString eintrag() {
-    QSettings s(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Korvelin"),
-                QStringLiteral("Korvelin"));
-    return s.contains(QStringLiteral("Datenbank/Verzeichnis"))
-               ? s.value(QStringLiteral("Datenbank/Verzeichnis")).toString()
-               : kFehlt;
-}
-
-bool schreibe(const QString& pfad, const QByteArray& inhalt) {
-    QFile f(pfad);
-    return f.open(QIODevice::WriteOnly) && f.write(inhalt) == inhalt.size();
-}
-
-QByteArray lies(const QString& pfad) {
-    QFile f(pfad);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    const QSettings s = ablage();
+    return s.contains(kSchluessel) ? s.value(kSchluessel).toString() : kFehlt;
 }
 
 // A unique name for the single-instance socket of this test run.
@@ -192,8 +186,8 @@ void TstStart::dateiVorhanden() {
     QFETCH(QString, name);
     QFETCH(bool, erwartet);
     QTemporaryDir dir;
-    QVERIFY(schreibe(dir.filePath(QStringLiteral("fehler.log")), "x"));
-    QVERIFY(schreibe(dir.filePath(QStringLiteral(".versteckt")), "x"));
+    QVERIFY(schreibeDatei(dir.filePath(QStringLiteral("fehler.log")), "x"));
+    QVERIFY(schreibeDatei(dir.filePath(QStringLiteral(".versteckt")), "x"));
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("ordner")));
     QVERIFY(QFile::link(dir.filePath(QStringLiteral("fehler.log")),
                         dir.filePath(QStringLiteral("verweis"))));
@@ -256,7 +250,7 @@ void TstStart::fehlerEintraege() {
         if (d.endsWith(QLatin1Char('/')))
             QVERIFY(QDir().mkpath(pfad));
         else
-            QVERIFY(schreibe(pfad, "Fehler"));
+            QVERIFY(schreibeDatei(pfad, "Fehler"));
     }
     frmStart f;
     Initialisieren(&f, app.path());
@@ -332,10 +326,10 @@ void TstStart::versionPruefen() {
         pfad = db.verzeichnis() + QStringLiteral("/db");
     } else if (fall == QLatin1String("text")) {
         pfad = db.verzeichnis() + QStringLiteral("/db/text.dat");
-        QVERIFY(schreibe(pfad, "Version=2.0\r\nkeine Datenbank\r\n"));
+        QVERIFY(schreibeDatei(pfad, "Version=2.0\r\nkeine Datenbank\r\n"));
     } else if (fall == QLatin1String("leer")) {
         pfad = db.verzeichnis() + QStringLiteral("/db/leer.dat");
-        QVERIFY(schreibe(pfad, QByteArray()));
+        QVERIFY(schreibeDatei(pfad, QByteArray()));
     } else if (fall == QLatin1String("ohne tabelle")) {
         db.sql(QStringLiteral("DROP TABLE \"T_Version\""));
     } else if (fall == QLatin1String("leere tabelle")) {
@@ -349,7 +343,7 @@ void TstStart::versionPruefen() {
     }
 
     const bool gabEs = QFileInfo::exists(pfad);
-    const QByteArray vorher = QFileInfo(pfad).isFile() ? lies(pfad) : QByteArray();
+    const QByteArray vorher = QFileInfo(pfad).isFile() ? liesDatei(pfad) : QByteArray();
     const QStringList ordnerVorher = QDir(db.verzeichnis() + QStringLiteral("/db")).entryList();
     global().DbPfad = pfad;
 
@@ -357,7 +351,7 @@ void TstStart::versionPruefen() {
 
     QCOMPARE(QFileInfo::exists(pfad), gabEs);
     if (QFileInfo(pfad).isFile())
-        QCOMPARE(lies(pfad), vorher);
+        QCOMPARE(liesDatei(pfad), vorher);
     // Nothing created beside it either (no journal left, no new file).
     QCOMPARE(QDir(db.verzeichnis() + QStringLiteral("/db")).entryList(), ordnerVorher);
     QCOMPARE(dialoge.aufrufe.size(), 0);
@@ -471,14 +465,14 @@ void TstStart::echterImportStart() {
     // does not wait for it.
     QTemporaryDir app;
     const QString programm = app.filePath(QStringLiteral("import"));
-    QVERIFY(schreibe(programm, "#!/bin/sh\nsleep 1\nprintf '%s|' \"$@\" > \"$0.aufruf\"\n"));
+    QVERIFY(schreibeDatei(programm, "#!/bin/sh\nsleep 1\nprintf '%s|' \"$@\" > \"$0.aufruf\"\n"));
     QVERIFY(
         QFile::setPermissions(programm, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     SkriptDialoge d;
     d.fragAntworten = {true};
     QCOMPARE(FalscheVersionDialog(app.path()), FalscheVersion::ImportGestartet);
     QVERIFY(!QFileInfo::exists(programm + QStringLiteral(".aufruf"))); // not waited for
-    QTRY_VERIFY_WITH_TIMEOUT(lies(programm + QStringLiteral(".aufruf")) == "/i|", 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(liesDatei(programm + QStringLiteral(".aufruf")) == "/i|", 20000);
 
     // No import program in the folder: a clear message, nothing else.
     QTemporaryDir leer;
@@ -599,9 +593,9 @@ void TstStart::startbild() {
         bild.fill(Qt::blue);
         QVERIFY(bild.save(datei, inhalt.toLatin1().toUpper().constData()));
     } else if (inhalt == QLatin1String("kaputt")) {
-        QVERIFY(schreibe(datei, "\x89PNG\r\n kein Bild"));
+        QVERIFY(schreibeDatei(datei, "\x89PNG\r\n kein Bild"));
     } else if (inhalt == QLatin1String("leer")) {
-        QVERIFY(schreibe(datei, QByteArray()));
+        QVERIFY(schreibeDatei(datei, QByteArray()));
     }
     const QSize leereBox(twipsZuPixel(1215), twipsZuPixel(495));
     frmPause p(datei);
@@ -732,11 +726,11 @@ void TstStart::endeZuEnde_data() {
 void TstStart::endeZuEnde() {
     QFETCH(bool, mitDatenbank);
     QFETCH(QString, fenster);
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-    if (xvfb.isEmpty())
-        QSKIP("xvfb-run fehlt");
-    for (const char* werkzeug : {"xdotool", "xwininfo"})
+    // The tools come with scripts/install-test-deps.sh; without them this test fails, it is not
+    // skipped.
+    for (const char* werkzeug : {"xvfb-run", "xdotool", "xwininfo"})
         QVERIFY2(!QStandardPaths::findExecutable(QLatin1String(werkzeug)).isEmpty(), werkzeug);
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
 
     QTemporaryDir dir;
     const QString db = dir.filePath(QStringLiteral("daten/vardel.dat"));
@@ -750,7 +744,7 @@ void TstStart::endeZuEnde() {
     setzeEintrag(db);
 
     const QString skript = dir.filePath(QStringLiteral("lauf.sh"));
-    QVERIFY(schreibe(skript, kLaufSkript));
+    QVERIFY(schreibeDatei(skript, kLaufSkript));
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
@@ -763,12 +757,16 @@ void TstStart::endeZuEnde() {
                                                (mitDatenbank ? "-haupt.png" : "-warnung.png"));
     QProcess x;
     x.setProcessEnvironment(env);
-    x.start(xvfb, {QStringLiteral("-a"), QStringLiteral("-s"),
-                   QStringLiteral("-screen 0 1280x1024x24"), QStringLiteral("bash"), skript});
+    // "-a" alone starts looking at display 99, where any other virtual screen on the machine
+    // starts too: between the look and the start another one may take it. Start elsewhere.
+    const QString ab = QString::number(100 + QCoreApplication::applicationPid() % 900);
+    x.start(xvfb, {QStringLiteral("-a"), QStringLiteral("-n"), ab, QStringLiteral("-s"),
+                   QStringLiteral("-screen 0 1280x1024x24 -nolisten tcp"), QStringLiteral("bash"),
+                   skript});
     QVERIFY(x.waitForFinished(240000));
     const QString aus = QString::fromUtf8(x.readAllStandardOutput());
     const QString info = aus + QString::fromUtf8(x.readAllStandardError()) +
-                         QString::fromUtf8(lies(dir.filePath(QStringLiteral("erster.log"))));
+                         QString::fromUtf8(liesDatei(dir.filePath(QStringLiteral("erster.log"))));
     QMap<QString, QString> w;
     for (const QString& zeile : aus.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         const qsizetype i = zeile.indexOf(QLatin1Char('='));
@@ -784,23 +782,21 @@ void TstStart::endeZuEnde() {
              qPrintable(info));
     QCOMPARE(w.value(QStringLiteral("fokus")), w.value(QStringLiteral("ziel")));
     QCOMPARE(w.value(QStringLiteral("noch_da")), QStringLiteral("ja"));
-    QVERIFY2(lies(dir.filePath(QStringLiteral("zweiter.log"))).isEmpty(),
-             lies(dir.filePath(QStringLiteral("zweiter.log"))).constData());
+    QVERIFY2(liesDatei(dir.filePath(QStringLiteral("zweiter.log"))).isEmpty(),
+             liesDatei(dir.filePath(QStringLiteral("zweiter.log"))).constData());
     if (!mitDatenbank)
         QVERIFY(!QFileInfo::exists(db)); // nothing created on the wrong-version path
 }
 
 // Settings and home of this test run live in a temporary folder, set before Qt reads them.
 int main(int argc, char* argv[]) {
-    QTemporaryDir heim;
-    if (!heim.isValid())
-        return 1;
-    qputenv("HOME", heim.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (heim.path() + QStringLiteral("/config")).toUtf8());
-    QDir(heim.path()).mkpath(QStringLiteral("laufzeit"));
-    QFile::setPermissions(heim.path() + QStringLiteral("/laufzeit"),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    qputenv("XDG_RUNTIME_DIR", (heim.path() + QStringLiteral("/laufzeit")).toUtf8());
+    isoliereEinstellungen();
+    // A runtime folder of its own, so that the program started by the tests has nothing to warn
+    // about.
+    const QString laufzeit = QDir::homePath() + QStringLiteral("/laufzeit");
+    QDir().mkpath(laufzeit);
+    QFile::setPermissions(laufzeit, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", laufzeit.toUtf8());
     QApplication app(argc, argv);
     TstStart t;
     QTEST_SET_MAIN_SOURCE_PATH

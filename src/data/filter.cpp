@@ -8,7 +8,7 @@ namespace {
 // Truth values are stored as -1 and 0; a bound bool would reach SQLite as 1.
 QVariant gespeichert(const QVariant& wert) {
     if (wert.typeId() == QMetaType::Bool)
-        return wert.toBool() ? -1 : 0;
+        return schema::wahrheit(wert.toBool());
     return wert;
 }
 } // namespace

@@ -23,6 +23,15 @@ QString q(const QString& name) {
     return QLatin1Char('"') + n + QLatin1Char('"');
 }
 
+QString einfuegen(const QString& tabelle, const QStringList& felder) {
+    QStringList namen;
+    for (const QString& f : felder)
+        namen << q(f);
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        .arg(q(tabelle), namen.join(QStringLiteral(", ")),
+             QStringList(felder.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
+}
+
 QStringList erzeugeStatements() {
     return {
         QStringLiteral("CREATE TABLE \"T_Auftraggeber\" ("
@@ -40,7 +49,7 @@ QStringList erzeugeStatements() {
         QStringLiteral("CREATE TABLE \"T_Wannen\" (\"Wannenvorschlag\" TEXT)"),
         QStringLiteral("CREATE TABLE \"T_Uhrzeit\" (\"Uhrzeit\" TEXT)"),
         QStringLiteral("CREATE TABLE \"T_Version\" (\"Version\" TEXT)"),
-        QStringLiteral("INSERT INTO \"T_Version\" (\"Version\") VALUES ('2.0')"),
+        QStringLiteral("INSERT INTO \"T_Version\" (\"Version\") VALUES ('%1')").arg(kVersion),
     };
 }
 
@@ -108,16 +117,8 @@ bool ausfuehren(QSqlDatabase& db, const QString& sql, QString* fehler) {
 // One prepared insert per table, every value bound.
 bool fuelle(QSqlDatabase& db, QString* fehler) {
     for (const Beispiel& b : beispiele()) {
-        QStringList namen;
-        QStringList platz;
-        for (const QString& f : b.felder) {
-            namen << q(f);
-            platz << QStringLiteral("?");
-        }
         QSqlQuery ins(db);
-        if (!ins.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                             .arg(q(b.tabelle), namen.join(QStringLiteral(", ")),
-                                  platz.join(QStringLiteral(", "))))) {
+        if (!ins.prepare(einfuegen(b.tabelle, b.felder))) {
             *fehler = ins.lastError().text();
             return false;
         }
@@ -180,12 +181,17 @@ QString vorhanden(const QString& pfad) {
 
 } // namespace
 
+bool belegt(const QString& pfad) {
+    const QFileInfo info(pfad);
+    return info.exists() || info.isSymLink();
+}
+
 bool erzeugeDatenbank(const QString& pfad, bool demo, QString* fehler) {
     QString grund;
     const QFileInfo info(pfad);
     if (pfad.isEmpty())
         grund = QStringLiteral("Es wurde kein Pfad für die Datenbank angegeben.");
-    else if (info.exists() || info.isSymLink())
+    else if (belegt(pfad))
         grund = vorhanden(pfad);
     else if (!info.absoluteDir().exists())
         grund = QStringLiteral("Die Datenbank %1 konnte nicht angelegt werden: Das Verzeichnis %2 "
@@ -208,8 +214,7 @@ bool erzeugeDatenbank(const QString& pfad, bool demo, QString* fehler) {
     for (const QString& ziel : {neu, pfad}) {
         QFile datei(ziel);
         if (!datei.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            meldung =
-                ziel == pfad && QFileInfo::exists(pfad) ? vorhanden(pfad) : datei.errorString();
+            meldung = ziel == pfad && belegt(pfad) ? vorhanden(pfad) : datei.errorString();
             break;
         }
         datei.close();

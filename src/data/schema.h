@@ -19,11 +19,22 @@ QStringList erzeugeStatements();
 // file appears complete or not at all; its folder must exist.
 bool erzeugeDatenbank(const QString& pfad, bool demo, QString* fehler);
 
+// True when something is at pfad (a file, a folder, a dangling link): erzeugeDatenbank leaves it.
+bool belegt(const QString& pfad);
+
 // The first record of T_Version of an existing file, read without any lock or write; nullopt when
 // pfad is no readable database with such a record (a null version reads as an empty text).
 std::optional<QString> gefundeneVersion(const QString& pfad);
 
 // Quotes an identifier for SQL ("Innen/Aussen", "L_Schlüssel").
 QString q(const QString& name);
+
+// "INSERT INTO tabelle (felder...) VALUES (?, ...)", names quoted, one placeholder per field.
+QString einfuegen(const QString& tabelle, const QStringList& felder);
+
+// A truth value as the file keeps it: -1 for true, 0 for false.
+constexpr int wahrheit(bool b) {
+    return b ? -1 : 0;
+}
 
 } // namespace schema

@@ -13,17 +13,13 @@ const QString kNaechster =
     QStringLiteral("SELECT %1 FROM %2 WHERE rowid > ? ORDER BY rowid LIMIT 1");
 const QString kZeile = QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?");
 
-QString kein() {
-    return QStringLiteral("Kein aktueller Datensatz.");
-}
-
 // The form in which a value is stored (see the class comment).
 QVariant gespeichert(const QVariant& wert) {
     if (wert.isNull()) // QVariant() and the typed null values Qt reads from NULL
         return {};
     switch (wert.typeId()) {
     case QMetaType::Bool:
-        return wert.toBool() ? -1 : 0;
+        return schema::wahrheit(wert.toBool());
     case QMetaType::QDate:
         return wert.toDate().isValid() ? QVariant(wert.toDate().toString(Qt::ISODate)) : QVariant();
     case QMetaType::QString: {
@@ -72,9 +68,7 @@ Tabelle::~Tabelle() {
 
 void Tabelle::close() {
     m_offen = false;
-    m_aktuell = false;
-    m_rowid = 0;
-    m_werte.clear();
+    ohneDatensatz();
     m_modus = Modus::Keiner;
     for (QSqlQuery* q : {&m_erster, &m_letzter, &m_naechster, &m_zeile})
         *q = QSqlQuery();
@@ -92,6 +86,29 @@ bool Tabelle::fehltSql(const QSqlQuery& q) {
     return fehlt(f.istFehler() ? f.nummer : -1,
                  f.istFehler() ? f.beschreibung
                                : QStringLiteral("Unbekannter Fehler der Datenbank."));
+}
+
+void Tabelle::ohneDatensatz() {
+    m_aktuell = false;
+    m_rowid = 0;
+    m_werte.clear();
+}
+
+bool Tabelle::keinDatensatz() {
+    m_modus = Modus::Keiner;
+    return fehlt(kKeinAktuellerDatensatz, QStringLiteral("Kein aktueller Datensatz."));
+}
+
+bool Tabelle::pruefeModus() {
+    if (m_modus != Modus::Keiner)
+        return true;
+    return fehlt(kOhneNeuOderBearbeiten,
+                 QStringLiteral("Aktualisieren ohne Hinzufügen oder Bearbeiten."));
+}
+
+bool Tabelle::geloescht() {
+    m_modus = Modus::Keiner;
+    return fehlt(kDatensatzGeloescht, QStringLiteral("Der Datensatz ist gelöscht."));
 }
 
 bool Tabelle::pruefeOffen() {
@@ -131,12 +148,8 @@ bool Tabelle::lade(QSqlQuery& q, const QVariantList& parameter, bool* gefunden) 
     *gefunden = false;
     for (int i = 0; i < parameter.size(); ++i)
         q.bindValue(i, parameter.at(i));
-    if (!q.exec()) {
-        fehltSql(q);
-        q.finish();
-        return false;
-    }
-    if (q.next()) {
+    bool ok = q.exec();
+    if (ok && q.next()) {
         m_aktuell = true;
         m_rowid = q.value(0).toLongLong();
         m_werte.clear();
@@ -146,13 +159,12 @@ bool Tabelle::lade(QSqlQuery& q, const QVariantList& parameter, bool* gefunden) 
             m_werte << (w.isNull() ? QVariant() : w);
         }
         *gefunden = true;
-    } else if (q.lastError().isValid()) {
+    } else if (!ok || q.lastError().isValid()) {
         fehltSql(q);
-        q.finish();
-        return false;
+        ok = false;
     }
     q.finish();
-    return true;
+    return ok;
 }
 
 bool Tabelle::bewege(QSqlQuery& q, const QVariantList& parameter, bool leerIstFehler) {
@@ -161,11 +173,9 @@ bool Tabelle::bewege(QSqlQuery& q, const QVariantList& parameter, bool leerIstFe
     if (!lade(q, parameter, &gefunden))
         return false;
     if (!gefunden) {
-        m_aktuell = false;
-        m_rowid = 0;
-        m_werte.clear();
+        ohneDatensatz();
         if (leerIstFehler)
-            return fehlt(kKeinAktuellerDatensatz, kein());
+            return keinDatensatz();
     }
     return true;
 }
@@ -185,10 +195,8 @@ bool Tabelle::moveLast() {
 bool Tabelle::moveNext() {
     if (!pruefeOffen())
         return false;
-    if (eof()) {
-        m_modus = Modus::Keiner;
-        return fehlt(kKeinAktuellerDatensatz, kein());
-    }
+    if (eof())
+        return keinDatensatz();
     return vorbereitet(m_naechster, kNaechster) && bewege(m_naechster, {m_rowid}, false);
 }
 
@@ -214,7 +222,7 @@ QVariant Tabelle::value(const QString& feld) {
     if (m_modus != Modus::Keiner)
         return m_puffer.at(i);
     if (eof()) {
-        fehlt(kKeinAktuellerDatensatz, kein());
+        keinDatensatz();
         return {};
     }
     return m_werte.at(i);
@@ -241,10 +249,8 @@ bool Tabelle::addNew() {
 bool Tabelle::edit() {
     if (!pruefeOffen())
         return false;
-    if (eof()) {
-        m_modus = Modus::Keiner;
-        return fehlt(kKeinAktuellerDatensatz, kein());
-    }
+    if (eof())
+        return keinDatensatz();
     m_modus = Modus::Bearbeiten;
     m_puffer = m_werte;
     m_gesetzt = QList<bool>(m_felder.size(), false);
@@ -257,9 +263,8 @@ bool Tabelle::setValue(const QString& feld, const QVariant& wert) {
     const int i = spalte(feld);
     if (i < 0)
         return false;
-    if (m_modus == Modus::Keiner)
-        return fehlt(kOhneNeuOderBearbeiten,
-                     QStringLiteral("Aktualisieren ohne Hinzufügen oder Bearbeiten."));
+    if (!pruefeModus())
+        return false;
     m_puffer[i] = gespeichert(wert);
     m_gesetzt[i] = true;
     return true;
@@ -270,39 +275,31 @@ void Tabelle::cancelUpdate() {
 }
 
 bool Tabelle::update() {
-    if (!pruefeOffen())
+    if (!pruefeOffen() || !pruefeModus())
         return false;
-    if (m_modus == Modus::Keiner)
-        return fehlt(kOhneNeuOderBearbeiten,
-                     QStringLiteral("Aktualisieren ohne Hinzufügen oder Bearbeiten."));
-    QStringList namen;
+    QStringList namen; // the fields set, unquoted
     QVariantList werte;
     for (int i = 0; i < m_felder.size(); ++i) {
         if (m_gesetzt.at(i)) {
-            namen << schema::q(m_felder.at(i));
+            namen << m_felder.at(i);
             werte << m_puffer.at(i);
         }
     }
-    const QString tabelle = schema::q(m_name);
     QString sql;
     if (m_modus == Modus::Neu) {
-        if (namen.isEmpty()) {
-            sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(tabelle);
-        } else {
-            QStringList platz;
-            for (qsizetype i = 0; i < namen.size(); ++i)
-                platz << QStringLiteral("?");
-            sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                      .arg(tabelle, namen.join(QStringLiteral(", ")),
-                           platz.join(QStringLiteral(", ")));
-        }
+        sql = namen.isEmpty()
+                  ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(schema::q(m_name))
+                  : schema::einfuegen(m_name, namen);
     } else {
         if (namen.isEmpty()) {
             m_modus = Modus::Keiner;
             return true; // nothing changed
         }
-        sql = QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?")
-                  .arg(tabelle, namen.join(QStringLiteral(" = ?, ")));
+        QStringList zuweisungen;
+        for (const QString& n : std::as_const(namen))
+            zuweisungen << schema::q(n) + QStringLiteral(" = ?");
+        sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
+                  .arg(schema::q(m_name), zuweisungen.join(QStringLiteral(", ")));
         werte << m_rowid;
     }
     QSqlQuery q(m_v.db());
@@ -317,8 +314,7 @@ bool Tabelle::update() {
         rowid = q.lastInsertId().toLongLong();
         m_letzteNeue = rowid;
     } else if (q.numRowsAffected() != 1) {
-        m_modus = Modus::Keiner;
-        return fehlt(kDatensatzGeloescht, QStringLiteral("Der Datensatz ist gelöscht."));
+        return geloescht();
     }
     q.finish();
     m_modus = Modus::Keiner;
@@ -327,10 +323,8 @@ bool Tabelle::update() {
     if (!vorbereitet(m_zeile, kZeile) || !lade(m_zeile, {rowid}, &gefunden))
         return false;
     if (!gefunden) {
-        m_aktuell = false;
-        m_rowid = 0;
-        m_werte.clear();
-        return fehlt(kDatensatzGeloescht, QStringLiteral("Der Datensatz ist gelöscht."));
+        ohneDatensatz();
+        return geloescht();
     }
     return true;
 }

@@ -77,6 +77,10 @@ private:
     enum class Modus { Keiner, Neu, Bearbeiten };
 
     bool pruefeOffen();
+    bool pruefeModus(); // kOhneNeuOderBearbeiten outside addNew/edit
+    void ohneDatensatz();
+    bool keinDatensatz(); // kKeinAktuellerDatensatz; drops a pending addNew/edit
+    bool geloescht();     // kDatensatzGeloescht; drops a pending addNew/edit
     bool fehlt(int nummer, const QString& beschreibung);
     bool fehltSql(const QSqlQuery& q);
     int spalte(const QString& feld);

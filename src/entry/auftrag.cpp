@@ -24,13 +24,6 @@ namespace {
 
 using Feld = std::pair<const char*, QVariant>;
 
-constexpr int kWahr = -1;
-constexpr int kFalsch = 0;
-
-int wahrheit(bool b) {
-    return b ? kWahr : kFalsch;
-}
-
 // The text when it has at least one character, null otherwise.
 QVariant wennNichtLeer(const QString& text) {
     return text.isEmpty() ? QVariant() : QVariant(text);
@@ -85,13 +78,13 @@ std::vector<Feld> auftragssatz(const Eingabe& e, const QVariant& austauschAm) {
         {"AustauschAb", wennNichtLeer(e.CmbAusAb->currentText())},
         {"Schutz", schutz},
         {"AuftragVom", wennNichtLeer(e.Text3[4]->text())},
-        {"Telefonisch", wahrheit(e.OptTel[0]->isChecked())},
+        {"Telefonisch", schema::wahrheit(e.OptTel[0]->isChecked())},
         {"MessenAm", wennNichtLeer(e.Text3[3]->text())},
-        {"Leerwohnung", wahrheit(leer)},
+        {"Leerwohnung", schema::wahrheit(leer)},
         {"L_Schlüssel", leerFeld(0)},
         {"L_Wohnung", leerFeld(1)},
         {"L_Tel", leerFeld(2)},
-        {"M_Privat", wahrheit(e.Option1[0]->isChecked())},
+        {"M_Privat", schema::wahrheit(e.Option1[0]->isChecked())},
         {"A_ID", zahlWert(e.Text1[5]->text())},
     };
 }
@@ -105,15 +98,10 @@ DbFehler speichere(const std::vector<Feld>& satz) {
     if (!t.ok())
         return t.fehler();
     QStringList spalten;
-    QStringList platz;
-    for (const Feld& f : satz) {
-        spalten << schema::q(QString::fromUtf8(f.first));
-        platz << QStringLiteral("?");
-    }
+    for (const Feld& f : satz)
+        spalten << QString::fromUtf8(f.first);
     QSqlQuery q(v.db());
-    if (!q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                       .arg(schema::q(global().TabGesamt), spalten.join(QStringLiteral(", ")),
-                            platz.join(QStringLiteral(", ")))))
+    if (!q.prepare(schema::einfuegen(global().TabGesamt, spalten)))
         return fehlerAus(q);
     for (const Feld& f : satz)
         q.addBindValue(f.second);

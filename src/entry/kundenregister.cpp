@@ -50,10 +50,6 @@ void grossGleich(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sqlite3_result_int(ctx, g == QByteArrayView(reinterpret_cast<const char*>(s), sn) ? 1 : 0);
 }
 
-QString tabelle() {
-    return schema::q(global().TabAuftraggeber);
-}
-
 // Looks for the first client in table order that agrees with kunde; false on a failure.
 bool finde(Verbindung& v, const Kunde& kunde, std::optional<qint64>* treffer, DbFehler* fehler) {
     const int rc = v.handle()
@@ -70,12 +66,12 @@ bool finde(Verbindung& v, const Kunde& kunde, std::optional<qint64>* treffer, Db
     };
     QSqlQuery q(v.db());
     q.setForwardOnly(true);
-    const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE (%3 <> 0) = ?")
-                            .arg(schema::q(QStringLiteral("A_ID")), tabelle(),
-                                 schema::q(QStringLiteral("A_Privat"))) +
-                        gleich("A_Name") + gleich("A_Wohnort") + gleich("A_Strasse") +
-                        gleich("A_Hausnummer") + gleich("A_Telefon") +
-                        QStringLiteral(" ORDER BY rowid LIMIT 1");
+    const QString sql =
+        QStringLiteral("SELECT %1 FROM %2 WHERE (%3 <> 0) = ?")
+            .arg(schema::q(QStringLiteral("A_ID")), schema::q(global().TabAuftraggeber),
+                 schema::q(QStringLiteral("A_Privat"))) +
+        gleich("A_Name") + gleich("A_Wohnort") + gleich("A_Strasse") + gleich("A_Hausnummer") +
+        gleich("A_Telefon") + QStringLiteral(" ORDER BY rowid LIMIT 1");
     if (!q.prepare(sql)) {
         *fehler = fehlerAus(q);
         return false;
@@ -98,18 +94,16 @@ bool finde(Verbindung& v, const Kunde& kunde, std::optional<qint64>* treffer, Db
 
 qint64 fuegeEin(Verbindung& v, const Kunde& kunde, DbFehler* fehler) {
     QSqlQuery q(v.db());
-    QStringList spalten;
-    for (const char* f :
-         {"A_Name", "A_Wohnort", "A_Strasse", "A_Hausnummer", "A_Telefon", "A_Privat"})
-        spalten << schema::q(QLatin1String(f));
-    if (!q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (?, ?, ?, ?, ?, ?)")
-                       .arg(tabelle(), spalten.join(QStringLiteral(", "))))) {
+    if (!q.prepare(schema::einfuegen(global().TabAuftraggeber,
+                                     {QStringLiteral("A_Name"), QStringLiteral("A_Wohnort"),
+                                      QStringLiteral("A_Strasse"), QStringLiteral("A_Hausnummer"),
+                                      QStringLiteral("A_Telefon"), QStringLiteral("A_Privat")}))) {
         *fehler = fehlerAus(q);
         return 0;
     }
     for (const QString& f : kunde.felder)
         q.addBindValue(f);
-    q.addBindValue(kunde.privat ? -1 : 0);
+    q.addBindValue(schema::wahrheit(kunde.privat));
     if (!q.exec()) {
         *fehler = fehlerAus(q);
         return 0;

@@ -60,10 +60,6 @@ void setzeListe(QComboBox* cmb, const QStringList& eintraege) {
 
 } // namespace
 
-bool kommtVor(const QString& a, const QString& b) {
-    return kollator().compare(a, b) < 0;
-}
-
 void fuegeSortiertEin(QComboBox* cmb, const QStringList& texte) {
     if (!cmb || texte.isEmpty())
         return;

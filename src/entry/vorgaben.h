@@ -16,5 +16,3 @@ void ListeNeuFuellen(QComboBox* cmb, const QString& tabelle, const QString& feld
 // Adds texts to the sorted list of cmb, each at its place in the order of the lists (German,
 // letter case ignored); equal texts stay in the order they were added. Keeps the typed text.
 void fuegeSortiertEin(QComboBox* cmb, const QStringList& texte);
-// The order of the preset lists: true when a comes before b.
-bool kommtVor(const QString& a, const QString& b);

@@ -63,24 +63,15 @@ Fenstereinstellung einstellungVon(Fenster f) {
                 QStringLiteral("Krankenkassenanzahl : "),
                 {QStringLiteral("AustauschAm")}};
     case Fenster::Wannen:
-        return {f,
-                QStringLiteral("frmWannen"),
-                g.TabWannen,
-                QString::fromUtf8("Wannenvorschläge"),
-                4395,
-                4080,
-                QRect(240, 720, 3975, 3255),
-                alle,
-                false,
-                QString::fromUtf8("Vorschläge : "),
-                {}};
     case Fenster::Uhrzeit:
         break;
     }
-    return {Fenster::Uhrzeit,
-            QStringLiteral("frmUhrzeit"),
-            g.TabUhrzeit,
-            QStringLiteral("Uhrzeitvorgaben"),
+    // The two preset editors differ only in their table and caption.
+    const bool wannen = f == Fenster::Wannen;
+    return {f,
+            wannen ? QStringLiteral("frmWannen") : QStringLiteral("frmUhrzeit"),
+            wannen ? g.TabWannen : g.TabUhrzeit,
+            wannen ? QString::fromUtf8("Wannenvorschläge") : QStringLiteral("Uhrzeitvorgaben"),
             4395,
             4080,
             QRect(240, 720, 3975, 3255),
@@ -380,7 +371,7 @@ bool GitterFenster::grdDataGrid_BeforeUpdate() {
     }
     Data1_Validate();
     if (!m_modell->speichereZeile()) {
-        zeigeFehler(QStringLiteral("Fehler: "), m_modell->fehler());
+        zeigeFehler();
         m_modell->verwerfeZeile();
         return false;
     }
@@ -405,7 +396,7 @@ bool GitterFenster::loescheZeile(int zeile) {
         zeileVerlassen();
     Data1_Validate();
     if (!m_modell->loescheZeile(zeile)) {
-        zeigeFehler(QStringLiteral("Fehler: "), m_modell->fehler());
+        zeigeFehler();
         return false;
     }
     // After a delete the first row is current.
@@ -426,8 +417,10 @@ void GitterFenster::loescheMarkierte() {
             break;
 }
 
-void GitterFenster::zeigeFehler(const QString& praefix, const DbFehler& f) {
-    dialoge().hinweis(praefix + QString::number(f.nummer) + QLatin1Char(' ') + f.beschreibung);
+void GitterFenster::zeigeFehler() {
+    const DbFehler& f = m_modell->fehler();
+    dialoge().hinweis(QStringLiteral("Fehler: ") + QString::number(f.nummer) + QLatin1Char(' ') +
+                      f.beschreibung);
 }
 
 void GitterFenster::Toolbar1_ButtonClick(const QString& key) {
@@ -495,7 +488,7 @@ void GitterFenster::grdDataGrid_HeadClick(int spalte) {
     const bool ok = m_modell->sortiere(spalte, absteigend);
     QApplication::restoreOverrideCursor();
     if (!ok) {
-        zeigeFehler(QStringLiteral("Fehler: "), m_modell->fehler());
+        zeigeFehler();
         return;
     }
     t->horizontalHeader()->setSortIndicatorShown(true);

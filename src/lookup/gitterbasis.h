@@ -116,7 +116,8 @@ protected:
     void Data1_Validate();
     void Data1_Reposition();
     void platziereData1();
-    void zeigeFehler(const QString& praefix, const DbFehler& f);
+    // Reports the model's last failure with its number and description.
+    void zeigeFehler();
 
     bool event(QEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;

@@ -97,7 +97,7 @@ void SuchFenster::FilterAnwenden(const QList<filter::Klausel>& klauseln) {
     const bool ok = m_modell->filtere(klauseln);
     QApplication::restoreOverrideCursor();
     if (!ok) {
-        zeigeFehler(QStringLiteral("Fehler: "), m_modell->fehler());
+        zeigeFehler();
         return;
     }
     nachNeuemErgebnis();
@@ -111,7 +111,7 @@ void SuchFenster::FilterRoutineKeine() {
     const bool ok = m_modell->ganzeTabelle();
     QApplication::restoreOverrideCursor();
     if (!ok)
-        zeigeFehler(QStringLiteral("Fehler: "), m_modell->fehler());
+        zeigeFehler();
     else
         nachNeuemErgebnis();
     grdDataGrid->Tabelle->horizontalHeader()->setSortIndicatorShown(false);
@@ -181,10 +181,7 @@ void frmAufgeber::Check1_Click(int) {
 }
 
 void frmAufgeber::Uebernahme() {
-    const int zeile = aktuelleZeile();
-    if (zeile < 0)
-        return;
-    const Datensatz kunde = m_modell->zeile(zeile);
+    const Datensatz kunde = m_modell->zeile(aktuelleZeile());
     if (!kunde.isEmpty())
         uebernimmAuftraggeber(kunde, *m_eingabe);
 }
@@ -201,10 +198,7 @@ frmAlles::frmAlles(QWidget* haupt, Eingabe* eingabe)
 }
 
 void frmAlles::Uebernahme() {
-    const int zeile = aktuelleZeile();
-    if (zeile < 0)
-        return;
-    const Datensatz auftrag = m_modell->zeile(zeile);
+    const Datensatz auftrag = m_modell->zeile(aktuelleZeile());
     if (!auftrag.isEmpty())
         uebernimmAuftrag(auftrag, *m_eingabe);
 }

@@ -146,13 +146,10 @@ bool Tabellenmodell::lies(const QList<filter::Klausel>& klauseln, int sortSpalte
     m_fehler = {};
     sqlite3* db = m_v->handle();
     const QString tabelle = schema::q(m_tabelle);
-    const filter::Bedingung b = filter::bedingung(klauseln);
-    const QString wo = b.sql.isEmpty() ? QString() : QStringLiteral(" WHERE ") + b.sql;
     if (sortSpalte < 0 && klauseln.isEmpty()) {
-        Anweisung a(db, QStringLiteral("SELECT (SELECT max(rowid) FROM %1), "
-                                       "(SELECT COUNT(*) FROM %1%2)")
-                            .arg(tabelle, wo));
-        a.binde(b.parameter);
+        Anweisung a(db,
+                    QStringLiteral("SELECT (SELECT max(rowid) FROM %1), (SELECT COUNT(*) FROM %1)")
+                        .arg(tabelle));
         if (a.schritt()) {
             e.maxId = a.ganzzahl(0);
             e.anzahl = a.ganzzahl(1);
@@ -163,6 +160,8 @@ bool Tabellenmodell::lies(const QList<filter::Klausel>& klauseln, int sortSpalte
         }
         return true;
     }
+    const filter::Bedingung b = filter::bedingung(klauseln);
+    const QString wo = b.sql.isEmpty() ? QString() : QStringLiteral(" WHERE ") + b.sql;
     const QString ordnung = sortSpalte < 0
                                 ? QStringLiteral("rowid")
                                 : schema::q(m_felder.value(sortSpalte)) +
@@ -197,15 +196,14 @@ void Tabellenmodell::uebernimm(Ergebnis&& e) {
     endResetModel();
 }
 
-// Reads rowids of the result in stored order up to row `bis` (keyset: after the last one read).
+// Reads rowids of the result up to row `bis` (keyset: after the last one read). Only the whole
+// table in stored order is read in steps; a filtered or ordered result has all its rowids.
 void Tabellenmodell::holeIds(qint64 bis) const {
     if (!m_v || m_idsKomplett)
         return;
-    const filter::Bedingung b = filter::bedingung(m_klauseln);
-    QString sql = QStringLiteral("SELECT rowid FROM %1 WHERE rowid <= ?").arg(schema::q(m_tabelle));
-    if (!b.sql.isEmpty())
-        sql += QStringLiteral(" AND ") + b.sql;
-    sql += QStringLiteral(" AND rowid > ? ORDER BY rowid LIMIT ?");
+    const QString sql =
+        QStringLiteral("SELECT rowid FROM %1 WHERE rowid <= ? AND rowid > ? ORDER BY rowid LIMIT ?")
+            .arg(schema::q(m_tabelle));
     while (!m_idsKomplett && qint64(m_ids.size()) <= bis) {
         // A little more than asked for; the steps grow as the clerk scrolls on.
         const qint64 fehlt = bis + 1 - qint64(m_ids.size());
@@ -216,11 +214,8 @@ void Tabellenmodell::holeIds(qint64 bis) const {
             break;
         }
         Anweisung a(m_v->handle(), sql);
-        a.binde(1, m_maxId);
-        a.binde(b.parameter, 2);
-        a.binde(2 + int(b.parameter.size()),
-                m_ids.empty() ? std::numeric_limits<qint64>::min() : m_ids.back());
-        a.binde(3 + int(b.parameter.size()), grenze);
+        a.binde(
+            {m_maxId, m_ids.empty() ? std::numeric_limits<qint64>::min() : m_ids.back(), grenze});
         qint64 gelesen = 0;
         while (a.schritt()) {
             m_ids.push_back(a.ganzzahl(0));

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <array>
 
 namespace lookup {
 
@@ -32,6 +33,20 @@ bool istWahr(const QVariant& v) {
     return hatWert(v) && v.toLongLong() != 0;
 }
 
+// The address of a client (prefix A_) or a tenant (M_) in the order of its five boxes.
+constexpr std::array<const char*, 5> kAdresse = {"Name", "Wohnort", "Strasse", "Hausnummer",
+                                                 "Telefon"};
+
+QString adressfeld(const char* praefix, size_t i) {
+    return QLatin1String(praefix) + QLatin1String(kAdresse[i]);
+}
+
+template <size_t N>
+void setzeAdresse(const std::array<QLineEdit*, N>& boxen, const char* praefix, const Datensatz& z) {
+    for (size_t i = 0; i < kAdresse.size(); ++i)
+        setzeText(boxen[i], z.value(adressfeld(praefix, i)));
+}
+
 } // namespace
 
 QString kurzesDatum(const QVariant& wert) {
@@ -41,11 +56,7 @@ QString kurzesDatum(const QVariant& wert) {
 }
 
 void uebernimmAuftraggeber(const Datensatz& k, Eingabe& e) {
-    setzeText(e.Text1[0], k.value(QStringLiteral("A_Name")));
-    setzeText(e.Text1[1], k.value(QStringLiteral("A_Wohnort")));
-    setzeText(e.Text1[2], k.value(QStringLiteral("A_Strasse")));
-    setzeText(e.Text1[3], k.value(QStringLiteral("A_Hausnummer")));
-    setzeText(e.Text1[4], k.value(QStringLiteral("A_Telefon")));
+    setzeAdresse(e.Text1, "A_", k);
     const QVariant id = k.value(QStringLiteral("A_ID"));
     if (hatWert(id))
         e.Text1[5]->setText(QString::number(id.toLongLong()));
@@ -62,19 +73,23 @@ void DsMieterSuchen(const QVariant& aId, Eingabe& e) {
     Verbindung v(global().DbPfad);
     if (!v.ok())
         return;
+    // The fields the client take-over reads: the address, A_ID and A_Privat.
+    QStringList felder;
+    for (size_t i = 0; i < kAdresse.size(); ++i)
+        felder << adressfeld("A_", i);
+    felder << QStringLiteral("A_ID") << QStringLiteral("A_Privat");
+    QStringList spalten;
+    for (const QString& f : std::as_const(felder))
+        spalten << schema::q(f);
     Anweisung a(v.handle(),
-                QStringLiteral("SELECT \"A_Name\", \"A_Wohnort\", \"A_Strasse\", "
-                               "\"A_Hausnummer\", \"A_Telefon\", \"A_ID\", \"A_Privat\" FROM %1 "
-                               "WHERE \"A_ID\" = ? ORDER BY rowid LIMIT 1")
-                    .arg(schema::q(global().TabAuftraggeber)));
+                QStringLiteral("SELECT %1 FROM %2 WHERE \"A_ID\" = ? ORDER BY rowid LIMIT 1")
+                    .arg(spalten.join(QStringLiteral(", ")), schema::q(global().TabAuftraggeber)));
     a.binde(1, aId);
     if (!a.schritt())
         return;
-    static const char* const felder[] = {"A_Name",    "A_Wohnort", "A_Strasse", "A_Hausnummer",
-                                         "A_Telefon", "A_ID",      "A_Privat"};
     Datensatz kunde;
-    for (int i = 0; i < 7; ++i)
-        kunde.insert(QString::fromLatin1(felder[i]), a.wert(i));
+    for (int i = 0; i < felder.size(); ++i)
+        kunde.insert(felder[i], a.wert(i));
     uebernimmAuftraggeber(kunde, e);
 }
 
@@ -82,11 +97,7 @@ void uebernimmAuftrag(const Datensatz& z, Eingabe& e) {
     // 1. client
     DsMieterSuchen(z.value(QStringLiteral("A_ID")), e);
     // 2. tenant
-    setzeText(e.Text2[0], z.value(QStringLiteral("M_Name")));
-    setzeText(e.Text2[1], z.value(QStringLiteral("M_Wohnort")));
-    setzeText(e.Text2[2], z.value(QStringLiteral("M_Strasse")));
-    setzeText(e.Text2[3], z.value(QStringLiteral("M_Hausnummer")));
-    setzeText(e.Text2[4], z.value(QStringLiteral("M_Telefon")));
+    setzeAdresse(e.Text2, "M_", z);
     // 3. place: 1 Innen, 2 Aussen, 3 Nicht bekannt; anything else leaves the options
     const QVariant ort = z.value(QStringLiteral("Innen/Aussen"));
     if (hatWert(ort)) {

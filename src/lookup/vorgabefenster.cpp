@@ -5,31 +5,26 @@
 
 namespace lookup {
 
-VorgabeFenster::VorgabeFenster(Fenster f, QWidget* haupt, Eingabe* eingabe, const QString& feld)
-    : GitterFenster(f, haupt, eingabe), m_feld(feld) {}
+VorgabeFenster::VorgabeFenster(Fenster f, QWidget* haupt, Eingabe* eingabe, const QString& feld,
+                               QComboBox* Eingabe::*liste)
+    : GitterFenster(f, haupt, eingabe), m_feld(feld), m_liste(liste) {}
 
 void VorgabeFenster::Uebernahme() {
     // The current row does not matter: the whole list is read again from the table.
-    if (QComboBox* cmb = liste())
-        ListeNeuFuellen(cmb, m_e.tabelle, m_feld);
+    if (m_eingabe)
+        ListeNeuFuellen(m_eingabe->*m_liste, m_e.tabelle, m_feld);
 }
 
 frmWannen::frmWannen(QWidget* haupt, Eingabe* eingabe)
-    : VorgabeFenster(Fenster::Wannen, haupt, eingabe, QStringLiteral("Wannenvorschlag")) {
+    : VorgabeFenster(Fenster::Wannen, haupt, eingabe, QStringLiteral("Wannenvorschlag"),
+                     &Eingabe::CmbWanVor) {
     Form_Load();
-}
-
-QComboBox* frmWannen::liste() const {
-    return m_eingabe ? m_eingabe->CmbWanVor : nullptr;
 }
 
 frmUhrzeit::frmUhrzeit(QWidget* haupt, Eingabe* eingabe)
-    : VorgabeFenster(Fenster::Uhrzeit, haupt, eingabe, QStringLiteral("Uhrzeit")) {
+    : VorgabeFenster(Fenster::Uhrzeit, haupt, eingabe, QStringLiteral("Uhrzeit"),
+                     &Eingabe::CmbAusAb) {
     Form_Load();
-}
-
-QComboBox* frmUhrzeit::liste() const {
-    return m_eingabe ? m_eingabe->CmbAusAb : nullptr;
 }
 
 } // namespace lookup

@@ -10,17 +10,14 @@ namespace lookup {
 // take-over refills the main window's list from the table.
 class VorgabeFenster : public GitterFenster {
     Q_OBJECT
-public:
-    // The field loaded into the main window's list.
-    QString feld() const { return m_feld; }
-
 protected:
-    VorgabeFenster(Fenster f, QWidget* haupt, Eingabe* eingabe, const QString& feld);
+    VorgabeFenster(Fenster f, QWidget* haupt, Eingabe* eingabe, const QString& feld,
+                   QComboBox* Eingabe::*liste);
     void Uebernahme() override;
-    virtual QComboBox* liste() const = 0;
 
 private:
-    QString m_feld;
+    QString m_feld;               // the field loaded into the list
+    QComboBox* Eingabe::*m_liste; // the main window's list refilled by the take-over
 };
 
 // Tub proposals (T_Wannen → CmbWanVor).
@@ -28,9 +25,6 @@ class frmWannen : public VorgabeFenster {
     Q_OBJECT
 public:
     frmWannen(QWidget* haupt, Eingabe* eingabe);
-
-protected:
-    QComboBox* liste() const override;
 };
 
 // Exchange-time presets (T_Uhrzeit → CmbAusAb).
@@ -38,9 +32,6 @@ class frmUhrzeit : public VorgabeFenster {
     Q_OBJECT
 public:
     frmUhrzeit(QWidget* haupt, Eingabe* eingabe);
-
-protected:
-    QComboBox* liste() const override;
 };
 
 } // namespace lookup

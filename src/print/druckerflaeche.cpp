@@ -15,6 +15,11 @@ QString nichtGedruckt() {
     return vbCrLf + QStringLiteral("Das Formular wurde nicht gedruckt.");
 }
 
+bool gescheitert(const QPrinter& p) {
+    const QPrinter::PrinterState s = p.printerState();
+    return s == QPrinter::Error || s == QPrinter::Aborted;
+}
+
 } // namespace
 
 DruckerFlaeche::DruckerFlaeche(QPrinter* drucker) : m_drucker(drucker) {
@@ -72,24 +77,28 @@ bool DruckerFlaeche::bereit() {
     return true;
 }
 
-void DruckerFlaeche::verwerfe() {
-    // Ask the print engine to drop the job before the painter ends it; a file written so far goes.
-    m_drucker->abort();
-    m_maler.end();
+void DruckerFlaeche::meldeDruckfehler() {
+    // A file written so far goes.
     if (!m_drucker->outputFileName().isEmpty())
         QFile::remove(m_drucker->outputFileName());
-}
-
-void DruckerFlaeche::pruefe() {
-    const QPrinter::PrinterState s = m_drucker->printerState();
-    if (s != QPrinter::Error && s != QPrinter::Aborted)
-        return;
-    verwerfe();
-    m_zustand = Zustand::Gescheitert;
     dialoge().hinweis(
         QStringLiteral("Der Drucker „%1“ hat beim Drucken einen Fehler gemeldet.").arg(name()) +
             nichtGedruckt(),
         Dialoge::Symbol::Ausruf);
+}
+
+void DruckerFlaeche::pruefe() {
+    if (!gescheitert(*m_drucker))
+        return;
+    m_zustand = Zustand::Gescheitert;
+    // Ask the print engine to drop the job before the painter ends it.
+    m_drucker->abort();
+    m_maler.end();
+    meldeDruckfehler();
+}
+
+QPen DruckerFlaeche::stift() const {
+    return QPen(Qt::black, m_stift * pixelProPunkt(), Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
 }
 
 QPointF DruckerFlaeche::punkt(int x, int y) const {
@@ -100,8 +109,7 @@ QPointF DruckerFlaeche::punkt(int x, int y) const {
 void DruckerFlaeche::linie(int x1, int y1, int x2, int y2) {
     if (!bereit())
         return;
-    m_maler.setPen(
-        QPen(Qt::black, m_stift * pixelProPunkt(), Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    m_maler.setPen(stift());
     m_maler.drawLine(punkt(x1, y1), punkt(x2, y2));
     pruefe();
 }
@@ -109,8 +117,7 @@ void DruckerFlaeche::linie(int x1, int y1, int x2, int y2) {
 void DruckerFlaeche::rechteck(int x1, int y1, int x2, int y2) {
     if (!bereit())
         return;
-    m_maler.setPen(
-        QPen(Qt::black, m_stift * pixelProPunkt(), Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    m_maler.setPen(stift());
     m_maler.setBrush(Qt::NoBrush);
     m_maler.drawRect(QRectF(punkt(x1, y1), punkt(x2, y2)).normalized());
     pruefe();
@@ -147,18 +154,8 @@ void DruckerFlaeche::textImRechteck(const QString& t, const QRect& punkte) {
 }
 
 void DruckerFlaeche::dokumentEnde() {
-    if (m_zustand == Zustand::Offen) {
-        const bool ok = m_maler.end() && m_drucker->printerState() != QPrinter::Error &&
-                        m_drucker->printerState() != QPrinter::Aborted;
-        if (!ok) {
-            if (!m_drucker->outputFileName().isEmpty())
-                QFile::remove(m_drucker->outputFileName());
-            dialoge().hinweis(
-                QStringLiteral("Der Drucker „%1“ hat beim Drucken einen Fehler gemeldet.")
-                        .arg(name()) +
-                    nichtGedruckt(),
-                Dialoge::Symbol::Ausruf);
-        }
-    }
+    const bool fehler = m_zustand == Zustand::Offen && (!m_maler.end() || gescheitert(*m_drucker));
     m_zustand = Zustand::Geschlossen;
+    if (fehler)
+        meldeDruckfehler();
 }

@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QPainter>
+#include <QPen>
 #include <QPointF>
 
 class QPrinter;
@@ -41,10 +42,12 @@ public:
 private:
     enum class Zustand { Geschlossen, Offen, Gescheitert };
 
-    bool bereit();        // opens the document when needed; false: nothing may be drawn
-    void pruefe();        // after each drawing operation: has the printer failed?
-    void verwerfe();      // ends the painter and drops what it wrote
-    QString name() const; // the printer's name, or the output file
+    bool bereit(); // opens the document when needed; false: nothing may be drawn
+    // After each drawing operation: a failed printer drops the document and tells the clerk.
+    void pruefe();
+    void meldeDruckfehler(); // drops the output file and tells the clerk
+    QPen stift() const;      // the current pen in device pixels
+    QString name() const;    // the printer's name, or the output file
     QPointF punkt(int x, int y) const;
     double pixelProPunkt() const { return m_aufloesung / 300.0; }
 

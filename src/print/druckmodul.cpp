@@ -48,11 +48,14 @@ QPrinter& eigenerDrucker() {
         einrichten(*g_eigener);
         beimEndeAufraeumen();
     } else if (g_eigener->outputFormat() == QPrinter::PdfFormat &&
-               g_eigener->outputFileName().isEmpty() && !QPrinterInfo::defaultPrinter().isNull()) {
-        // There was no printer at the first print; one has been set up since.
-        g_eigener->setOutputFormat(QPrinter::NativeFormat);
-        g_eigener->setPrinterName(QPrinterInfo::defaultPrinter().printerName());
-        einrichten(*g_eigener);
+               g_eigener->outputFileName().isEmpty()) {
+        // There was no printer at the first print; one may have been set up since.
+        const QPrinterInfo standard = QPrinterInfo::defaultPrinter();
+        if (!standard.isNull()) {
+            g_eigener->setOutputFormat(QPrinter::NativeFormat);
+            g_eigener->setPrinterName(standard.printerName());
+            einrichten(*g_eigener);
+        }
     }
     return *g_eigener;
 }

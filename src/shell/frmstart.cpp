@@ -197,13 +197,13 @@ void frmStart::StatusbarEinrichten() {
     reihe->setSpacing(4);
     auto* bild = new QLabel(pfad);
     bild->setPixmap(icon(5).pixmap(QSize(16, 16)));
-    m_pfadText = new QLabel(global().AppPfad, pfad);
-    m_pfadText->setObjectName(QStringLiteral("Applikationspfad_Text"));
+    auto* pfadText = new QLabel(global().AppPfad, pfad);
+    pfadText->setObjectName(QStringLiteral("Applikationspfad_Text"));
     // A long path is cut rather than widening the window.
-    m_pfadText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    m_pfadText->setMinimumWidth(0);
+    pfadText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    pfadText->setMinimumWidth(0);
     reihe->addWidget(bild);
-    reihe->addWidget(m_pfadText, 1);
+    reihe->addWidget(pfadText, 1);
     pfad->setMinimumWidth(0);
     sta->addPermanentWidget(pfad, 1);
 

@@ -9,7 +9,6 @@
 class Befehlsziele;
 class Eingabe;
 class QAction;
-class QLabel;
 class QMenu;
 class QTimer;
 class QToolBar;
@@ -85,7 +84,6 @@ private:
     Befehlsziele* m_ziele = nullptr;
     QTimer* m_uhr = nullptr;
     std::array<QWidget*, 3> m_panels{};
-    QLabel* m_pfadText = nullptr;
 };
 
 // What the data print reads from the entry frames: their contents as they stand.

@@ -139,19 +139,15 @@ bool VersionPruefen() {
     Verbindung v(global().DbPfad);
     if (!v.ok())
         return false;
-    bool ergebnis = false;
-    {
-        QSqlQuery q(v.db());
-        q.setForwardOnly(true);
-        const QString sql =
-            QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid LIMIT 1")
-                .arg(schema::q(QStringLiteral("Version")), schema::q(QStringLiteral("T_Version")));
-        if (q.exec(sql) && q.next()) {
-            const QVariant wert = q.value(0);
-            ergebnis = wert.typeId() == QMetaType::QString && wert.toString() == schema::kVersion;
-        }
-    }
-    return ergebnis;
+    QSqlQuery q(v.db()); // ends before the connection does
+    q.setForwardOnly(true);
+    const QString sql =
+        QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid LIMIT 1")
+            .arg(schema::q(QStringLiteral("Version")), schema::q(QStringLiteral("T_Version")));
+    if (!q.exec(sql) || !q.next())
+        return false;
+    const QVariant wert = q.value(0);
+    return wert.typeId() == QMetaType::QString && wert.toString() == schema::kVersion;
 }
 
 void Warten(qint16 anzahl) {

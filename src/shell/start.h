@@ -19,8 +19,9 @@ class frmStart;
 // entries of the main window's "D&atenbank" menu when "fehler.log" is not in the data directory.
 void Initialisieren(frmStart* hauptfenster, const QString& appPfad);
 // True when the database at global().DbPfad opens and the field Version of the first record of
-// T_Version reads exactly "2.0". Every failure gives false, without a message; the file is never
-// created or changed.
+// T_Version reads exactly "2.0" (as text). Every failure gives false, without a message; the file
+// is never created, and nothing is written to it beyond what every connection does on opening
+// (see Verbindung).
 bool VersionPruefen();
 // Processes pending window events anzahl × 1000 times.
 void Warten(qint16 anzahl);

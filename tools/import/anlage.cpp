@@ -38,11 +38,6 @@ QString vorhandenBericht(const QString& pfad) {
            vbCrLf + art;
 }
 
-bool vorhanden(const QString& pfad) {
-    const QFileInfo info(pfad);
-    return info.exists() || info.isSymLink();
-}
-
 } // namespace
 
 QString zielPfad(const QString& appPfad) {
@@ -54,7 +49,7 @@ QString zielPfad(const QString& appPfad) {
 
 int interaktiv(const QString& appPfad) {
     const QString pfad = zielPfad(appPfad);
-    if (vorhanden(pfad)) {
+    if (schema::belegt(pfad)) {
         dialoge().hinweis(vorhandenBericht(pfad) + vbCrLf + vbCrLf +
                               QStringLiteral("Es wurde keine neue Datenbank angelegt."),
                           Dialoge::Symbol::Ausruf, kTitel);
@@ -77,7 +72,7 @@ int interaktiv(const QString& appPfad) {
 }
 
 int ohneFragen(const QString& pfad, bool demo, QTextStream& out, QTextStream& err) {
-    if (vorhanden(pfad)) {
+    if (schema::belegt(pfad)) {
         err << vorhandenBericht(pfad).replace(vbCrLf, QStringLiteral("\n")) << Qt::endl;
         return 1;
     }
