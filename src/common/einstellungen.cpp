@@ -21,4 +21,9 @@ void setzeDatenbankPfad(const QString& pfad) {
     s.sync();
 }
 
+QString wirksamerDatenbankPfad(const QString& appPfad) {
+    const QString eintrag = datenbankPfad();
+    return eintrag.isEmpty() ? appPfad + QStringLiteral("/db/vardel.dat") : eintrag;
+}
+
 } // namespace einstellung

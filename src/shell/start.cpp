@@ -128,8 +128,7 @@ void Initialisieren(frmStart* hauptfenster, const QString& appPfad) {
     if (hauptfenster && !DateiVorhanden(g.datenVerzeichnis() + g.FehlerLog))
         hauptfenster->setzeFehlerEintraegeSichtbar(false);
 
-    const QString eintrag = einstellung::datenbankPfad();
-    g.DbPfad = eintrag.isEmpty() ? g.datenVerzeichnis() + QStringLiteral("vardel.dat") : eintrag;
+    g.DbPfad = einstellung::wirksamerDatenbankPfad(g.AppPfad);
 }
 
 bool VersionPruefen() {

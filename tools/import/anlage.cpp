@@ -41,10 +41,7 @@ QString vorhandenBericht(const QString& pfad) {
 } // namespace
 
 QString zielPfad(const QString& appPfad) {
-    const QString eintrag = einstellung::datenbankPfad();
-    if (!eintrag.isEmpty())
-        return eintrag;
-    return appPfad + QStringLiteral("/db/vardel.dat");
+    return einstellung::wirksamerDatenbankPfad(appPfad);
 }
 
 int interaktiv(const QString& appPfad) {
