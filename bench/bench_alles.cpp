@@ -104,25 +104,6 @@ int kindSpeicher(const QString& appDir, const QString& name) {
     return 0;
 }
 
-// Time from starting a child until it reports its window exposed; -1 on failure.
-double startZeit(const QStringList& argumente) {
-    QProcess p;
-    QElapsedTimer t;
-    t.start();
-    p.start(QCoreApplication::applicationFilePath(), argumente);
-    double zeit = -1;
-    QByteArray aus;
-    while (p.waitForReadyRead(60000)) {
-        aus += p.readAllStandardOutput();
-        if (aus.contains("sichtbar")) {
-            zeit = ms(t);
-            break;
-        }
-    }
-    p.waitForFinished(60000);
-    return p.exitCode() == 0 ? zeit : -1;
-}
-
 // ---- the table ----
 
 struct Zeile {
@@ -236,8 +217,8 @@ int main(int argc, char** argv) {
         Zeile z(QStringLiteral("start-up to the main window (new process)"), QStringLiteral("—"));
         int nr = 0;
         z.programm = wiederhole(runs, [&] {
-            const double t = startZeit({QStringLiteral("--start"), appDir.path(),
-                                        instanz + QStringLiteral("_k%1").arg(++nr)});
+            const double t = zeitBisSichtbar({QStringLiteral("--start"), appDir.path(),
+                                              instanz + QStringLiteral("_k%1").arg(++nr)});
             if (t < 0) {
                 err << "start-up failed" << Qt::endl;
                 std::exit(1);

@@ -26,6 +26,19 @@
 namespace {
 
 using bench::ms;
+using bench::zeitBisSichtbar;
+
+// The bare window the program is compared with: ms from its construction until it is exposed,
+// -1 when it never is.
+double nacktesFenster() {
+    QElapsedTimer t;
+    t.start();
+    QMainWindow w;
+    w.setCentralWidget(new QLabel(QStringLiteral("Hallo")));
+    w.setWindowState(Qt::WindowMaximized);
+    w.show();
+    return QTest::qWaitForWindowExposed(&w) ? ms(t) : -1;
+}
 
 double median(const QList<double>& v) {
     return bench::Reihe{v}.median();
@@ -41,11 +54,7 @@ int kind(int argc, char* argv[]) {
     const QString art = QString::fromLocal8Bit(argv[2]);
     QTextStream out(stdout);
     if (art == QLatin1String("nackt")) {
-        QMainWindow w;
-        w.setCentralWidget(new QLabel(QStringLiteral("Hallo")));
-        w.setWindowState(Qt::WindowMaximized);
-        w.show();
-        if (!QTest::qWaitForWindowExposed(&w))
+        if (nacktesFenster() < 0)
             return 1;
         out << "sichtbar" << Qt::endl;
         return 0;
@@ -59,21 +68,6 @@ int kind(int argc, char* argv[]) {
         return 1;
     out << "sichtbar" << Qt::endl;
     return 0;
-}
-
-// Time from starting a child until it reports its window exposed.
-double prozessZeit(const QStringList& argumente) {
-    QProcess p;
-    QElapsedTimer t;
-    t.start();
-    p.start(QCoreApplication::applicationFilePath(), argumente);
-    while (p.waitForReadyRead(30000)) {
-        if (p.readAllStandardOutput().contains("sichtbar"))
-            break;
-    }
-    const double zeit = ms(t);
-    p.waitForFinished(30000);
-    return p.exitCode() == 0 ? zeit : -1;
 }
 
 } // namespace
@@ -106,9 +100,9 @@ int main(int argc, char* argv[]) {
     // Fresh processes, taking turns.
     QList<double> prozNackt, prozProgramm;
     for (int i = 0; i < runden + 1; ++i) {
-        const double n = prozessZeit({QStringLiteral("--kind"), QStringLiteral("nackt")});
+        const double n = zeitBisSichtbar({QStringLiteral("--kind"), QStringLiteral("nackt")});
         const double p =
-            prozessZeit({QStringLiteral("--kind"), QStringLiteral("programm"), appDir.path()});
+            zeitBisSichtbar({QStringLiteral("--kind"), QStringLiteral("programm"), appDir.path()});
         if (n < 0 || p < 0) {
             out << "Kindprozess fehlgeschlagen" << Qt::endl;
             return 1;
@@ -122,21 +116,15 @@ int main(int argc, char* argv[]) {
     // Within this process.
     QList<double> nackt, programm, warten;
     for (int i = 0; i < runden + 1; ++i) {
-        QElapsedTimer t;
-        t.start();
-        {
-            QMainWindow w;
-            w.setCentralWidget(new QLabel(QStringLiteral("Hallo")));
-            w.setWindowState(Qt::WindowMaximized);
-            w.show();
-            if (!QTest::qWaitForWindowExposed(&w))
-                return 1;
-            if (i > 0)
-                nackt.append(ms(t));
-        }
+        const double n = nacktesFenster();
+        if (n < 0)
+            return 1;
+        if (i > 0)
+            nackt.append(n);
         QApplication::processEvents();
 
-        t.restart();
+        QElapsedTimer t;
+        t.start();
         {
             Programmstart s(appDir.path(), instanzName(QStringLiteral("innen")));
             if (!s.Form_Load() || !QTest::qWaitForWindowExposed(s.hauptfenster())) {

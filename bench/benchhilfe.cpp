@@ -68,6 +68,24 @@ double Reihe::max() const {
     return werte.isEmpty() ? 0 : *std::max_element(werte.begin(), werte.end());
 }
 
+double zeitBisSichtbar(const QStringList& argumente) {
+    QProcess p;
+    QElapsedTimer t;
+    t.start();
+    p.start(QCoreApplication::applicationFilePath(), argumente);
+    double zeit = -1;
+    QByteArray aus;
+    while (p.waitForReadyRead(60000)) {
+        aus += p.readAllStandardOutput();
+        if (aus.contains("sichtbar")) {
+            zeit = ms(t);
+            break;
+        }
+    }
+    p.waitForFinished(60000);
+    return p.exitCode() == 0 ? zeit : -1;
+}
+
 double cpuMs(bool kinder) {
     const auto summe = [](int wer) {
         rusage r{};

@@ -38,6 +38,9 @@ private:
 };
 
 double ms(const QElapsedTimer& t);
+// Starts this benchmark program again with argumente and returns the time until the child prints
+// "sichtbar" (its window is exposed); -1 when it never does or fails.
+double zeitBisSichtbar(const QStringList& argumente);
 // CPU time (user + system) of this process so far, ms; with kinder, of its ended children too.
 double cpuMs(bool kinder = false);
 
