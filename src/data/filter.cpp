@@ -1,6 +1,7 @@
 #include "filter.h"
 
 #include "schema.h"
+#include "verbindung.h"
 
 namespace filter {
 
@@ -12,6 +13,8 @@ QVariant gespeichert(const QVariant& wert) {
     return wert;
 }
 } // namespace
+
+Bedingung baue(const QList<Klausel>& klauseln, const Verbindung* v);
 
 QString likeMuster(const QString& getippt) {
     QString m;
@@ -31,17 +34,24 @@ QString likeMuster(const QString& getippt) {
 }
 
 Bedingung bedingung(const QList<Klausel>& klauseln) {
+    return baue(klauseln, nullptr);
+}
+
+Bedingung bedingung(const QList<Klausel>& klauseln, const Verbindung& v) {
+    return baue(klauseln, &v);
+}
+
+Bedingung baue(const QList<Klausel>& klauseln, const Verbindung* v) {
     Bedingung b;
     for (const Klausel& k : klauseln) {
         if (!b.sql.isEmpty())
             b.sql += QStringLiteral(" AND ");
         if (k.art == Klausel::Art::Beginnt) {
             const QString muster = likeMuster(k.wert.toString());
-            // The escape clause costs time on every row (nearly a tenth of a filter over a large
-            // table); a pattern without an escaped character needs none.
-            b.sql += schema::q(k.feld) + (muster.contains(QLatin1Char('\\'))
-                                              ? QStringLiteral(" LIKE ? ESCAPE '\\'")
-                                              : QStringLiteral(" LIKE ?"));
+            const bool escape = muster.contains(QLatin1Char('\\'));
+            b.sql += v ? v->musterVergleich(schema::q(k.feld), escape)
+                       : schema::q(k.feld) + (escape ? QStringLiteral(" LIKE ? ESCAPE '\\'")
+                                                     : QStringLiteral(" LIKE ?"));
             b.parameter << muster;
         } else {
             b.sql += schema::q(k.feld) + QStringLiteral(" = ?");

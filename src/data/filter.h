@@ -4,6 +4,8 @@
 #include <QString>
 #include <QVariant>
 
+class Verbindung;
+
 // Filters of the search windows, kept as clauses and turned into a parameterised condition: the
 // typed text reaches SQL only as a bound value.
 namespace filter {
@@ -24,7 +26,9 @@ struct Bedingung {
     QVariantList parameter; // bound in order
 };
 
-// Joins the clauses with " AND " in their order; an empty list gives an empty condition.
+// Joins the clauses with " AND " in their order; an empty list gives an empty condition. The
+// case-folding match is the one of the connection's database (the shared file without one).
 Bedingung bedingung(const QList<Klausel>& klauseln);
+Bedingung bedingung(const QList<Klausel>& klauseln, const Verbindung& v);
 
 } // namespace filter

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QChar>
+#include <QLocale>
 #include <array>
 #include <cstring>
 #include <sqlite3.h>
@@ -231,4 +232,9 @@ bool registriereLike(sqlite3* db) {
                                       nullptr) == SQLITE_OK &&
            sqlite3_create_function_v2(db, "like", 3, flags, nullptr, likeFunktion, nullptr, nullptr,
                                       nullptr) == SQLITE_OK;
+}
+
+QString grossDeutsch(const QString& text) {
+    static const QLocale deutsch(QLocale::German, QLocale::Germany);
+    return deutsch.toUpper(text);
 }

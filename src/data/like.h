@@ -12,3 +12,6 @@ bool registriereLike(sqlite3* db);
 
 // The matcher behind it: pattern in LIKE syntax, optional escape character (null = none).
 bool likeTrifft(const QString& muster, const QString& wert, QChar escape = QChar());
+
+// The German upper case of a text (ß becomes SS), as the duplicate test of the clients compares.
+QString grossDeutsch(const QString& text);

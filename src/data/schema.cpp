@@ -1,5 +1,8 @@
 #include "schema.h"
 
+#include "ort.h"
+#include "verbindung.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,10 +15,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <memory>
 #include <sqlite3.h>
 #include <unistd.h>
 
 namespace schema {
+
+bool erzeugeAufServer(const Datenbankort& ort, bool demo, QString* fehler);
 
 QString q(const QString& name) {
     QString n = name;
@@ -32,25 +38,112 @@ QString einfuegen(const QString& tabelle, const QStringList& felder) {
              QStringList(felder.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
 }
 
-QStringList erzeugeStatements() {
-    return {
-        QStringLiteral("CREATE TABLE \"T_Auftraggeber\" ("
-                       "\"A_ID\" INTEGER PRIMARY KEY AUTOINCREMENT, "
-                       "\"A_Name\" TEXT, \"A_Wohnort\" TEXT, \"A_Strasse\" TEXT, "
-                       "\"A_Hausnummer\" TEXT, \"A_Telefon\" TEXT, \"A_Privat\" INTEGER)"),
-        QStringLiteral("CREATE TABLE \"T_Gesamt\" ("
-                       "\"M_Name\" TEXT, \"M_Wohnort\" TEXT, \"M_Strasse\" TEXT, "
-                       "\"M_Hausnummer\" TEXT, \"M_Telefon\" TEXT, \"Innen/Aussen\" INTEGER, "
-                       "\"Wannenvorschlag\" TEXT, \"BemErkung\" TEXT, \"AustauschAm\" TEXT, "
-                       "\"AustauschAb\" TEXT, \"Schutz\" INTEGER, \"AuftragVom\" TEXT, "
-                       "\"Telefonisch\" INTEGER, \"MessenAm\" TEXT, \"Leerwohnung\" INTEGER, "
-                       "\"L_Schlüssel\" TEXT, \"L_Wohnung\" TEXT, \"L_Tel\" TEXT, "
-                       "\"M_Privat\" INTEGER, \"A_ID\" INTEGER)"),
-        QStringLiteral("CREATE TABLE \"T_Wannen\" (\"Wannenvorschlag\" TEXT)"),
-        QStringLiteral("CREATE TABLE \"T_Uhrzeit\" (\"Uhrzeit\" TEXT)"),
-        QStringLiteral("CREATE TABLE \"T_Version\" (\"Version\" TEXT)"),
-        QStringLiteral("INSERT INTO \"T_Version\" (\"Version\") VALUES ('%1')").arg(kVersion),
+namespace {
+
+struct Feld {
+    const char* name;
+    bool ganzzahl;
+};
+struct Layout {
+    const char* tabelle;
+    QList<Feld> felder;
+};
+
+// The five tables with their fields in column order. T_Auftraggeber's first field "A_ID" is the
+// counter of the clients.
+const QList<Layout>& layout() {
+    static const QList<Layout> l = {
+        {"T_Auftraggeber",
+         {{"A_ID", true},
+          {"A_Name", false},
+          {"A_Wohnort", false},
+          {"A_Strasse", false},
+          {"A_Hausnummer", false},
+          {"A_Telefon", false},
+          {"A_Privat", true}}},
+        {"T_Gesamt", {{"M_Name", false},          {"M_Wohnort", false}, {"M_Strasse", false},
+                      {"M_Hausnummer", false},    {"M_Telefon", false}, {"Innen/Aussen", true},
+                      {"Wannenvorschlag", false}, {"BemErkung", false}, {"AustauschAm", false},
+                      {"AustauschAb", false},     {"Schutz", true},     {"AuftragVom", false},
+                      {"Telefonisch", true},      {"MessenAm", false},  {"Leerwohnung", true},
+                      {"L_Schlüssel", false},     {"L_Wohnung", false}, {"L_Tel", false},
+                      {"M_Privat", true},         {"A_ID", true}}},
+        {"T_Wannen", {{"Wannenvorschlag", false}}},
+        {"T_Uhrzeit", {{"Uhrzeit", false}}},
+        {"T_Version", {{"Version", false}}},
     };
+    return l;
+}
+
+bool istZaehler(const Layout& t, const Feld& f) {
+    return qstrcmp(t.tabelle, "T_Auftraggeber") == 0 && qstrcmp(f.name, "A_ID") == 0;
+}
+
+QString versionEintragen() {
+    return QStringLiteral("INSERT INTO \"T_Version\" (\"Version\") VALUES ('%1')").arg(kVersion);
+}
+
+// The searched fields: the search windows' filters (prefix, letter case ignored) and the
+// duplicate test of the clients (German upper case).
+const QList<QPair<const char*, QList<const char*>>> kGesucht = {
+    {"T_Auftraggeber", {"A_Name", "A_Wohnort", "A_Strasse"}},
+    {"T_Gesamt", {"M_Name", "M_Wohnort", "M_Strasse"}},
+};
+
+} // namespace
+
+QStringList tabellenNamen() {
+    QStringList n;
+    for (const Layout& t : layout())
+        n << QString::fromUtf8(t.tabelle);
+    return n;
+}
+
+QStringList erzeugeStatements() {
+    QStringList s;
+    for (const Layout& t : layout()) {
+        QStringList spalten;
+        for (const Feld& f : t.felder)
+            spalten << q(QString::fromUtf8(f.name)) +
+                           (istZaehler(t, f) ? QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT")
+                            : f.ganzzahl     ? QStringLiteral(" INTEGER")
+                                             : QStringLiteral(" TEXT"));
+        s << QStringLiteral("CREATE TABLE %1 (%2)")
+                 .arg(q(QString::fromUtf8(t.tabelle)), spalten.join(QStringLiteral(", ")));
+    }
+    s << versionEintragen();
+    return s;
+}
+
+QStringList serverStatements() {
+    QStringList s;
+    for (const Layout& t : layout()) {
+        QStringList spalten;
+        for (const Feld& f : t.felder)
+            spalten << q(QString::fromUtf8(f.name)) +
+                           (istZaehler(t, f)
+                                ? QStringLiteral(
+                                      " BIGINT GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY")
+                            : f.ganzzahl ? QStringLiteral(" BIGINT")
+                                         : QStringLiteral(" TEXT"));
+        // The hidden key: what rowid is to the file (order of storing, one row of equal ones).
+        spalten << q(kServerSchluessel) +
+                       QStringLiteral(" BIGINT GENERATED BY DEFAULT AS IDENTITY UNIQUE");
+        s << QStringLiteral("CREATE TABLE %1 (%2)")
+                 .arg(q(QString::fromUtf8(t.tabelle)), spalten.join(QStringLiteral(", ")));
+    }
+    for (const auto& [tabelle, felder] : kGesucht) {
+        for (const char* f : felder) {
+            const QString t = QString::fromUtf8(tabelle);
+            const QString n = QString::fromUtf8(f);
+            s << QStringLiteral("CREATE INDEX %1 ON %2 (lower(%3) text_pattern_ops)")
+                     .arg(q(t + QStringLiteral("_") + n + QStringLiteral("_klein")), q(t), q(n));
+        }
+    }
+    s << QStringLiteral("CREATE INDEX \"T_Auftraggeber_A_Name_gross\" ON \"T_Auftraggeber\" "
+                        "(upper(\"A_Name\"))");
+    s << versionEintragen();
+    return s;
 }
 
 namespace {
@@ -181,12 +274,70 @@ QString vorhanden(const QString& pfad) {
 
 } // namespace
 
+namespace {
+
+// Opens a server database for creating its layout: refused unless it holds no tables.
+std::unique_ptr<Verbindung> leererServer(const Datenbankort& ort, QString* fehler) {
+    auto v = std::make_unique<Verbindung>(ort);
+    if (!v->ok()) {
+        *fehler = QStringLiteral("Die Datenbank %1 ist nicht erreichbar: %2")
+                      .arg(ort.text(), v->fehler().beschreibung);
+        return nullptr;
+    }
+    QSqlQuery z(v->db());
+    if (!z.exec(QStringLiteral("SELECT count(*) FROM pg_tables WHERE schemaname = "
+                               "current_schema()")) ||
+        !z.next()) {
+        *fehler = v->fehlerVon(z).beschreibung;
+        return nullptr;
+    }
+    if (z.value(0).toLongLong() != 0) {
+        *fehler = QStringLiteral("Die Datenbank %1 enthält bereits Tabellen und wird nicht "
+                                 "verändert.")
+                      .arg(ort.text());
+        return nullptr;
+    }
+    return v;
+}
+
+} // namespace
+
+bool erzeugeAufServer(const Datenbankort& ort, bool demo, QString* fehler) {
+    QString grund;
+    auto v = leererServer(ort, &grund);
+    bool ok = v != nullptr;
+    if (ok) {
+        QSqlDatabase& db = v->db();
+        ok = db.transaction();
+        if (!ok)
+            grund = db.lastError().text();
+        for (const QString& sql : serverStatements())
+            ok = ok && ausfuehren(db, sql, &grund);
+        ok = ok && (!demo || fuelle(db, &grund));
+        if (ok && !db.commit()) {
+            grund = db.lastError().text();
+            ok = false;
+        }
+        if (!ok)
+            db.rollback();
+    }
+    if (!ok && fehler)
+        *fehler = grund.startsWith(QStringLiteral("Die Datenbank"))
+                      ? grund
+                      : QStringLiteral("Die Datenbank %1 konnte nicht angelegt werden: %2")
+                            .arg(ort.text(), grund);
+    return ok;
+}
+
 bool belegt(const QString& pfad) {
     const QFileInfo info(pfad);
     return info.exists() || info.isSymLink();
 }
 
 bool erzeugeDatenbank(const QString& pfad, bool demo, QString* fehler) {
+    const Datenbankort ort = Datenbankort::aus(pfad);
+    if (ort.istServer())
+        return erzeugeAufServer(ort, demo, fehler);
     QString grund;
     const QFileInfo info(pfad);
     if (pfad.isEmpty())

@@ -10,14 +10,30 @@ namespace schema {
 
 inline const QString kVersion = QStringLiteral("2.0");
 
-// SQL statements that create an empty database of the current layout.
+// SQL statements that create an empty database of the current layout in the shared file, and the
+// same on a server (with a hidden identity key per table and the indexes of the searches).
 QStringList erzeugeStatements();
+QStringList serverStatements();
+// The five tables, in the order above.
+QStringList tabellenNamen();
+// The hidden key column of every table on a server (the file uses its rowid).
+inline const QString kServerSchluessel = QStringLiteral("_Zeile");
 
+// pfad may also be a server (postgresql://...): the layout is then created in that existing,
+// empty database in one transaction; a database that already holds tables is refused unchanged.
+//
 // Creates a new database file at pfad with the layout above; demo also fills a few tub models,
 // exchange times, clients and orders. Never touches an existing file (a dangling link counts as
 // one): returns false with a German message in fehler when pfad exists or cannot be created. The
 // file appears complete or not at all; its folder must exist.
 bool erzeugeDatenbank(const QString& pfad, bool demo, QString* fehler);
+
+// Copies all five tables from the database at quelle to a new one at ziel (a file that does not
+// exist yet, or a server database without tables), rows in their stored order, in one transaction;
+// then compares every row and the row counts. Nothing is left at ziel on a failure. Returns false
+// with a German message in fehler; meldung receives what was copied.
+bool kopiereDatenbank(const QString& quelle, const QString& ziel, QString* fehler,
+                      QString* meldung = nullptr);
 
 // True when something is at pfad (a file, a folder, a dangling link): erzeugeDatenbank leaves it.
 bool belegt(const QString& pfad);

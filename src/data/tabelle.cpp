@@ -6,12 +6,11 @@
 
 namespace {
 
-// %1: rowid and the fields, %2: the table.
-const QString kErster = QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid LIMIT 1");
-const QString kLetzter = QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid DESC LIMIT 1");
-const QString kNaechster =
-    QStringLiteral("SELECT %1 FROM %2 WHERE rowid > ? ORDER BY rowid LIMIT 1");
-const QString kZeile = QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?");
+// %1: the hidden key and the fields, %2: the table, %3: the hidden key.
+const QString kErster = QStringLiteral("SELECT %1 FROM %2 ORDER BY %3 LIMIT 1");
+const QString kLetzter = QStringLiteral("SELECT %1 FROM %2 ORDER BY %3 DESC LIMIT 1");
+const QString kNaechster = QStringLiteral("SELECT %1 FROM %2 WHERE %3 > ? ORDER BY %3 LIMIT 1");
+const QString kZeile = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?");
 
 // The form in which a value is stored (see the class comment).
 QVariant gespeichert(const QVariant& wert) {
@@ -40,20 +39,20 @@ Tabelle::Tabelle(Verbindung& verbindung, const QString& name)
         fehlt(m_v.fehler().nummer, m_v.fehler().beschreibung);
         return;
     }
-    QSqlQuery info(m_v.db());
-    if (!info.exec(QStringLiteral("PRAGMA table_info(%1)").arg(schema::q(name)))) {
-        fehltSql(info);
-        return;
-    }
-    while (info.next())
-        m_felder << info.value(1).toString();
-    info.finish();
+    DbFehler f;
+    const QList<Spalte> spalten = m_v.spalten(name, &f);
+    for (const Spalte& s : spalten)
+        m_felder << s.name;
     if (m_felder.isEmpty()) {
-        fehlt(kTabelleNichtGefunden,
-              QStringLiteral("Die Tabelle '%1' ist in der Datenbank nicht vorhanden.").arg(name));
+        if (f.istFehler() && !f.beschreibung.startsWith(QLatin1String("no such table")))
+            fehlt(f.nummer, f.beschreibung);
+        else
+            fehlt(
+                kTabelleNichtGefunden,
+                QStringLiteral("Die Tabelle '%1' ist in der Datenbank nicht vorhanden.").arg(name));
         return;
     }
-    m_spaltenListe = QStringLiteral("rowid");
+    m_spaltenListe = m_v.schluessel();
     for (const QString& f : std::as_const(m_felder))
         m_spaltenListe += QStringLiteral(", ") + schema::q(f);
     m_offen = true;
@@ -82,7 +81,7 @@ bool Tabelle::fehlt(int nummer, const QString& beschreibung) {
 }
 
 bool Tabelle::fehltSql(const QSqlQuery& q) {
-    const DbFehler f = fehlerAus(q);
+    const DbFehler f = m_v.fehlerVon(q);
     return fehlt(f.istFehler() ? f.nummer : -1,
                  f.istFehler() ? f.beschreibung
                                : QStringLiteral("Unbekannter Fehler der Datenbank."));
@@ -135,7 +134,7 @@ bool Tabelle::vorbereitet(QSqlQuery& q, const QString& sql) {
     if (!q.lastQuery().isEmpty())
         return true;
     q.setForwardOnly(true);
-    if (q.prepare(sql.arg(m_spaltenListe, schema::q(m_name))))
+    if (q.prepare(sql.arg(m_spaltenListe, schema::q(m_name), m_v.schluessel())))
         return true;
     fehltSql(q);
     q = QSqlQuery(m_v.db()); // prepared again next time
@@ -287,9 +286,10 @@ bool Tabelle::update() {
     }
     QString sql;
     if (m_modus == Modus::Neu) {
-        sql = namen.isEmpty()
-                  ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(schema::q(m_name))
-                  : schema::einfuegen(m_name, namen);
+        sql = (namen.isEmpty()
+                   ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(schema::q(m_name))
+                   : schema::einfuegen(m_name, namen)) +
+              QStringLiteral(" RETURNING ") + m_v.schluessel();
     } else {
         if (namen.isEmpty()) {
             m_modus = Modus::Keiner;
@@ -298,8 +298,8 @@ bool Tabelle::update() {
         QStringList zuweisungen;
         for (const QString& n : std::as_const(namen))
             zuweisungen << schema::q(n) + QStringLiteral(" = ?");
-        sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
-                  .arg(schema::q(m_name), zuweisungen.join(QStringLiteral(", ")));
+        sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+                  .arg(schema::q(m_name), zuweisungen.join(QStringLiteral(", ")), m_v.schluessel());
         werte << m_rowid;
     }
     QSqlQuery q(m_v.db());
@@ -311,7 +311,10 @@ bool Tabelle::update() {
         return fehltSql(q);
     qint64 rowid = m_rowid;
     if (m_modus == Modus::Neu) {
-        rowid = q.lastInsertId().toLongLong();
+        // The key comes from the insert itself, whatever others store meanwhile.
+        if (!q.next())
+            return fehltSql(q);
+        rowid = q.value(0).toLongLong();
         m_letzteNeue = rowid;
     } else if (q.numRowsAffected() != 1) {
         return geloescht();

@@ -1,38 +1,17 @@
 #include "verbindung.h"
 
-#include "like.h"
+#include "treiber.h"
 
 #include <QAtomicInt>
-#include <QElapsedTimer>
-#include <QRandomGenerator>
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QUrl>
 #include <QVariant>
-#include <sqlite3.h>
+
+sqlite3* sqliteHandle(const QSqlDatabase& db); // dateitreiber.cpp
 
 namespace {
 int g_wartezeitMs = 10000;
 QAtomicInt g_zaehler;
-
-// Waiting for a busy file: another try every 2 to 15 ms (random, so that waiting workstations do
-// not wake in step) until the waiting time has run out. SQLite's own wait sleeps ever longer, up to
-// 100 ms between tries; under steady load the workstation that has just stored takes the lock
-// again long before a sleeping one looks, and that one waits in vain until its time runs out.
-// Much shorter pauses fail the other way on a busy computer: the waiting programs, woken all the
-// time, keep the one holding the lock from finishing. SQLite calls this once per failed try of one
-// lock (versuch 0, 1, 2, ...) and in one thread at a time, so the start of the wait is kept per
-// thread.
-int warteAufDatei(void* grenzeMs, int versuch) {
-    thread_local QElapsedTimer seit;
-    if (versuch == 0)
-        seit.start();
-    if (seit.elapsed() >= reinterpret_cast<qintptr>(grenzeMs))
-        return 0; // SQLITE_BUSY: "database is locked"
-    sqlite3_sleep(2 + int(QRandomGenerator::global()->bounded(14)));
-    return 1;
-}
 } // namespace
 
 DbFehler fehlerAus(const QSqlError& e) {
@@ -42,6 +21,8 @@ DbFehler fehlerAus(const QSqlError& e) {
     if (!ok || f.nummer == 0)
         f.nummer = e.type() == QSqlError::NoError ? 0 : -1;
     f.beschreibung = e.databaseText().isEmpty() ? e.text() : e.databaseText();
+    if ((f.nummer & 0xFF) == 5 || (f.nummer & 0xFF) == 6) // SQLITE_BUSY, SQLITE_LOCKED
+        f.art = DbFehler::Art::Besetzt;
     return f;
 }
 
@@ -56,46 +37,23 @@ int Verbindung::wartezeitMs() {
     return g_wartezeitMs;
 }
 
-Verbindung::Verbindung(const QString& pfad)
-    : m_name(QStringLiteral("vardel-%1").arg(g_zaehler.fetchAndAddRelaxed(1))) {
-    m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-    if (pfad.isEmpty()) {
-        m_fehler = {14, QStringLiteral("unable to open database file")};
+Verbindung::Verbindung(const QString& ort) : Verbindung(Datenbankort::aus(ort)) {}
+
+Verbindung::Verbindung(const Datenbankort& ort)
+    : m_ort(ort), m_treiber(ort.istServer() ? serverTreiber() : dateiTreiber()),
+      m_name(QStringLiteral("vardel-%1").arg(g_zaehler.fetchAndAddRelaxed(1))) {
+    m_db = QSqlDatabase::addDatabase(QLatin1String(m_treiber->qtTreiber()), m_name);
+    if (!ort.gueltig()) {
+        m_fehler = {14, ort.fehler(), DbFehler::Art::Verbindung};
         return;
     }
-    // "mode=rw": a missing file fails instead of becoming a new, empty database.
-    QUrl url = QUrl::fromLocalFile(pfad);
-    url.setQuery(QStringLiteral("mode=rw"));
-    m_db.setDatabaseName(url.toString(QUrl::FullyEncoded));
-    m_db.setConnectOptions(
-        QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(g_wartezeitMs));
-    if (!m_db.open()) {
-        m_fehler = fehlerAus(m_db.lastError());
-        if (!m_fehler.istFehler())
-            m_fehler = {14, QStringLiteral("unable to open database file")};
-        return;
-    }
-    // Replaces the driver's plain busy timeout by the fair wait above (same waiting time).
-    if (sqlite3* h = handle())
-        sqlite3_busy_handler(h, warteAufDatei, reinterpret_cast<void*>(qintptr(g_wartezeitMs)));
-    if (!registriereLike(handle())) {
-        m_fehler = {-1, QStringLiteral("Die Suchfunktion like() ließ sich nicht einrichten.")};
-        return;
-    }
-    // Reading the journal mode also proves the file is a database. A file left in WAL mode goes
-    // back to the rollback journal, which works on network shares.
-    QSqlQuery modus(m_db);
-    if (!modus.exec(QStringLiteral("PRAGMA journal_mode")) || !modus.next()) {
-        m_fehler = fehlerAus(modus);
-        return;
-    }
-    const bool wal =
-        modus.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
-    modus.finish();
-    if (wal) {
-        QSqlQuery umstellen(m_db);
-        umstellen.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
-    }
+    oeffne();
+}
+
+void Verbindung::oeffne() {
+    m_fehler = m_treiber->oeffne(m_db, m_ort);
+    if (m_fehler.istFehler())
+        m_db.close();
 }
 
 Verbindung::~Verbindung() {
@@ -105,10 +63,50 @@ Verbindung::~Verbindung() {
 }
 
 sqlite3* Verbindung::handle() const {
-    const QVariant v = m_db.driver() ? m_db.driver()->handle() : QVariant();
-    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3* const*>(v.data());
+    return m_ort.istServer() ? nullptr : sqliteHandle(m_db);
+}
+
+DbFehler Verbindung::fehlerVon(const QSqlError& e) const {
+    return m_treiber->fehler(e);
+}
+
+DbFehler Verbindung::fehlerVon(const QSqlQuery& q) const {
+    return m_treiber->fehler(q.lastError());
+}
+
+bool Verbindung::bereit() {
+    if (!m_ort.gueltig())
+        return false;
+    if (ok() && m_db.isOpen() && m_treiber->lebt(m_db))
+        return true;
+    // Broken since the last action (a server restart, a network cut): opened again, once.
+    m_db.close();
+    oeffne();
+    return ok();
+}
+
+QString Verbindung::schluessel() const {
+    return m_treiber->schluessel();
+}
+
+QList<Spalte> Verbindung::spalten(const QString& tabelle, DbFehler* fehler) {
+    DbFehler f;
+    QList<Spalte> s = m_treiber->spalten(m_db, tabelle, &f);
+    if (fehler)
+        *fehler = f;
+    return f.istFehler() ? QList<Spalte>() : s;
+}
+
+QString Verbindung::musterVergleich(const QString& feldSql, bool escape) const {
+    return m_treiber->musterVergleich(feldSql, escape);
+}
+
+QString Verbindung::grossGleich(const QString& feldSql) const {
+    return m_treiber->grossGleich(feldSql);
+}
+
+DbFehler Verbindung::sperreDublettentest() {
+    return m_treiber->sperreDublettentest(m_db);
 }
 
 Schreibtransaktion::Schreibtransaktion(Verbindung& v) : m_v(v) {
@@ -116,24 +114,8 @@ Schreibtransaktion::Schreibtransaktion(Verbindung& v) : m_v(v) {
         m_fehler = v.fehler();
         return;
     }
-    QSqlQuery q(v.db());
-    // An empty file (0 bytes) holds no database, and a write transaction would start one: SQLite
-    // puts a journal beside it at once. The program never creates a database, so such a file is
-    // refused before anything is written.
-    if (!q.exec(QStringLiteral("PRAGMA page_count")) || !q.next()) {
-        m_fehler = fehlerAus(q);
-        return;
-    }
-    if (q.value(0).toLongLong() == 0) {
-        m_fehler = {SQLITE_NOTADB, QString::fromUtf8(sqlite3_errstr(SQLITE_NOTADB))};
-        return;
-    }
-    q.finish();
-    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
-        m_fehler = fehlerAus(q);
-        return;
-    }
-    m_offen = true;
+    m_fehler = v.m_treiber->beginne(v.db());
+    m_offen = !m_fehler.istFehler();
 }
 
 Schreibtransaktion::~Schreibtransaktion() {
@@ -148,7 +130,10 @@ bool Schreibtransaktion::commit() {
         return false;
     QSqlQuery q(m_v.db());
     if (!q.exec(QStringLiteral("COMMIT"))) {
-        m_fehler = fehlerAus(q);
+        // Not confirmed: reported as failed, never as stored.
+        m_fehler = m_v.fehlerVon(q);
+        if (!m_fehler.istFehler())
+            m_fehler = {1, QStringLiteral("COMMIT wurde nicht bestätigt.")};
         return false; // the destructor rolls back
     }
     m_offen = false;

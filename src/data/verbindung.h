@@ -1,58 +1,114 @@
 #pragma once
 
+#include "ort.h"
+
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
+#include <memory>
 
 struct sqlite3;
 class QSqlError;
 class QSqlQuery;
+class Treiber;
 
-// A failure of the database engine: its number and description.
+// A failure of the database engine: its number and description. The number keeps the meaning it
+// has for the shared file (5 busy, 14 cannot open, 19 constraint, 1 other) on every engine; a
+// server's own code (SQLSTATE) leads the description.
 struct DbFehler {
+    // Besetzt: a lock wait ran out. Verbindung: the database could not be reached or the
+    // connection broke.
+    enum class Art { Andere, Besetzt, Verbindung };
     int nummer = 0;
     QString beschreibung;
+    Art art = Art::Andere;
     bool istFehler() const { return nummer != 0 || !beschreibung.isEmpty(); }
 };
 
+// Classifies a failure of the file's engine (SQLite numbers).
 DbFehler fehlerAus(const QSqlError& e);
 DbFehler fehlerAus(const QSqlQuery& q);
 
 // Number of the failure for a cursor without a current record (empty table, past the end).
 inline constexpr int kKeinAktuellerDatensatz = 3021;
 
-// One connection to the shared database file. Opening never creates the file (URI mode "rw"); every
-// connection waits for a busy file (busy timeout), uses the rollback journal, and has the
-// case-folding like() of the filters. Closed and removed when destroyed.
+// A column of a table as the grid shows it.
+struct Spalte {
+    QString name;
+    bool ganzzahl = false;
+};
+
+// One connection to the database at a place (Datenbankort): the shared file or a server.
+// Opening never creates the database. Closed and removed when destroyed.
 //
-// Opening writes nothing: a missing path, a directory or a file that is not a database fails here
-// already (fehler() set); an empty file (0 bytes) opens as a database without tables, so reading
-// T_Version fails. The one change ever made on opening: a file found in WAL mode is switched back
-// to the rollback journal (WAL does not work on network shares).
+// The shared file (URI mode "rw"): every connection waits for a busy file (busy timeout), uses the
+// rollback journal, and has the case-folding like() of the filters. Opening writes nothing: a
+// missing path, a directory or a file that is not a database fails here already (fehler() set);
+// an empty file (0 bytes) opens as a database without tables, so reading T_Version fails. The one
+// change ever made on opening: a file found in WAL mode is switched back to the rollback journal
+// (WAL does not work on network shares).
+//
+// A server: the database must use an ICU "de-DE" collation (letter case of umlauts and ß); every
+// wait for a lock is bounded by the same waiting time as for the file. A connection that broke
+// since the last action is opened again once before the next one (nochEinmalVerbunden()).
 class Verbindung {
 public:
-    explicit Verbindung(const QString& pfad);
+    explicit Verbindung(const QString& ort);
+    explicit Verbindung(const Datenbankort& ort);
     ~Verbindung();
     Verbindung(const Verbindung&) = delete;
     Verbindung& operator=(const Verbindung&) = delete;
 
     bool ok() const { return !m_fehler.istFehler(); }
     const DbFehler& fehler() const { return m_fehler; }
+    const Datenbankort& ort() const { return m_ort; }
     QSqlDatabase& db() { return m_db; }
+    // The file's engine handle; null on a server.
     sqlite3* handle() const;
 
-    // How long a store waits for a busy file, in milliseconds (default 10 000).
+    // Classifies a failure of this connection's engine.
+    DbFehler fehlerVon(const QSqlError& e) const;
+    DbFehler fehlerVon(const QSqlQuery& q) const;
+
+    // Checks the connection before an action and opens it again once when it broke since the
+    // last one. False (fehler() set) when it cannot be opened again.
+    bool bereit();
+
+    // SQL of the hidden key of every row (not one of the table's fields), e.g. for
+    // "ORDER BY <key>" (the order of storing) and "WHERE <key> = ?".
+    QString schluessel() const;
+    // The table's fields in column order, the hidden key left out; empty when there is no such
+    // table (fehler set) or on a failure.
+    QList<Spalte> spalten(const QString& tabelle, DbFehler* fehler);
+    // A condition that holds when the text in feldSql matches the LIKE pattern bound to the one
+    // placeholder, ignoring letter case (umlauts and ß included); escape: '\' escapes.
+    QString musterVergleich(const QString& feldSql, bool escape) const;
+    // A condition that holds when the German upper case of feldSql equals the text bound to the
+    // one placeholder (already in German upper case, ß as SS); NULL agrees with nothing.
+    QString grossGleich(const QString& feldSql) const;
+    // Inside a Schreibtransaktion: keeps other workstations' duplicate tests out until the
+    // transaction ends, so that a test and the insert after it are one step.
+    DbFehler sperreDublettentest();
+
+    // How long a store waits for a lock, in milliseconds (default 10 000).
     static void setzeWartezeitMs(int ms);
     static int wartezeitMs();
 
 private:
+    friend class Schreibtransaktion;
+    void oeffne();
+
+    Datenbankort m_ort;
+    std::unique_ptr<Treiber> m_treiber;
     QString m_name;
     QSqlDatabase m_db;
     DbFehler m_fehler;
 };
 
-// One short write transaction: BEGIN IMMEDIATE (waits for the file's write lock), rolled back
-// when destroyed unless committed. A file without a database (0 bytes) is refused (26, "file is
-// not a database") before anything is written.
+// One short write transaction, rolled back when destroyed unless committed. The file: BEGIN
+// IMMEDIATE (waits for the file's write lock); a file without a database (0 bytes) is refused
+// (26, "file is not a database") before anything is written. A server: a transaction whose lock
+// waits are bounded. A commit that was not confirmed is a failure.
 class Schreibtransaktion {
 public:
     explicit Schreibtransaktion(Verbindung& v);

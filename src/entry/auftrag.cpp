@@ -102,11 +102,11 @@ DbFehler speichere(const std::vector<Feld>& satz) {
         spalten << QString::fromUtf8(f.first);
     QSqlQuery q(v.db());
     if (!q.prepare(schema::einfuegen(global().TabGesamt, spalten)))
-        return fehlerAus(q);
+        return v.fehlerVon(q);
     for (const Feld& f : satz)
         q.addBindValue(f.second);
     if (!q.exec())
-        return fehlerAus(q);
+        return v.fehlerVon(q);
     q.finish();
     if (!t.commit())
         return t.fehler();

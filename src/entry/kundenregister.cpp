@@ -1,5 +1,6 @@
 #include "kundenregister.h"
 
+#include "like.h"
 #include "schema.h"
 #include "startzustand.h"
 
@@ -8,86 +9,40 @@
 #include <QSqlQuery>
 #include <QVariant>
 #include <optional>
-#include <sqlite3.h>
 
 namespace kundenregister {
 
 namespace {
 
-const char* const kFunktion = "vardel_gross_gleich";
-
-// vardel_gross_gleich(wert, schluessel): 1 when gross(wert) equals schluessel (already upper
-// case), 0 otherwise, NULL for a NULL value. Runs once per client and field during the test, so
-// the common case of a pure ASCII value is compared byte by byte without any conversion: for
-// ASCII, German upper case only maps a-z to A-Z.
-void grossGleich(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
-        return; // NULL agrees with nothing
-    const auto* w = sqlite3_value_text(argv[0]);
-    const int wn = sqlite3_value_bytes(argv[0]);
-    const auto* s = sqlite3_value_text(argv[1]);
-    const int sn = sqlite3_value_bytes(argv[1]);
-    if (!w || !s) {
-        sqlite3_result_error_nomem(ctx);
-        return;
-    }
-    int i = 0;
-    for (; i < wn && w[i] < 0x80; ++i) {
-        const unsigned char c = w[i];
-        const unsigned char g = (c >= 'a' && c <= 'z') ? c - ('a' - 'A') : c;
-        // Upper case maps every character on its own, so an ASCII prefix of the value stays the
-        // prefix of its upper case: a difference here is final.
-        if (i >= sn || s[i] != g) {
-            sqlite3_result_int(ctx, 0);
-            return;
-        }
-    }
-    if (i == wn) {
-        sqlite3_result_int(ctx, wn == sn ? 1 : 0);
-        return;
-    }
-    const QByteArray g = gross(QString::fromUtf8(reinterpret_cast<const char*>(w), wn)).toUtf8();
-    sqlite3_result_int(ctx, g == QByteArrayView(reinterpret_cast<const char*>(s), sn) ? 1 : 0);
-}
-
 // Looks for the first client in table order that agrees with kunde; false on a failure.
 bool finde(Verbindung& v, const Kunde& kunde, std::optional<qint64>* treffer, DbFehler* fehler) {
-    const int rc = v.handle()
-                       ? sqlite3_create_function_v2(v.handle(), kFunktion, 2,
-                                                    SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                                                    grossGleich, nullptr, nullptr, nullptr)
-                       : SQLITE_MISUSE;
-    if (rc != SQLITE_OK) {
-        *fehler = {rc, QString::fromUtf8(sqlite3_errstr(rc))};
-        return false;
-    }
-    const auto gleich = [](const char* feld) {
-        return QStringLiteral(" AND %1(%2, ?)").arg(QLatin1String(kFunktion), schema::q(feld));
+    const auto gleich = [&v](const char* feld) {
+        return QStringLiteral(" AND ") + v.grossGleich(schema::q(QString::fromUtf8(feld)));
     };
     QSqlQuery q(v.db());
     q.setForwardOnly(true);
     const QString sql =
-        QStringLiteral("SELECT %1 FROM %2 WHERE (%3 <> 0) = ?")
+        QStringLiteral("SELECT %1 FROM %2 WHERE (%3 <> 0) = (? <> 0)")
             .arg(schema::q(QStringLiteral("A_ID")), schema::q(global().TabAuftraggeber),
                  schema::q(QStringLiteral("A_Privat"))) +
         gleich("A_Name") + gleich("A_Wohnort") + gleich("A_Strasse") + gleich("A_Hausnummer") +
-        gleich("A_Telefon") + QStringLiteral(" ORDER BY rowid LIMIT 1");
+        gleich("A_Telefon") + QStringLiteral(" ORDER BY %1 LIMIT 1").arg(v.schluessel());
     if (!q.prepare(sql)) {
-        *fehler = fehlerAus(q);
+        *fehler = v.fehlerVon(q);
         return false;
     }
     q.addBindValue(kunde.privat ? 1 : 0);
     for (const QString& f : kunde.felder)
         q.addBindValue(gross(f));
     if (!q.exec()) {
-        *fehler = fehlerAus(q);
+        *fehler = v.fehlerVon(q);
         return false;
     }
     if (q.next())
         *treffer = q.value(0).toLongLong();
     const bool gelesen = !q.lastError().isValid();
     if (!gelesen)
-        *fehler = fehlerAus(q);
+        *fehler = v.fehlerVon(q);
     q.finish();
     return gelesen;
 }
@@ -97,26 +52,30 @@ qint64 fuegeEin(Verbindung& v, const Kunde& kunde, DbFehler* fehler) {
     if (!q.prepare(schema::einfuegen(global().TabAuftraggeber,
                                      {QStringLiteral("A_Name"), QStringLiteral("A_Wohnort"),
                                       QStringLiteral("A_Strasse"), QStringLiteral("A_Hausnummer"),
-                                      QStringLiteral("A_Telefon"), QStringLiteral("A_Privat")}))) {
-        *fehler = fehlerAus(q);
+                                      QStringLiteral("A_Telefon"), QStringLiteral("A_Privat")}) +
+                   QStringLiteral(" RETURNING \"A_ID\""))) {
+        *fehler = v.fehlerVon(q);
         return 0;
     }
     for (const QString& f : kunde.felder)
         q.addBindValue(f);
     q.addBindValue(schema::wahrheit(kunde.privat));
-    if (!q.exec()) {
-        *fehler = fehlerAus(q);
+    // The id comes from the insert itself, whatever else the table holds.
+    if (!q.exec() || !q.next()) {
+        *fehler = v.fehlerVon(q);
+        if (!fehler->istFehler())
+            *fehler = {1, QStringLiteral("Die neue Nummer des Auftraggebers fehlt.")};
         return 0;
     }
-    // The id of the record this statement added, whatever else the table holds.
-    return q.lastInsertId().toLongLong();
+    const qint64 id = q.value(0).toLongLong();
+    q.finish();
+    return id;
 }
 
 } // namespace
 
 QString gross(const QString& text) {
-    static const QLocale deutsch(QLocale::German, QLocale::Germany);
-    return deutsch.toUpper(text);
+    return grossDeutsch(text);
 }
 
 Ergebnis suche(const QString& pfad, const Kunde& kunde, bool speichern) {
@@ -139,6 +98,10 @@ Ergebnis suche(const QString& pfad, const Kunde& kunde, bool speichern) {
         e.fehler = t.fehler();
         return e;
     }
+    // No other workstation tests and inserts between this test and this insert.
+    e.fehler = v.sperreDublettentest();
+    if (e.fehler.istFehler())
+        return e;
     if (!finde(v, kunde, &treffer, &e.fehler))
         return e;
     if (treffer) {

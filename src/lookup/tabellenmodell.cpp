@@ -6,7 +6,6 @@
 
 #include <QDate>
 #include <limits>
-#include <sqlite3.h>
 
 namespace lookup {
 
@@ -16,6 +15,9 @@ namespace {
 constexpr qint64 kIdSchritt = 2000;
 constexpr int kBlock = 100;
 constexpr int kCacheZeilen = 5000;
+
+// Failure number of an action without an open database (the engine's "misuse").
+constexpr int kOhneDatenbank = 21;
 
 const QString kIsoFormat = QStringLiteral("yyyy-MM-dd");
 const QString kAnzeigeFormat = QStringLiteral("dd.MM.yyyy");
@@ -62,22 +64,15 @@ bool Tabellenmodell::binde(const QString& dbPfad) {
     }
     {
         // Every column the table has, in its order, so that columns unknown to the program show.
-        Anweisung info(v->handle(), QStringLiteral("SELECT name, type FROM pragma_table_info(?)"));
-        info.binde(1, m_tabelle);
+        const QList<Spalte> spalten = v->spalten(m_tabelle, &m_fehler);
+        if (spalten.isEmpty())
+            return false;
         QStringList felder;
         QVector<bool> ganz, datum;
-        while (info.schritt()) {
-            felder << info.wert(0).toString();
-            ganz << info.wert(1).toString().contains(QLatin1String("INT"), Qt::CaseInsensitive);
-            datum << m_datumsFelder.contains(felder.last());
-        }
-        if (!info.ok()) {
-            m_fehler = info.fehler();
-            return false;
-        }
-        if (felder.isEmpty()) {
-            m_fehler = {SQLITE_ERROR, QStringLiteral("no such table: %1").arg(m_tabelle)};
-            return false;
+        for (const Spalte& s : spalten) {
+            felder << s.name;
+            ganz << s.ganzzahl;
+            datum << m_datumsFelder.contains(s.name);
         }
         m_felder = felder;
         m_ganzzahl = ganz;
@@ -113,7 +108,7 @@ bool Tabellenmodell::ganzeTabelle() {
 
 bool Tabellenmodell::filtere(const QList<filter::Klausel>& klauseln) {
     if (!m_v) {
-        m_fehler = {SQLITE_MISUSE, QStringLiteral("keine offene Datenbank")};
+        m_fehler = {kOhneDatenbank, QStringLiteral("keine offene Datenbank")};
         return false;
     }
     const QList<filter::Klausel> alle = m_klauseln + klauseln;
@@ -144,12 +139,16 @@ bool Tabellenmodell::sortiere(int spalte, bool absteigend) {
 bool Tabellenmodell::lies(const QList<filter::Klausel>& klauseln, int sortSpalte, bool absteigend,
                           Ergebnis& e) {
     m_fehler = {};
-    sqlite3* db = m_v->handle();
+    if (!m_v->bereit()) {
+        m_fehler = m_v->fehler();
+        return false;
+    }
     const QString tabelle = schema::q(m_tabelle);
+    const QString schluessel = m_v->schluessel();
     if (sortSpalte < 0 && klauseln.isEmpty()) {
-        Anweisung a(db,
-                    QStringLiteral("SELECT (SELECT max(rowid) FROM %1), (SELECT COUNT(*) FROM %1)")
-                        .arg(tabelle));
+        Anweisung a(*m_v,
+                    QStringLiteral("SELECT (SELECT max(%2) FROM %1), (SELECT COUNT(*) FROM %1)")
+                        .arg(tabelle, schluessel));
         if (a.schritt()) {
             e.maxId = a.ganzzahl(0);
             e.anzahl = a.ganzzahl(1);
@@ -160,15 +159,16 @@ bool Tabellenmodell::lies(const QList<filter::Klausel>& klauseln, int sortSpalte
         }
         return true;
     }
-    const filter::Bedingung b = filter::bedingung(klauseln);
+    const filter::Bedingung b = filter::bedingung(klauseln, *m_v);
     const QString wo = b.sql.isEmpty() ? QString() : QStringLiteral(" WHERE ") + b.sql;
     const QString ordnung = sortSpalte < 0
-                                ? QStringLiteral("rowid")
+                                ? schluessel
                                 : schema::q(m_felder.value(sortSpalte)) +
                                       (absteigend ? QStringLiteral(" DESC") : QString()) +
-                                      QStringLiteral(", rowid");
-    Anweisung ids(db,
-                  QStringLiteral("SELECT rowid FROM %1%2 ORDER BY %3").arg(tabelle, wo, ordnung));
+                                      QStringLiteral(", ") + schluessel;
+    Anweisung ids(
+        *m_v,
+        QStringLiteral("SELECT %4 FROM %1%2 ORDER BY %3").arg(tabelle, wo, ordnung, schluessel));
     ids.binde(b.parameter);
     while (ids.schritt())
         e.ids.push_back(ids.ganzzahl(0));
@@ -202,8 +202,8 @@ void Tabellenmodell::holeIds(qint64 bis) const {
     if (!m_v || m_idsKomplett)
         return;
     const QString sql =
-        QStringLiteral("SELECT rowid FROM %1 WHERE rowid <= ? AND rowid > ? ORDER BY rowid LIMIT ?")
-            .arg(schema::q(m_tabelle));
+        QStringLiteral("SELECT %2 FROM %1 WHERE %2 <= ? AND %2 > ? ORDER BY %2 LIMIT ?")
+            .arg(schema::q(m_tabelle), m_v->schluessel());
     while (!m_idsKomplett && qint64(m_ids.size()) <= bis) {
         // A little more than asked for; the steps grow as the clerk scrolls on.
         const qint64 fehlt = bis + 1 - qint64(m_ids.size());
@@ -213,7 +213,7 @@ void Tabellenmodell::holeIds(qint64 bis) const {
             m_idsKomplett = true;
             break;
         }
-        Anweisung a(m_v->handle(), sql);
+        Anweisung a(*m_v, sql);
         a.binde(
             {m_maxId, m_ids.empty() ? std::numeric_limits<qint64>::min() : m_ids.back(), grenze});
         qint64 gelesen = 0;
@@ -255,8 +255,10 @@ void Tabellenmodell::holeBlock(int zeile) const {
         return;
     QString platz = QStringLiteral("?");
     platz += QStringLiteral(",?").repeated(ids.size() - 1);
-    Anweisung a(m_v->handle(), QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid IN (%3)")
-                                   .arg(m_spaltenSql, schema::q(m_tabelle), platz));
+    if (!m_v->bereit())
+        return;
+    Anweisung a(*m_v, QStringLiteral("SELECT %4, %1 FROM %2 WHERE %4 IN (%3)")
+                          .arg(m_spaltenSql, schema::q(m_tabelle), platz, m_v->schluessel()));
     a.binde(ids);
     const int n = int(m_felder.size());
     while (a.schritt()) {
@@ -303,8 +305,10 @@ QHash<QString, QVariant> Tabellenmodell::zeile(int zeile) {
     const qint64 id = rowidVon(zeile);
     if (id == 0)
         return werte;
-    Anweisung a(m_v->handle(), QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
-                                   .arg(m_spaltenSql, schema::q(m_tabelle)));
+    if (!m_v->bereit())
+        return werte;
+    Anweisung a(*m_v, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                          .arg(m_spaltenSql, schema::q(m_tabelle), m_v->schluessel()));
     a.binde(1, id);
     if (a.schritt()) {
         for (int c = 0; c < m_felder.size(); ++c)
@@ -468,7 +472,7 @@ bool Tabellenmodell::speichereZeile() {
         return true;
     }
     if (!m_v) {
-        m_fehler = {SQLITE_MISUSE, QStringLiteral("keine offene Datenbank")};
+        m_fehler = {kOhneDatenbank, QStringLiteral("keine offene Datenbank")};
         return false;
     }
     const int r = m_bearbeitet;
@@ -486,16 +490,18 @@ bool Tabellenmodell::speichereZeile() {
     if (neu) {
         QString platz = QStringLiteral("?");
         platz += QStringLiteral(", ?").repeated(teile.size() - 1);
-        sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                  .arg(schema::q(m_tabelle), teile.join(QStringLiteral(", ")), platz);
+        sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING %4")
+                  .arg(schema::q(m_tabelle), teile.join(QStringLiteral(", ")), platz,
+                       m_v->schluessel());
     } else {
         id = rowidVon(r);
         if (id == 0) {
             m_fehler = {kKeinAktuellerDatensatz, QStringLiteral("Kein aktueller Datensatz.")};
             return false;
         }
-        sql = QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?")
-                  .arg(schema::q(m_tabelle), teile.join(QStringLiteral(" = ?, ")));
+        sql =
+            QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
+                .arg(schema::q(m_tabelle), teile.join(QStringLiteral(" = ?, ")), m_v->schluessel());
         werte << id;
     }
     if (!aendereEineZeile(sql, werte, neu ? &id : nullptr))
@@ -515,29 +521,37 @@ bool Tabellenmodell::speichereZeile() {
 }
 
 // Runs one INSERT, UPDATE or DELETE in a write transaction of its own; it must touch exactly one
-// row, or nothing is stored. neueId receives the rowid of an inserted row.
+// row, or nothing is stored. neueId receives the hidden key of an inserted row.
 bool Tabellenmodell::aendereEineZeile(const QString& sql, const QVariantList& werte,
                                       qint64* neueId) {
+    if (!m_v->bereit()) {
+        m_fehler = m_v->fehler();
+        return false;
+    }
     Schreibtransaktion t(*m_v);
     if (!t.ok()) {
         m_fehler = t.fehler();
         return false;
     }
     {
-        Anweisung a(m_v->handle(), sql);
+        // An insert names its new key itself (RETURNING).
+        Anweisung a(*m_v, sql);
         a.binde(werte);
-        if (!a.ausfuehren()) {
+        const bool zeile = a.schritt();
+        if (zeile && neueId)
+            *neueId = a.ganzzahl(0);
+        while (zeile && a.schritt()) {
+        }
+        if (!a.ok()) {
             m_fehler = a.fehler();
             return false;
         }
+        if (neueId ? !zeile : a.geaendert() != 1) {
+            m_fehler = {kKeinAktuellerDatensatz,
+                        QStringLiteral("Der Datensatz ist nicht mehr vorhanden.")};
+            return false; // rolled back
+        }
     }
-    if (sqlite3_changes(m_v->handle()) != 1) {
-        m_fehler = {kKeinAktuellerDatensatz,
-                    QStringLiteral("Der Datensatz ist nicht mehr vorhanden.")};
-        return false; // rolled back
-    }
-    if (neueId)
-        *neueId = sqlite3_last_insert_rowid(m_v->handle());
     if (!t.commit()) {
         m_fehler = t.fehler();
         return false;
@@ -556,8 +570,9 @@ bool Tabellenmodell::loescheZeile(int zeile) {
         m_fehler = {kKeinAktuellerDatensatz, QStringLiteral("Kein aktueller Datensatz.")};
         return false;
     }
-    if (!aendereEineZeile(
-            QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(schema::q(m_tabelle)), {id}))
+    if (!aendereEineZeile(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
+                              .arg(schema::q(m_tabelle), m_v->schluessel()),
+                          {id}))
         return false;
     beginRemoveRows(QModelIndex(), zeile, zeile);
     if (zeile < m_basisAnzahl) {

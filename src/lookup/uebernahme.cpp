@@ -81,9 +81,9 @@ void DsMieterSuchen(const QVariant& aId, Eingabe& e) {
     QStringList spalten;
     for (const QString& f : std::as_const(felder))
         spalten << schema::q(f);
-    Anweisung a(v.handle(),
-                QStringLiteral("SELECT %1 FROM %2 WHERE \"A_ID\" = ? ORDER BY rowid LIMIT 1")
-                    .arg(spalten.join(QStringLiteral(", ")), schema::q(global().TabAuftraggeber)));
+    Anweisung a(v, QStringLiteral("SELECT %1 FROM %2 WHERE \"A_ID\" = ? ORDER BY %3 LIMIT 1")
+                       .arg(spalten.join(QStringLiteral(", ")), schema::q(global().TabAuftraggeber),
+                            v.schluessel()));
     a.binde(1, aId);
     if (!a.schritt())
         return;

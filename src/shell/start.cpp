@@ -140,9 +140,9 @@ bool VersionPruefen() {
         return false;
     QSqlQuery q(v.db()); // ends before the connection does
     q.setForwardOnly(true);
-    const QString sql =
-        QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid LIMIT 1")
-            .arg(schema::q(QStringLiteral("Version")), schema::q(QStringLiteral("T_Version")));
+    const QString sql = QStringLiteral("SELECT %1 FROM %2 ORDER BY %3 LIMIT 1")
+                            .arg(schema::q(QStringLiteral("Version")),
+                                 schema::q(QStringLiteral("T_Version")), v.schluessel());
     if (!q.exec(sql) || !q.next())
         return false;
     const QVariant wert = q.value(0);

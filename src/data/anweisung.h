@@ -4,18 +4,18 @@
 
 #include <QString>
 #include <QVariant>
+#include <memory>
 
+class QSqlQuery;
 struct sqlite3;
 struct sqlite3_stmt;
 
-namespace lookup {
-
-// One SQL statement on an open connection. Prepared when constructed and finalized when destroyed,
-// so no statement outlives the few lines that use it: an unfinished SELECT would hold a shared lock
-// on the file and keep every other workstation from storing.
+// One SQL statement on an open connection, with "?" placeholders. Prepared when constructed and
+// finished when destroyed, so no statement outlives the few lines that use it: an unfinished
+// SELECT would hold a shared lock on the file and keep every other workstation from storing.
 class Anweisung {
 public:
-    Anweisung(sqlite3* db, const QString& sql);
+    Anweisung(Verbindung& v, const QString& sql);
     ~Anweisung();
     Anweisung(const Anweisung&) = delete;
     Anweisung& operator=(const Anweisung&) = delete;
@@ -31,6 +31,8 @@ public:
     bool schritt();
     // Runs a statement that returns no rows; true when it finished.
     bool ausfuehren();
+    // Rows the last INSERT, UPDATE or DELETE changed.
+    qint64 geaendert() const { return m_geaendert; }
 
     QVariant wert(int spalte) const; // null → QVariant()
     qint64 ganzzahl(int spalte) const;
@@ -39,9 +41,17 @@ public:
 private:
     void setzeFehler();
 
+    Verbindung& m_v;
+    // The file: the engine's own statement (fast for large results).
     sqlite3* m_db = nullptr;
     sqlite3_stmt* m_stmt = nullptr;
+    // A server: a query that runs at the first step.
+    std::unique_ptr<QSqlQuery> m_q;
+    bool m_gelaufen = false;
+    qint64 m_geaendert = 0;
     DbFehler m_fehler;
 };
 
-} // namespace lookup
+namespace lookup {
+using ::Anweisung;
+}

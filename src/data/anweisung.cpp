@@ -1,25 +1,42 @@
 #include "anweisung.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <sqlite3.h>
 
-namespace lookup {
-
-Anweisung::Anweisung(sqlite3* db, const QString& sql) : m_db(db) {
-    if (!db) {
-        m_fehler = {SQLITE_MISUSE, QStringLiteral("keine offene Datenbank")};
+Anweisung::Anweisung(Verbindung& v, const QString& sql) : m_v(v), m_db(v.handle()) {
+    if (!v.ok()) {
+        m_fehler = v.fehler();
+        return;
+    }
+    if (!m_db) {
+        m_q = std::make_unique<QSqlQuery>(v.db());
+        m_q->setForwardOnly(true);
+        if (!m_q->prepare(sql))
+            setzeFehler();
         return;
     }
     const QByteArray text = sql.toUtf8();
-    if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &m_stmt, nullptr) != SQLITE_OK ||
+    if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &m_stmt, nullptr) !=
+            SQLITE_OK ||
         !m_stmt)
         setzeFehler();
 }
 
 Anweisung::~Anweisung() {
+    if (m_q)
+        m_q->finish();
     sqlite3_finalize(m_stmt);
 }
 
 void Anweisung::setzeFehler() {
+    if (m_q) {
+        m_fehler = m_v.fehlerVon(*m_q);
+        if (!m_fehler.istFehler())
+            m_fehler = {1, QStringLiteral("Unbekannter Fehler der Datenbank.")};
+        return;
+    }
     m_fehler.nummer = sqlite3_errcode(m_db);
     if (m_fehler.nummer == SQLITE_OK)
         m_fehler.nummer = SQLITE_ERROR;
@@ -27,6 +44,15 @@ void Anweisung::setzeFehler() {
 }
 
 void Anweisung::binde(int stelle, const QVariant& wert) {
+    if (m_q) {
+        QVariant w = wert;
+        if (!w.isValid() || w.isNull())
+            w = QVariant(QMetaType::fromType<QString>());
+        else if (w.typeId() == QMetaType::Bool)
+            w = qlonglong(w.toBool() ? -1 : 0);
+        m_q->bindValue(stelle - 1, w);
+        return;
+    }
     if (!m_stmt)
         return;
     int rc = SQLITE_OK;
@@ -73,13 +99,33 @@ void Anweisung::binde(const QVariantList& werte, int ab) {
 }
 
 bool Anweisung::schritt() {
-    if (!m_stmt || !ok())
+    if (!ok())
+        return false;
+    if (m_q) {
+        if (!m_gelaufen) {
+            m_gelaufen = true;
+            if (!m_q->exec()) {
+                setzeFehler();
+                return false;
+            }
+            m_geaendert = m_q->numRowsAffected();
+        }
+        if (m_q->isSelect() && m_q->next())
+            return true;
+        if (m_q->lastError().isValid())
+            setzeFehler();
+        m_q->finish();
+        return false;
+    }
+    if (!m_stmt)
         return false;
     const int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW)
         return true;
     if (rc != SQLITE_DONE)
         setzeFehler();
+    else
+        m_geaendert = sqlite3_changes(m_db);
     // Done (or failed): reset at once so that the statement holds no lock while it waits for
     // its destructor.
     sqlite3_reset(m_stmt);
@@ -93,6 +139,19 @@ bool Anweisung::ausfuehren() {
 }
 
 QVariant Anweisung::wert(int spalte) const {
+    if (m_q) {
+        const QVariant w = m_q->value(spalte);
+        if (w.isNull())
+            return {};
+        switch (w.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::Short:
+            return QVariant(w.toLongLong());
+        default:
+            return w;
+        }
+    }
     switch (sqlite3_column_type(m_stmt, spalte)) {
     case SQLITE_INTEGER:
         return QVariant(qlonglong(sqlite3_column_int64(m_stmt, spalte)));
@@ -111,11 +170,13 @@ QVariant Anweisung::wert(int spalte) const {
 }
 
 qint64 Anweisung::ganzzahl(int spalte) const {
+    if (m_q)
+        return m_q->value(spalte).toLongLong();
     return sqlite3_column_int64(m_stmt, spalte);
 }
 
 int Anweisung::spalten() const {
+    if (m_q)
+        return m_q->record().count();
     return m_stmt ? sqlite3_column_count(m_stmt) : 0;
 }
-
-} // namespace lookup

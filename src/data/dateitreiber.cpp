@@ -1,0 +1,191 @@
+// The shared database file (SQLite).
+#include "like.h"
+#include "schema.h"
+#include "treiber.h"
+
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+#include <QVariant>
+#include <sqlite3.h>
+
+namespace {
+
+// Waiting for a busy file: another try every 2 to 15 ms (random, so that waiting workstations do
+// not wake in step) until the waiting time has run out. SQLite's own wait sleeps ever longer, up to
+// 100 ms between tries; under steady load the workstation that has just stored takes the lock
+// again long before a sleeping one looks, and that one waits in vain until its time runs out.
+// Much shorter pauses fail the other way on a busy computer: the waiting programs, woken all the
+// time, keep the one holding the lock from finishing. SQLite calls this once per failed try of one
+// lock (versuch 0, 1, 2, ...) and in one thread at a time, so the start of the wait is kept per
+// thread.
+int warteAufDatei(void* grenzeMs, int versuch) {
+    thread_local QElapsedTimer seit;
+    if (versuch == 0)
+        seit.start();
+    if (seit.elapsed() >= reinterpret_cast<qintptr>(grenzeMs))
+        return 0; // SQLITE_BUSY: "database is locked"
+    sqlite3_sleep(2 + int(QRandomGenerator::global()->bounded(14)));
+    return 1;
+}
+
+const char* const kGrossGleich = "vardel_gross_gleich";
+
+// vardel_gross_gleich(wert, schluessel): 1 when the German upper case of wert equals schluessel
+// (already upper case), 0 otherwise, NULL for a NULL value. Runs once per client and field during
+// the duplicate test, so the common case of a pure ASCII value is compared byte by byte without
+// any conversion: for ASCII, German upper case only maps a-z to A-Z.
+void sqlGrossGleich(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
+        return; // NULL agrees with nothing
+    const auto* w = sqlite3_value_text(argv[0]);
+    const int wn = sqlite3_value_bytes(argv[0]);
+    const auto* s = sqlite3_value_text(argv[1]);
+    const int sn = sqlite3_value_bytes(argv[1]);
+    if (!w || !s) {
+        sqlite3_result_error_nomem(ctx);
+        return;
+    }
+    int i = 0;
+    for (; i < wn && w[i] < 0x80; ++i) {
+        const unsigned char c = w[i];
+        const unsigned char g = (c >= 'a' && c <= 'z') ? c - ('a' - 'A') : c;
+        // Upper case maps every character on its own, so an ASCII prefix of the value stays the
+        // prefix of its upper case: a difference here is final.
+        if (i >= sn || s[i] != g) {
+            sqlite3_result_int(ctx, 0);
+            return;
+        }
+    }
+    if (i == wn) {
+        sqlite3_result_int(ctx, wn == sn ? 1 : 0);
+        return;
+    }
+    const QByteArray g =
+        grossDeutsch(QString::fromUtf8(reinterpret_cast<const char*>(w), wn)).toUtf8();
+    sqlite3_result_int(ctx, g == QByteArrayView(reinterpret_cast<const char*>(s), sn) ? 1 : 0);
+}
+
+sqlite3* handleVon(const QSqlDatabase& db) {
+    const QVariant v = db.driver() ? db.driver()->handle() : QVariant();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(v.data());
+}
+
+class DateiTreiber final : public Treiber {
+public:
+    const char* qtTreiber() const override { return "QSQLITE"; }
+
+    DbFehler fehler(const QSqlError& e) const override { return fehlerAus(e); }
+
+    DbFehler oeffne(QSqlDatabase& db, const Datenbankort& ort) override {
+        const QString pfad = ort.pfad();
+        if (pfad.isEmpty())
+            return {14, QStringLiteral("unable to open database file"), DbFehler::Art::Verbindung};
+        // "mode=rw": a missing file fails instead of becoming a new, empty database.
+        QUrl url = QUrl::fromLocalFile(pfad);
+        url.setQuery(QStringLiteral("mode=rw"));
+        db.setDatabaseName(url.toString(QUrl::FullyEncoded));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1")
+                                 .arg(Verbindung::wartezeitMs()));
+        if (!db.open()) {
+            DbFehler f = fehlerAus(db.lastError());
+            if (!f.istFehler())
+                f = {14, QStringLiteral("unable to open database file")};
+            return f;
+        }
+        sqlite3* h = handleVon(db);
+        // Replaces the driver's plain busy timeout by the fair wait above (same waiting time).
+        if (h)
+            sqlite3_busy_handler(h, warteAufDatei,
+                                 reinterpret_cast<void*>(qintptr(Verbindung::wartezeitMs())));
+        if (!registriereLike(h) ||
+            sqlite3_create_function_v2(h, kGrossGleich, 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                       nullptr, sqlGrossGleich, nullptr, nullptr,
+                                       nullptr) != SQLITE_OK)
+            return {-1, QStringLiteral("Die Suchfunktionen ließen sich nicht einrichten.")};
+        // Reading the journal mode also proves the file is a database. A file left in WAL mode
+        // goes back to the rollback journal, which works on network shares.
+        QSqlQuery modus(db);
+        if (!modus.exec(QStringLiteral("PRAGMA journal_mode")) || !modus.next())
+            return fehlerAus(modus);
+        const bool wal =
+            modus.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
+        modus.finish();
+        if (wal) {
+            QSqlQuery umstellen(db);
+            umstellen.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+        }
+        return {};
+    }
+
+    bool lebt(QSqlDatabase&) override { return true; }
+
+    DbFehler beginne(QSqlDatabase& db) override {
+        QSqlQuery q(db);
+        // An empty file (0 bytes) holds no database, and a write transaction would start one:
+        // SQLite puts a journal beside it at once. The program never creates a database, so such
+        // a file is refused before anything is written.
+        if (!q.exec(QStringLiteral("PRAGMA page_count")) || !q.next())
+            return fehlerAus(q);
+        if (q.value(0).toLongLong() == 0)
+            return {SQLITE_NOTADB, QString::fromUtf8(sqlite3_errstr(SQLITE_NOTADB))};
+        q.finish();
+        if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+            return fehlerAus(q);
+        return {};
+    }
+
+    QString schluessel() const override { return QStringLiteral("rowid"); }
+
+    QList<Spalte> spalten(QSqlDatabase& db, const QString& tabelle, DbFehler* f) override {
+        QList<Spalte> s;
+        QSqlQuery info(db);
+        info.setForwardOnly(true);
+        if (!info.prepare(QStringLiteral("SELECT name, type FROM pragma_table_info(?)"))) {
+            *f = fehlerAus(info);
+            return s;
+        }
+        info.addBindValue(tabelle);
+        if (!info.exec()) {
+            *f = fehlerAus(info);
+            return s;
+        }
+        while (info.next())
+            s.append({info.value(0).toString(), info.value(1).toString().contains(
+                                                    QLatin1String("INT"), Qt::CaseInsensitive)});
+        if (info.lastError().isValid())
+            *f = fehlerAus(info);
+        else if (s.isEmpty())
+            *f = {SQLITE_ERROR, QStringLiteral("no such table: %1").arg(tabelle)};
+        return s;
+    }
+
+    QString musterVergleich(const QString& feldSql, bool escape) const override {
+        // The escape clause costs time on every row (nearly a tenth of a filter over a large
+        // table); a pattern without an escaped character needs none.
+        return feldSql +
+               (escape ? QStringLiteral(" LIKE ? ESCAPE '\\'") : QStringLiteral(" LIKE ?"));
+    }
+
+    QString grossGleich(const QString& feldSql) const override {
+        return QStringLiteral("%1(%2, ?)").arg(QLatin1String(kGrossGleich), feldSql);
+    }
+
+    // The write transaction (BEGIN IMMEDIATE) already keeps every other writer out.
+    DbFehler sperreDublettentest(QSqlDatabase&) override { return {}; }
+};
+
+} // namespace
+
+std::unique_ptr<Treiber> dateiTreiber() {
+    return std::make_unique<DateiTreiber>();
+}
+
+sqlite3* sqliteHandle(const QSqlDatabase& db) {
+    return handleVon(db);
+}

@@ -1,0 +1,259 @@
+// Copying a whole database from the shared file to a server or back.
+#include "anweisung.h"
+#include "ort.h"
+#include "schema.h"
+#include "verbindung.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+#include <cstdio>
+#include <fcntl.h>
+
+namespace schema {
+
+bool erzeugeAufServer(const Datenbankort& ort, bool demo, QString* fehler);
+
+namespace {
+
+struct Kopie {
+    Verbindung& von;
+    Verbindung& nach;
+    QString fehler;
+    QStringList bericht;
+
+    bool sql(const QString& text) {
+        QSqlQuery z(nach.db());
+        if (z.exec(text))
+            return true;
+        fehler = nach.fehlerVon(z).beschreibung;
+        return false;
+    }
+
+    // The fields of a table at both ends must agree.
+    QStringList felder(const QString& tabelle) {
+        DbFehler f;
+        const QList<Spalte> a = von.spalten(tabelle, &f);
+        if (f.istFehler()) {
+            fehler = f.beschreibung;
+            return {};
+        }
+        const QList<Spalte> b = nach.spalten(tabelle, &f);
+        QStringList n, m;
+        for (const Spalte& s : a)
+            n << s.name;
+        for (const Spalte& s : b)
+            m << s.name;
+        if (n != m) {
+            fehler =
+                QStringLiteral("Die Felder der Tabelle %1 stimmen nicht überein.").arg(tabelle);
+            return {};
+        }
+        return n;
+    }
+
+    static QString spaltenSql(const QString& schluessel, const QStringList& felder) {
+        QStringList s{schluessel};
+        for (const QString& f : felder)
+            s << q(f);
+        return s.join(QStringLiteral(", "));
+    }
+
+    // Copies one table, rows in their stored order, each with its hidden key.
+    bool tabelle(const QString& name) {
+        const QStringList f = felder(name);
+        if (f.isEmpty())
+            return false;
+        Anweisung lesen(von, QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                                 .arg(spaltenSql(von.schluessel(), f), q(name), von.schluessel()));
+        QSqlQuery schreiben(nach.db());
+        // In the file, the clients' counter A_ID is the rowid itself.
+        const bool ohneSchluessel =
+            !nach.ort().istServer() && name == QLatin1String("T_Auftraggeber");
+        const int ab = ohneSchluessel ? 1 : 0;
+        QStringList spalten = spaltenSql(nach.schluessel(), f).split(QStringLiteral(", "));
+        if (ohneSchluessel)
+            spalten.removeFirst();
+        if (!schreiben.prepare(
+                QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                    .arg(
+                        q(name), spalten.join(QStringLiteral(", ")),
+                        QStringList(spalten.size(), QStringLiteral("?")).join(QLatin1Char(','))))) {
+            fehler = nach.fehlerVon(schreiben).beschreibung;
+            return false;
+        }
+        qint64 n = 0;
+        while (lesen.schritt()) {
+            for (int i = ab; i <= f.size(); ++i)
+                schreiben.bindValue(i - ab, lesen.wert(i));
+            if (!schreiben.exec()) {
+                fehler = nach.fehlerVon(schreiben).beschreibung;
+                return false;
+            }
+            ++n;
+        }
+        if (!lesen.ok()) {
+            fehler = lesen.fehler().beschreibung;
+            return false;
+        }
+        if (nach.ort().istServer()) {
+            for (const QString& zaehler :
+                 name == QLatin1String("T_Auftraggeber")
+                     ? QStringList{kServerSchluessel, QStringLiteral("A_ID")}
+                     : QStringList{kServerSchluessel}) {
+                QSqlQuery z(nach.db());
+                z.prepare(QStringLiteral("SELECT setval(pg_get_serial_sequence(?, ?), "
+                                         "coalesce((SELECT max(%1) FROM %2), 0) + 1, false)")
+                              .arg(q(zaehler), q(name)));
+                z.addBindValue(q(name));
+                z.addBindValue(zaehler);
+                if (!z.exec()) {
+                    fehler = nach.fehlerVon(z).beschreibung;
+                    return false;
+                }
+            }
+        }
+        return pruefe(name, f, n);
+    }
+
+    static bool gleich(const QVariant& a, const QVariant& b) {
+        if (a.isNull() || b.isNull())
+            return a.isNull() == b.isNull();
+        return a.toString() == b.toString();
+    }
+
+    // Reads both tables again in stored order and compares count and every value.
+    bool pruefe(const QString& name, const QStringList& f, qint64 erwartet) {
+        Anweisung a(von, QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                             .arg(spaltenSql(von.schluessel(), f), q(name), von.schluessel()));
+        Anweisung b(nach, QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                              .arg(spaltenSql(nach.schluessel(), f), q(name), nach.schluessel()));
+        qint64 n = 0;
+        for (;;) {
+            const bool hatA = a.schritt();
+            const bool hatB = b.schritt();
+            if (hatA != hatB) {
+                fehler = QStringLiteral("Die Tabelle %1 hat nach dem Kopieren eine andere Zahl "
+                                        "von Datensätzen.")
+                             .arg(name);
+                return false;
+            }
+            if (!hatA)
+                break;
+            ++n;
+            for (int i = 1; i <= f.size(); ++i) {
+                if (!gleich(a.wert(i), b.wert(i))) {
+                    fehler = QStringLiteral("Der Datensatz %1 der Tabelle %2 weicht nach dem "
+                                            "Kopieren ab.")
+                                 .arg(n)
+                                 .arg(name);
+                    return false;
+                }
+            }
+        }
+        if (!a.ok() || !b.ok()) {
+            fehler = (!a.ok() ? a.fehler() : b.fehler()).beschreibung;
+            return false;
+        }
+        if (n != erwartet) {
+            fehler = QStringLiteral("Die Tabelle %1: %2 von %3 Datensätzen kopiert.")
+                         .arg(name)
+                         .arg(n)
+                         .arg(erwartet);
+            return false;
+        }
+        bericht << QStringLiteral("%1: %2 Datensätze").arg(name).arg(n);
+        return true;
+    }
+};
+
+} // namespace
+
+bool kopiereDatenbank(const QString& quelle, const QString& ziel, QString* fehler,
+                      QString* meldung) {
+    const Datenbankort zielOrt = Datenbankort::aus(ziel);
+    QString grund;
+    auto melde = [&](const QString& text) {
+        if (fehler)
+            *fehler = QStringLiteral("Die Datenbank konnte nicht von %1 nach %2 kopiert werden: %3")
+                          .arg(quelle, ziel, text);
+        return false;
+    };
+    Verbindung von(quelle);
+    if (!von.ok())
+        return melde(von.fehler().beschreibung);
+    if (!zielOrt.gueltig())
+        return melde(zielOrt.fehler());
+
+    // A file target is built under a name of its own and takes its name only when complete.
+    QString neu;
+    if (!zielOrt.istServer()) {
+        if (belegt(ziel))
+            return melde(
+                QStringLiteral("Die Datei %1 ist bereits vorhanden und wird nicht verändert.")
+                    .arg(ziel));
+        const QFileInfo info(ziel);
+        neu = info.absolutePath() + QStringLiteral("/.") + info.fileName() +
+              QStringLiteral(".kopie-") +
+              QUuid::createUuid().toString(QUuid::WithoutBraces).left(8);
+        if (!erzeugeDatenbank(neu, false, &grund))
+            return melde(grund);
+    } else if (!erzeugeAufServer(zielOrt, false, &grund)) {
+        return melde(grund);
+    }
+    bool ok = false;
+    QStringList bericht;
+    {
+        Verbindung nach(zielOrt.istServer() ? ziel : neu);
+        Kopie k{von, nach, {}, {}};
+        ok = nach.ok();
+        if (!ok)
+            k.fehler = nach.fehler().beschreibung;
+        {
+            // The layout just created is part of the same step: emptied and filled in one
+            // transaction (the file target is not yet under its name).
+            Schreibtransaktion t(nach);
+            ok = ok && t.ok();
+            if (ok && !t.ok())
+                k.fehler = t.fehler().beschreibung;
+            for (const QString& name : tabellenNamen()) {
+                ok = ok && k.sql(QStringLiteral("DELETE FROM %1").arg(q(name)));
+                ok = ok && k.tabelle(name);
+            }
+            ok = ok && t.commit();
+            if (!ok && k.fehler.isEmpty())
+                k.fehler = t.fehler().beschreibung;
+        }
+        grund = k.fehler;
+        bericht = k.bericht;
+    }
+    if (!zielOrt.istServer()) {
+        if (ok && ::renameat2(AT_FDCWD, QFile::encodeName(neu).constData(), AT_FDCWD,
+                              QFile::encodeName(ziel).constData(), RENAME_NOREPLACE) != 0) {
+            ok = false;
+            grund = QStringLiteral("Die Datei %1 konnte nicht angelegt werden.").arg(ziel);
+        }
+        if (!ok) {
+            QFile::remove(neu);
+            QFile::remove(neu + QStringLiteral("-journal"));
+        }
+    } else if (!ok) {
+        // The server database goes back to holding no tables.
+        Verbindung nach(ziel);
+        QSqlQuery z(nach.db());
+        QStringList namen;
+        for (const QString& name : tabellenNamen())
+            namen << q(name);
+        z.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(namen.join(QStringLiteral(", "))));
+    }
+    if (!ok)
+        return melde(grund);
+    if (meldung)
+        *meldung = bericht.join(QLatin1Char('\n'));
+    return true;
+}
+
+} // namespace schema

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "verbindung.h"
+
+// What differs between the shared file and a server, one class per engine. Used only by the
+// connection, the statement and the schema in this folder.
+class Treiber {
+public:
+    virtual ~Treiber() = default;
+
+    // Opens db (already added with qtTreiber()) at ort and prepares the session.
+    virtual DbFehler oeffne(QSqlDatabase& db, const Datenbankort& ort) = 0;
+    virtual const char* qtTreiber() const = 0;
+    virtual DbFehler fehler(const QSqlError& e) const = 0;
+    // True when the connection still answers (file: always).
+    virtual bool lebt(QSqlDatabase& db) = 0;
+    // Starts a write transaction (the file refuses an empty file first).
+    virtual DbFehler beginne(QSqlDatabase& db) = 0;
+    virtual QString schluessel() const = 0;
+    virtual QList<Spalte> spalten(QSqlDatabase& db, const QString& tabelle, DbFehler* f) = 0;
+    virtual QString musterVergleich(const QString& feldSql, bool escape) const = 0;
+    virtual QString grossGleich(const QString& feldSql) const = 0;
+    virtual DbFehler sperreDublettentest(QSqlDatabase& db) = 0;
+};
+
+std::unique_ptr<Treiber> dateiTreiber();
+std::unique_ptr<Treiber> serverTreiber();
