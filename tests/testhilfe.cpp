@@ -16,10 +16,12 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTest>
+#include <QUuid>
 #include <cstdio>
 
 SkriptDialoge::SkriptDialoge() {
@@ -72,9 +74,70 @@ QStringList SkriptDialoge::texte() const {
     return t;
 }
 
+bool testAufServer() {
+    return qgetenv("VARDEL_TEST_ENGINE") == "server";
+}
+
+QString testServerUri() {
+    const QString dir = qEnvironmentVariable("VARDEL_PG_DIR");
+    const QString uri = QString::fromUtf8(liesDatei(dir + QStringLiteral("/uri"))).trimmed();
+    if (uri.isEmpty())
+        qFatal("No PostgreSQL test cluster in VARDEL_PG_DIR=%s", qPrintable(dir));
+    return uri;
+}
+
+namespace {
+// Runs one statement on the cluster's maintenance database.
+bool verwalte(const QString& sql) {
+    const QString name = QStringLiteral("verwaltung-") + QUuid::createUuid().toString();
+    bool ok = false;
+    {
+        const Datenbankort ort = Datenbankort::aus(testServerUri());
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        db.setHostName(ort.host());
+        db.setPort(ort.port());
+        db.setUserName(ort.benutzer());
+        db.setDatabaseName(ort.datenbank());
+        if (db.open()) {
+            QSqlQuery q(db);
+            ok = q.exec(sql);
+            if (!ok)
+                qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+        } else {
+            qWarning("test cluster: %s", qPrintable(db.lastError().text()));
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+} // namespace
+
+QString neueServerDb() {
+    const QString name = QStringLiteral("t_") + QUuid::createUuid().toString(QUuid::Id128);
+    if (!verwalte(QStringLiteral("CREATE DATABASE %1 LOCALE_PROVIDER icu ICU_LOCALE 'de-DE' "
+                                 "TEMPLATE template0")
+                      .arg(name)))
+        qFatal("Cannot create a database on the test cluster");
+    QString uri = testServerUri();
+    uri.truncate(uri.lastIndexOf(QLatin1Char('/')) + 1);
+    return uri + name;
+}
+
+void loescheServerDb(const QString& uri) {
+    const QString name = Datenbankort::aus(uri).datenbank();
+    verwalte(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+}
+
+bool starteServerNeu() {
+    const QString dir = qEnvironmentVariable("VARDEL_PG_DIR");
+    const QString skript = QStringLiteral(VARDEL_QUELLEN "/scripts/pg-testcluster.sh");
+    return QProcess::execute(QStringLiteral("bash"), {skript, QStringLiteral("restart"), dir}) == 0;
+}
+
 TestDatenbank::TestDatenbank(bool demo) {
     QDir(m_dir.path()).mkpath(QStringLiteral("db"));
-    m_pfad = m_dir.path() + QStringLiteral("/db/vardel.dat");
+    m_pfad = testAufServer() ? neueServerDb() : m_dir.path() + QStringLiteral("/db/vardel.dat");
     QString fehler;
     if (!schema::erzeugeDatenbank(m_pfad, demo, &fehler))
         qFatal("TestDatenbank: %s", qPrintable(fehler));
@@ -82,9 +145,37 @@ TestDatenbank::TestDatenbank(bool demo) {
     global().DbPfad = m_pfad;
 }
 
-TestDatenbank::~TestDatenbank() = default;
+TestDatenbank::~TestDatenbank() {
+    if (testAufServer())
+        loescheServerDb(m_pfad);
+}
 
-void TestDatenbank::sql(const QString& statement) {
+QString gequotet(const QString& sql) {
+    static const QRegularExpression namen = [] {
+        QStringList n;
+        for (const QString& t : schema::tabellenNamen()) {
+            n << QRegularExpression::escape(t);
+            for (const QString& f : schema::feldNamen(t))
+                n << QRegularExpression::escape(f);
+        }
+        n.removeDuplicates();
+        // Longest first, so that "A_ID" never takes the start of a longer name.
+        std::sort(n.begin(), n.end(),
+                  [](const QString& a, const QString& b) { return a.size() > b.size(); });
+        return QRegularExpression(
+            QStringLiteral("(?<![\\w\"'/])(%1)(?![\\w\"'/])").arg(n.join(QLatin1Char('|'))),
+            QRegularExpression::UseUnicodePropertiesOption);
+    }();
+    static const QRegularExpression rowid(QStringLiteral("\\browid\\b"));
+    QString s = sql;
+    s.replace(namen, QStringLiteral("\"\\1\""));
+    if (testAufServer())
+        s.replace(rowid, schema::q(schema::kServerSchluessel));
+    return s;
+}
+
+void TestDatenbank::sql(const QString& text) {
+    const QString statement = gequotet(text);
     Verbindung v(m_pfad);
     QVERIFY2(v.ok(), qPrintable(v.fehler().beschreibung));
     QSqlQuery q(v.db());
@@ -94,9 +185,26 @@ void TestDatenbank::sql(const QString& statement) {
 QVariant TestDatenbank::wert(const QString& abfrage) {
     Verbindung v(m_pfad);
     QSqlQuery q(v.db());
-    if (!q.exec(abfrage) || !q.next())
+    if (!q.exec(gequotet(abfrage)) || !q.next())
         return {};
     return q.value(0);
+}
+
+QString TestDatenbank::typ(const QString& tabelle, const QString& feld) {
+    QString name = feld; // as the layout spells it
+    for (const QString& n : schema::feldNamen(tabelle))
+        if (n.compare(feld, Qt::CaseInsensitive) == 0)
+            name = n;
+    const QString f = schema::q(name);
+    if (!testAufServer())
+        return wert(QStringLiteral("SELECT typeof(%1) FROM %2").arg(f, schema::q(tabelle)))
+            .toString();
+    // The server keeps the type of the column; bigint is what the file calls integer.
+    return wert(QStringLiteral("SELECT CASE WHEN %1 IS NULL THEN 'null' WHEN pg_typeof(%1) = "
+                               "'bigint'::regtype THEN 'integer' ELSE pg_typeof(%1)::text END "
+                               "FROM %2")
+                    .arg(f, schema::q(tabelle)))
+        .toString();
 }
 
 void isoliereEinstellungen() {

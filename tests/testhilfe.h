@@ -43,23 +43,42 @@ public:
     QStringList texte() const;
 };
 
-// A fresh database of the current layout in a temporary folder; global().DbPfad and AppPfad point
-// into it while it lives.
+// The engine the tests of this run use: the shared file, or (VARDEL_TEST_ENGINE=server) a fresh
+// database on the throw-away PostgreSQL cluster whose directory VARDEL_PG_DIR names.
+bool testAufServer();
+// The URI of the test cluster's maintenance database; fails the run when there is no cluster.
+QString testServerUri();
+// A new, empty database on the test cluster (ICU de-DE); its URI. Dropped by loescheServerDb.
+QString neueServerDb();
+void loescheServerDb(const QString& uri);
+// Restarts the test cluster (every connection breaks).
+bool starteServerNeu();
+
+// A fresh database of the current layout: a file in a temporary folder, or a database on the test
+// cluster; global().DbPfad points at it and AppPfad into the folder while it lives.
 class TestDatenbank {
 public:
     explicit TestDatenbank(bool demo = false);
     ~TestDatenbank();
+    // The database's place (a file path or a postgresql:// URI).
     QString pfad() const { return m_pfad; }
     QString verzeichnis() const { return m_dir.path(); }
     // Runs one SQL statement on its own connection; fails the test on error.
     void sql(const QString& statement);
     // First column of the first row of a query (invalid QVariant when no row).
     QVariant wert(const QString& abfrage);
+    // How the first row of tabelle stores feld: "text", "integer" or "null".
+    QString typ(const QString& tabelle, const QString& feld);
 
 private:
     QTemporaryDir m_dir;
     QString m_pfad;
 };
+
+// SQL with every table and field name of the layout double-quoted (as a server needs them when
+// they hold capitals); names already quoted stay as they are. On a server, rowid becomes the
+// hidden key that takes its place.
+QString gequotet(const QString& sql);
 
 // Points the settings store at a temporary home for the test process.
 void isoliereEinstellungen();

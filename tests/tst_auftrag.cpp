@@ -1,6 +1,7 @@
 #include "auftrag.h"
 #include "eingabe.h"
 #include "register_prozess.h"
+#include "schema.h"
 #include "startzustand.h"
 #include "testhilfe.h"
 #include "verbindung.h"
@@ -41,7 +42,12 @@ QVariantMap gespeicherterAuftrag(TestDatenbank& db) {
     Verbindung v(db.pfad());
     QSqlQuery q(v.db());
     QVariantMap m;
-    if (!q.exec(QStringLiteral("SELECT * FROM \"T_Gesamt\"")) || !q.next())
+    QStringList felder;
+    for (const QString& f : schema::feldNamen(QStringLiteral("T_Gesamt")))
+        felder << schema::q(f);
+    if (!q.exec(
+            QStringLiteral("SELECT %1 FROM \"T_Gesamt\"").arg(felder.join(QStringLiteral(", ")))) ||
+        !q.next())
         return m;
     const QSqlRecord r = q.record();
     for (int i = 0; i < r.count(); ++i)

@@ -323,9 +323,7 @@ private slots:
         for (const QString& f : t.felder())
             if (f.compare(feld, Qt::CaseInsensitive) != 0)
                 QVERIFY2(t.value(f).isNull() && !t.value(f).isValid(), qPrintable(f));
-        QCOMPARE(db.wert(QStringLiteral("SELECT typeof(%1) FROM T_Gesamt").arg(schema::q(feld)))
-                     .toString(),
-                 typ);
+        QCOMPARE(db.typ(QStringLiteral("T_Gesamt"), feld), typ);
     }
 
     void datumAlsDatum() {
@@ -462,7 +460,7 @@ private slots:
             Schreibtransaktion tr(schreiber);
             QVERIFY2(tr.ok(), qPrintable(tr.fehler().beschreibung));
             QSqlQuery q(schreiber.db());
-            QVERIFY(q.exec(QStringLiteral("INSERT INTO T_Uhrzeit VALUES ('ganztägig')")));
+            QVERIFY(q.exec(gequotet(QStringLiteral("INSERT INTO T_Uhrzeit VALUES ('ganztägig')"))));
             QVERIFY2(tr.commit(), qPrintable(tr.fehler().beschreibung));
         }
         QCOMPARE(t.recordCount(), 6);
@@ -770,12 +768,12 @@ private slots:
                                  {QStringLiteral("A_Wohnort"), filter::Klausel::Art::Beginnt, ort}};
         if (privat.isValid())
             k.append({QStringLiteral("A_Privat"), filter::Klausel::Art::Gleich, privat});
-        const filter::Bedingung b = filter::bedingung(k);
         Verbindung v(db.pfad());
+        const filter::Bedingung b = filter::bedingung(k, v);
         QSqlQuery q(v.db());
-        QVERIFY(
-            q.prepare(QStringLiteral("SELECT A_Name FROM T_Auftraggeber WHERE %1 ORDER BY rowid")
-                          .arg(b.sql)));
+        QVERIFY(q.prepare(
+            gequotet(QStringLiteral("SELECT A_Name FROM T_Auftraggeber WHERE %1 ORDER BY %2"))
+                .arg(b.sql, v.schluessel())));
         for (int i = 0; i < b.parameter.size(); ++i)
             q.bindValue(i, b.parameter.at(i));
         QVERIFY2(q.exec(), qPrintable(q.lastError().text()));

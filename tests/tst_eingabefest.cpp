@@ -23,6 +23,7 @@
 #include <QRadioButton>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
@@ -184,7 +185,11 @@ QVariantList datensatz(const QString& pfad, const QString& tabelle, qint64 rowid
     Verbindung v(pfad);
     QSqlQuery q(v.db());
     QVariantList werte;
-    q.prepare(QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(schema::q(tabelle)));
+    QStringList felder;
+    for (const QString& f : schema::feldNamen(tabelle))
+        felder << schema::q(f);
+    q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                  .arg(felder.join(QStringLiteral(", ")), schema::q(tabelle), v.schluessel()));
     q.addBindValue(rowid);
     if (!q.exec() || !q.next())
         return werte;
@@ -584,9 +589,10 @@ private slots:
             Verbindung v(db.pfad());
             QSqlQuery q(v.db());
             q.exec(QStringLiteral("BEGIN"));
-            QVERIFY(q.prepare(QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES (?, ?, ?)")
-                                  .arg(schema::q(tabelle), schema::q(felder[0]),
-                                       schema::q(felder[1]), schema::q(felder[2]))));
+            QVERIFY(q.prepare(
+                QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES (?, ?, ?) RETURNING %5")
+                    .arg(schema::q(tabelle), schema::q(felder[0]), schema::q(felder[1]),
+                         schema::q(felder[2]), v.schluessel())));
             const int n = int(vorrat.size()) * 2 + 30;
             for (int i = 0; i < n; ++i) {
                 Zeile z;
@@ -607,8 +613,9 @@ private slots:
                 }
                 for (const std::optional<QString>& w : z.werte)
                     q.addBindValue(w ? QVariant(*w) : QVariant());
-                QVERIFY(q.exec());
-                z.rowid = q.lastInsertId().toLongLong();
+                QVERIFY2(q.exec() && q.next(), qPrintable(q.lastError().text()));
+                z.rowid = q.value(0).toLongLong();
+                q.finish();
                 zeilen.push_back(z);
             }
             QVERIFY(q.exec(QStringLiteral("COMMIT")));

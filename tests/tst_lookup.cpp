@@ -2,6 +2,7 @@
 #include "eingabe.h"
 #include "gitterfenster.h"
 #include "melde.h"
+#include "schema.h"
 #include "startzustand.h"
 #include "suchfenster.h"
 #include "testhilfe.h"
@@ -309,7 +310,11 @@ private slots:
     void gleicheAuftraege() {
         TestDatenbank db;
         kleineDaten(db);
-        db.sql("INSERT INTO T_Gesamt SELECT * FROM T_Gesamt WHERE rowid = 1");
+        QStringList felder;
+        for (const QString& f : schema::feldNamen(QStringLiteral("T_Gesamt")))
+            felder << schema::q(f);
+        db.sql(QStringLiteral("INSERT INTO T_Gesamt (%1) SELECT %1 FROM T_Gesamt WHERE rowid = 1")
+                   .arg(felder.join(QStringLiteral(", "))));
         SkriptDialoge d;
         Haupt h;
         auto* w = oeffne<frmAlles>(Fenster::Alles, h);
@@ -466,7 +471,7 @@ private slots:
         {
             Verbindung v(db.pfad());
             QSqlQuery q(v.db());
-            q.prepare("INSERT INTO T_Auftraggeber (A_Name, A_Privat) VALUES (?, 0)");
+            q.prepare(gequotet("INSERT INTO T_Auftraggeber (A_Name, A_Privat) VALUES (?, 0)"));
             for (const QString& n : namen) {
                 q.addBindValue(n);
                 QVERIFY(q.exec());
@@ -585,7 +590,7 @@ private slots:
         db.sql("INSERT INTO T_Gesamt (M_Name, M_Wohnort, M_Strasse, M_Hausnummer, M_Telefon, "
                "Wannenvorschlag, BemErkung, AustauschAm, AustauschAb, AuftragVom, MessenAm, "
                "A_ID) VALUES ('Mieter', 'Kiel', 'Hafen', '3', '0431 1', 'Alte Wanne', "
-               "'Zeile 1' || char(13, 10) || 'Zeile 2', '2027-02-05', '9:30', '01.02.2027', "
+               "'Zeile 1\r\nZeile 2', '2027-02-05', '9:30', '01.02.2027', "
                "NULL, 2)");
         db.sql("UPDATE T_Gesamt SET " + werte);
         SkriptDialoge d;

@@ -110,18 +110,18 @@ private slots:
     // wins.
     void vorhandeneSaetze_data() {
         QTest::addColumn<QString>(
-            "saetze"); // VALUES of (A_ID, name, town, street, no, phone, kind)
+            "saetze"); // VALUES of (name, town, street, no, phone, kind); ids 1, 2, ... in order
         QTest::addColumn<bool>("privat");
         QTest::addColumn<QString>("gefunden"); // id expected, empty = stored as new
 
         QTest::newRow("Art null, Firma getippt")
-            << "(1, 'Meier', 'Köln', 'Domgasse', '3a', '0221 98765', NULL)" << false << "";
+            << "('Meier', 'Köln', 'Domgasse', '3a', '0221 98765', NULL)" << false << "";
         QTest::newRow("Telefon null")
-            << "(1, 'Meier', 'Köln', 'Domgasse', '3a', NULL, -1)" << true << "";
+            << "('Meier', 'Köln', 'Domgasse', '3a', NULL, -1)" << true << "";
         QTest::newRow("erster Treffer zählt")
-            << "(1, 'Meier', 'Köln', 'Domgasse', '3b', '0221 98765', -1), "
-               "(2, 'meier', 'köln', 'domgasse', '3A', '0221 98765', -1), "
-               "(3, 'MEIER', 'KÖLN', 'DOMGASSE', '3a', '0221 98765', -1)"
+            << "('Meier', 'Köln', 'Domgasse', '3b', '0221 98765', -1), "
+               "('meier', 'köln', 'domgasse', '3A', '0221 98765', -1), "
+               "('MEIER', 'KÖLN', 'DOMGASSE', '3a', '0221 98765', -1)"
             << true << "2";
     }
     void vorhandeneSaetze() {
@@ -129,7 +129,9 @@ private slots:
         QFETCH(bool, privat);
         QFETCH(QString, gefunden);
         TestDatenbank db;
-        db.sql(QStringLiteral("INSERT INTO \"T_Auftraggeber\" VALUES ") + saetze);
+        db.sql(QStringLiteral("INSERT INTO T_Auftraggeber (A_Name, A_Wohnort, A_Strasse, "
+                              "A_Hausnummer, A_Telefon, A_Privat) VALUES ") +
+               saetze);
         const qint64 vorher = anzahl(db);
         SkriptDialoge d;
         Eingabe e;

@@ -165,7 +165,9 @@ public:
         return s;
     }
 
-    QString musterVergleich(const QString& feldSql, bool escape) const override {
+    QString musterVergleich(const QString& feldSql, const QString& muster, bool escape,
+                            QVariantList& parameter) const override {
+        parameter << muster;
         // The escape clause costs time on every row (nearly a tenth of a filter over a large
         // table); a pattern without an escaped character needs none.
         return feldSql +

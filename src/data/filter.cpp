@@ -49,10 +49,13 @@ Bedingung baue(const QList<Klausel>& klauseln, const Verbindung* v) {
         if (k.art == Klausel::Art::Beginnt) {
             const QString muster = likeMuster(k.wert.toString());
             const bool escape = muster.contains(QLatin1Char('\\'));
-            b.sql += v ? v->musterVergleich(schema::q(k.feld), escape)
-                       : schema::q(k.feld) + (escape ? QStringLiteral(" LIKE ? ESCAPE '\\'")
+            if (v) {
+                b.sql += v->musterVergleich(schema::q(k.feld), muster, escape, b.parameter);
+            } else {
+                b.sql += schema::q(k.feld) + (escape ? QStringLiteral(" LIKE ? ESCAPE '\\'")
                                                      : QStringLiteral(" LIKE ?"));
-            b.parameter << muster;
+                b.parameter << muster;
+            }
         } else {
             b.sql += schema::q(k.feld) + QStringLiteral(" = ?");
             b.parameter << gespeichert(k.wert);

@@ -175,7 +175,16 @@ struct Kopie {
 bool kopiereDatenbank(const QString& quelle, const QString& ziel, QString* fehler,
                       QString* meldung) {
     const Datenbankort zielOrt = Datenbankort::aus(ziel);
+    const Datenbankort quellOrt = Datenbankort::aus(quelle);
     QString grund;
+    // A place that holds a password is never repeated in a message.
+    for (const Datenbankort* o : {&quellOrt, &zielOrt}) {
+        if (!o->gueltig()) {
+            if (fehler)
+                *fehler = o->fehler();
+            return false;
+        }
+    }
     auto melde = [&](const QString& text) {
         if (fehler)
             *fehler = QStringLiteral("Die Datenbank konnte nicht von %1 nach %2 kopiert werden: %3")

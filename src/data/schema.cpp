@@ -22,6 +22,12 @@
 namespace schema {
 
 bool erzeugeAufServer(const Datenbankort& ort, bool demo, QString* fehler);
+} // namespace schema
+
+// servertreiber.cpp: letter case folded on a server as the program folds it.
+QString serverFaltung(const QString& ausdruck);
+
+namespace schema {
 
 QString q(const QString& name) {
     QString n = name;
@@ -99,6 +105,15 @@ QStringList tabellenNamen() {
     return n;
 }
 
+QStringList feldNamen(const QString& tabelle) {
+    QStringList n;
+    for (const Layout& t : layout())
+        if (tabelle == QString::fromUtf8(t.tabelle))
+            for (const Feld& f : t.felder)
+                n << QString::fromUtf8(f.name);
+    return n;
+}
+
 QStringList erzeugeStatements() {
     QStringList s;
     for (const Layout& t : layout()) {
@@ -136,12 +151,15 @@ QStringList serverStatements() {
         for (const char* f : felder) {
             const QString t = QString::fromUtf8(tabelle);
             const QString n = QString::fromUtf8(f);
-            s << QStringLiteral("CREATE INDEX %1 ON %2 (lower(%3) text_pattern_ops)")
-                     .arg(q(t + QStringLiteral("_") + n + QStringLiteral("_klein")), q(t), q(n));
+            // The start of the field only: a B-tree entry has a size limit, a field none.
+            s << QStringLiteral("CREATE INDEX %1 ON %2 (%3 text_pattern_ops)")
+                     .arg(q(t + QStringLiteral("_") + n + QStringLiteral("_klein")), q(t),
+                          serverFaltung(QStringLiteral("left(%1, 500)").arg(q(n))));
         }
     }
+    // The duplicate test compares for equality only; a hash index has no size limit.
     s << QStringLiteral("CREATE INDEX \"T_Auftraggeber_A_Name_gross\" ON \"T_Auftraggeber\" "
-                        "(upper(\"A_Name\"))");
+                        "USING hash (upper(\"A_Name\"))");
     s << versionEintragen();
     return s;
 }
@@ -278,6 +296,10 @@ namespace {
 
 // Opens a server database for creating its layout: refused unless it holds no tables.
 std::unique_ptr<Verbindung> leererServer(const Datenbankort& ort, QString* fehler) {
+    if (!ort.gueltig()) {
+        *fehler = ort.fehler(); // never the text itself: it may hold a password
+        return nullptr;
+    }
     auto v = std::make_unique<Verbindung>(ort);
     if (!v->ok()) {
         *fehler = QStringLiteral("Die Datenbank %1 ist nicht erreichbar: %2")
@@ -303,6 +325,11 @@ std::unique_ptr<Verbindung> leererServer(const Datenbankort& ort, QString* fehle
 } // namespace
 
 bool erzeugeAufServer(const Datenbankort& ort, bool demo, QString* fehler) {
+    if (!ort.gueltig()) {
+        if (fehler)
+            *fehler = ort.fehler(); // never the text itself: it may hold a password
+        return false;
+    }
     QString grund;
     auto v = leererServer(ort, &grund);
     bool ok = v != nullptr;
@@ -329,7 +356,15 @@ bool erzeugeAufServer(const Datenbankort& ort, bool demo, QString* fehler) {
     return ok;
 }
 
+QString ortAnzeige(const QString& ort) {
+    if (Datenbankort::aus(ort).istServer())
+        return ort;
+    return QDir::toNativeSeparators(QFileInfo(ort).absoluteFilePath());
+}
+
 bool belegt(const QString& pfad) {
+    if (Datenbankort::aus(pfad).istServer())
+        return false; // a server database is checked when its layout is created
     const QFileInfo info(pfad);
     return info.exists() || info.isSymLink();
 }

@@ -14,8 +14,9 @@ inline const QString kVersion = QStringLiteral("2.0");
 // same on a server (with a hidden identity key per table and the indexes of the searches).
 QStringList erzeugeStatements();
 QStringList serverStatements();
-// The five tables, in the order above.
+// The five tables, in the order above, and the fields of one in column order.
 QStringList tabellenNamen();
+QStringList feldNamen(const QString& tabelle);
 // The hidden key column of every table on a server (the file uses its rowid).
 inline const QString kServerSchluessel = QStringLiteral("_Zeile");
 
@@ -34,6 +35,9 @@ bool erzeugeDatenbank(const QString& pfad, bool demo, QString* fehler);
 // with a German message in fehler; meldung receives what was copied.
 bool kopiereDatenbank(const QString& quelle, const QString& ziel, QString* fehler,
                       QString* meldung = nullptr);
+
+// How a place is shown: a file as its absolute path, a server as given.
+QString ortAnzeige(const QString& ort);
 
 // True when something is at pfad (a file, a folder, a dangling link): erzeugeDatenbank leaves it.
 bool belegt(const QString& pfad);

@@ -5,6 +5,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+#include <iterator>
 
 namespace {
 
@@ -16,6 +17,35 @@ constexpr int kBesetzt = 5;     // SQLITE_BUSY
 constexpr int kNichtOffen = 14; // SQLITE_CANTOPEN
 constexpr int kVerletzt = 19;   // SQLITE_CONSTRAINT
 constexpr int kAndere = 1;      // SQLITE_ERROR
+
+// The search indexes hold the folded left(field, kIndexLaenge); a pattern's fixed start used on
+// them is at most kAnfangLaenge characters (lower case may make a text longer).
+constexpr int kIndexLaenge = 500;
+constexpr int kAnfangLaenge = 400;
+
+// The program folds letter case one character at a time (simple case folding, as the file's
+// like() does). lower() of the ICU collation agrees for every character but these: characters that
+// fold to another letter than their lower case (ſ to s, ς to σ, ...), final sigma (lower() makes
+// it ς by context), and İ, which lower() turns into two characters while the fold keeps it. So
+// İ is set aside before lower() and the others are mapped afterwards.
+QString falte(const QString& ausdruck) {
+    static const char32_t kVon[] = {0x17F,  0x1E9B, 0x3D0,  0x3F5,  0x3D1,  0x345,  0x1FBE, 0x3F0,
+                                    0xB5,   0x3D6,  0x3F1,  0x3C2,  0x3D5,  0x1C80, 0x1C81, 0x1C82,
+                                    0x1C83, 0x1C84, 0x1C85, 0x1C88, 0x1C86, 0x1C87};
+    static const char32_t kNach[] = {0x73,  0x1E61, 0x3B2, 0x3B5,  0x3B8, 0x3B9, 0x3B9, 0x3BA,
+                                     0x3BC, 0x3C0,  0x3C1, 0x3C3,  0x3C6, 0x432, 0x434, 0x43E,
+                                     0x441, 0x442,  0x442, 0xA64B, 0x44A, 0x463};
+    static_assert(std::size(kVon) == std::size(kNach));
+    // A noncharacter keeps İ's place while lower() runs.
+    static const char32_t kPlatz = 0x10FFFF;
+    static const char32_t kI = 0x130;
+    static const QString von =
+        QString::fromUcs4(kVon, qsizetype(std::size(kVon))) + QString::fromUcs4(&kPlatz, 1);
+    static const QString nach =
+        QString::fromUcs4(kNach, qsizetype(std::size(kNach))) + QString::fromUcs4(&kI, 1);
+    return QStringLiteral("translate(lower(translate(%1, '%2', '%3')), '%4', '%5')")
+        .arg(ausdruck, QString::fromUcs4(&kI, 1), QString::fromUcs4(&kPlatz, 1), von, nach);
+}
 
 class ServerTreiber final : public Treiber {
 public:
@@ -134,11 +164,47 @@ public:
         return s;
     }
 
-    QString musterVergleich(const QString& feldSql, bool escape) const override {
-        // lower() of the ICU German collation folds every letter; the indexes on lower(field)
-        // serve a prefix.
-        return QStringLiteral("lower(%1) LIKE lower(?) ESCAPE '%2'")
-            .arg(feldSql, escape ? QStringLiteral("\\") : QString());
+    QString musterVergleich(const QString& feldSql, const QString& muster, bool escape,
+                            QVariantList& parameter) const override {
+        // Letter case folded as the program folds it, on the ICU German collation.
+        const QString esc = escape ? QStringLiteral("\\") : QString();
+        const QString sql = QStringLiteral("%1 LIKE %2 ESCAPE '%3'")
+                                .arg(falte(feldSql), falte(QStringLiteral("?")), esc);
+        // The search indexes hold the start of a field only (a B-tree entry has a size limit,
+        // a field none): the pattern's fixed start, cut well inside that start, also reads the
+        // index range.
+        const QString anfang = festerAnfang(muster, escape);
+        if (anfang.isEmpty()) {
+            parameter << muster;
+            return sql;
+        }
+        parameter << anfang + QLatin1Char('%') << muster;
+        return QStringLiteral("%1 LIKE %2 ESCAPE '%3' AND ")
+                   .arg(falte(QStringLiteral("left(%1, %2)").arg(feldSql).arg(kIndexLaenge)),
+                        falte(QStringLiteral("?")), esc) +
+               sql;
+    }
+
+    // The part of a LIKE pattern before its first wildcard, at most kAnfangLaenge characters,
+    // never ending inside an escape pair.
+    static QString festerAnfang(const QString& muster, bool escape) {
+        QString a;
+        int zeichen = 0;
+        for (int i = 0; i < muster.size() && zeichen < kAnfangLaenge; ++i) {
+            const QChar c = muster.at(i);
+            if (c == QLatin1Char('%') || c == QLatin1Char('_'))
+                break;
+            if (escape && c == QLatin1Char('\\')) {
+                if (i + 1 >= muster.size())
+                    break;
+                a += c;
+                a += muster.at(++i);
+            } else {
+                a += c;
+            }
+            ++zeichen;
+        }
+        return a;
     }
 
     QString grossGleich(const QString& feldSql) const override {
@@ -157,6 +223,10 @@ public:
 };
 
 } // namespace
+
+QString serverFaltung(const QString& ausdruck) {
+    return falte(ausdruck);
+}
 
 std::unique_ptr<Treiber> serverTreiber() {
     return std::make_unique<ServerTreiber>();

@@ -18,7 +18,8 @@ public:
     virtual DbFehler beginne(QSqlDatabase& db) = 0;
     virtual QString schluessel() const = 0;
     virtual QList<Spalte> spalten(QSqlDatabase& db, const QString& tabelle, DbFehler* f) = 0;
-    virtual QString musterVergleich(const QString& feldSql, bool escape) const = 0;
+    virtual QString musterVergleich(const QString& feldSql, const QString& muster, bool escape,
+                                    QVariantList& parameter) const = 0;
     virtual QString grossGleich(const QString& feldSql) const = 0;
     virtual DbFehler sperreDublettentest(QSqlDatabase& db) = 0;
 };

@@ -97,8 +97,9 @@ QList<Spalte> Verbindung::spalten(const QString& tabelle, DbFehler* fehler) {
     return f.istFehler() ? QList<Spalte>() : s;
 }
 
-QString Verbindung::musterVergleich(const QString& feldSql, bool escape) const {
-    return m_treiber->musterVergleich(feldSql, escape);
+QString Verbindung::musterVergleich(const QString& feldSql, const QString& muster, bool escape,
+                                    QVariantList& parameter) const {
+    return m_treiber->musterVergleich(feldSql, muster, escape, parameter);
 }
 
 QString Verbindung::grossGleich(const QString& feldSql) const {

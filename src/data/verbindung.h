@@ -80,9 +80,11 @@ public:
     // The table's fields in column order, the hidden key left out; empty when there is no such
     // table (fehler set) or on a failure.
     QList<Spalte> spalten(const QString& tabelle, DbFehler* fehler);
-    // A condition that holds when the text in feldSql matches the LIKE pattern bound to the one
-    // placeholder, ignoring letter case (umlauts and ß included); escape: '\' escapes.
-    QString musterVergleich(const QString& feldSql, bool escape) const;
+    // A condition that holds when the text in feldSql matches the LIKE pattern muster, ignoring
+    // letter case (umlauts and ß included); escape: '\' escapes. Its values are appended to
+    // parameter, in the order of the placeholders.
+    QString musterVergleich(const QString& feldSql, const QString& muster, bool escape,
+                            QVariantList& parameter) const;
     // A condition that holds when the German upper case of feldSql equals the text bound to the
     // one placeholder (already in German upper case, ß as SS); NULL agrees with nothing.
     QString grossGleich(const QString& feldSql) const;

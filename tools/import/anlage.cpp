@@ -63,7 +63,7 @@ int interaktiv(const QString& appPfad) {
     }
     dialoge().hinweis(QStringLiteral("Die neue, leere Datenbank (Version %1) wurde angelegt:")
                               .arg(schema::kVersion) +
-                          vbCrLf + QDir::toNativeSeparators(QFileInfo(pfad).absoluteFilePath()),
+                          vbCrLf + schema::ortAnzeige(pfad),
                       Dialoge::Symbol::Information, kTitel);
     return 0;
 }
@@ -80,7 +80,20 @@ int ohneFragen(const QString& pfad, bool demo, QTextStream& out, QTextStream& er
     }
     out << (demo ? QStringLiteral("Datenbank mit Beispieldaten angelegt: ")
                  : QStringLiteral("Datenbank angelegt: "))
-        << QFileInfo(pfad).absoluteFilePath() << Qt::endl;
+        << schema::ortAnzeige(pfad) << Qt::endl;
+    return 0;
+}
+
+int kopiere(const QString& quelle, const QString& ziel, QTextStream& out, QTextStream& err) {
+    QString fehler, bericht;
+    if (!schema::kopiereDatenbank(quelle, ziel, &fehler, &bericht)) {
+        err << fehler << Qt::endl;
+        return 1;
+    }
+    out << QStringLiteral("Datenbank kopiert: %1 -> %2")
+               .arg(schema::ortAnzeige(quelle), schema::ortAnzeige(ziel))
+        << Qt::endl
+        << bericht << Qt::endl;
     return 0;
 }
 

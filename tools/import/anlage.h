@@ -17,8 +17,14 @@ QString zielPfad(const QString& appPfad);
 // existing file is reported with the version it carries). Returns the exit code (0 = created).
 int interaktiv(const QString& appPfad);
 
-// "import /neu PFAD [/demo]": creates the database at pfad without questions and prints where;
-// when pfad exists or cannot be created, prints why on err. Returns the exit code (0 = created).
+// "import /neu PFAD [/demo]" (PFAD a file or postgresql://...): creates the database at pfad
+// without questions and prints where; when pfad exists or cannot be created, prints why on err.
+// Returns the exit code (0 = created).
 int ohneFragen(const QString& pfad, bool demo, QTextStream& out, QTextStream& err);
+
+// "import /kopie QUELLE ZIEL": copies the database at quelle (a file or a server) to ziel (a file
+// that does not exist, or a server database without tables), checks every row and prints what was
+// copied; on a failure prints why and leaves nothing at ziel. Returns the exit code (0 = copied).
+int kopiere(const QString& quelle, const QString& ziel, QTextStream& out, QTextStream& err);
 
 } // namespace anlage

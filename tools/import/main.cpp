@@ -7,7 +7,9 @@
 
 // The companion program "import": creates a fresh database, never changes an existing file.
 //   import /i                   at the place the program looks for it, with a message box
-//   import /neu PFAD [/demo]    at PFAD, without questions (/demo adds sample records)
+//   import /neu PFAD [/demo]    at PFAD, without questions (/demo adds sample records); PFAD
+//                               may be an empty server database (postgresql://...)
+//   import /kopie QUELLE ZIEL   copies a database from a file to a server or back
 int main(int argc, char* argv[]) {
     QStringList a;
     for (int i = 1; i < argc; ++i)
@@ -30,6 +32,12 @@ int main(int argc, char* argv[]) {
         QCoreApplication app(argc, argv);
         return anlage::ohneFragen(a.at(1), a.size() == 3, out, err);
     }
-    err << "Aufruf: import /i" << Qt::endl << "        import /neu PFAD [/demo]" << Qt::endl;
+    if (a.size() == 3 && ist(a.at(0), "/kopie")) {
+        QCoreApplication app(argc, argv);
+        return anlage::kopiere(a.at(1), a.at(2), out, err);
+    }
+    err << "Aufruf: import /i" << Qt::endl
+        << "        import /neu PFAD [/demo]" << Qt::endl
+        << "        import /kopie QUELLE ZIEL" << Qt::endl;
     return 2;
 }
