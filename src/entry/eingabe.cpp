@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <limits>
 
 namespace {
 
@@ -39,9 +40,14 @@ QLabel* label(QWidget* eltern, const QString& name, const QString& text, int l, 
     return lb;
 }
 
+// Texts are stored as typed or pasted: a box never cuts one (a line edit's own limit is 32 767
+// characters).
+constexpr int kOhneGrenze = std::numeric_limits<int>::max();
+
 QLineEdit* textbox(QWidget* eltern, const QString& name, int l, int o, int b, int h,
                    const QColor* farbe = nullptr) {
     auto* t = setze(new QLineEdit(eltern), name, l, o, b, h);
+    t->setMaxLength(kOhneGrenze);
     if (farbe)
         faerbe(t, *farbe);
     return t;
@@ -184,6 +190,7 @@ Eingabe::Eingabe(QWidget* parent) : QWidget(parent) {
     for (QComboBox* c : {CmbWanVor, CmbAusAb}) {
         c->setEditable(true);
         c->setInsertPolicy(QComboBox::NoInsert);
+        c->lineEdit()->setMaxLength(kOhneGrenze);
     }
     rtbBemerkung =
         setze(new QPlainTextEdit(Frame3), QStringLiteral("rtbBemerkung"), 7800, 2280, 3135, 615);
