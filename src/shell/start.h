@@ -23,6 +23,8 @@ void Initialisieren(frmStart* hauptfenster, const QString& appPfad);
 // is never created, and nothing is written to it beyond what every connection does on opening
 // (see Verbindung).
 bool VersionPruefen();
+// Builds the search indexes an existing file lacks, under the notice window (only when some lack).
+void IndexeErgaenzen(const QString& dbPfad);
 // Processes pending window events anzahl × 1000 times.
 void Warten(qint16 anzahl);
 // True when pfad names an existing regular file that is not hidden (taken literally: "*" and "?"
