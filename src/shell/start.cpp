@@ -7,6 +7,7 @@
 #include "frmpause.h"
 #include "frmstart.h"
 #include "pruefung.h"
+#include "melde.h"
 #include "schema.h"
 #include "startzustand.h"
 #include "verbindung.h"
@@ -205,6 +206,14 @@ bool ladeQtUebersetzung() {
 
 void setzeProgrammstarter(Programmstarter starter) {
     g_starter = std::move(starter);
+}
+
+void IndexeErgaenzen(const QString& dbPfad) {
+    if (schema::fehlendeIndexe(dbPfad) <= 0)
+        return;
+    Melde::zeige(QStringLiteral("Prüfe Daten !"));
+    schema::legeIndexeAn(dbPfad);
+    Melde::entlade();
 }
 
 FalscheVersion FalscheVersionDialog(const QString& appPfad) {
@@ -456,6 +465,11 @@ bool Programmstart::Form_Load() {
         m_rueckgabe = e == FalscheVersion::ImportFehlgeschlagen ? 1 : 0;
         return false;
     }
+
+    // A file made before the searches had their indexes gets them once, while a notice shows.
+    // Nothing happens when they are there, the file is busy or cannot be changed: the searches
+    // then work without them and the next start tries again.
+    IndexeErgaenzen(global().DbPfad);
 
     // 7.
     UhrzeitEinrichten(m_haupt->eingabe->CmbAusAb);

@@ -29,6 +29,8 @@ bool VersionPruefen();
 bool VersionPruefen(bool* nurLesen);
 // The notice shown once at start-up for a database this user can only read.
 QString nurLesenText(const QString& pfad);
+// Builds the search indexes an existing file lacks, under the notice window (only when some lack).
+void IndexeErgaenzen(const QString& dbPfad);
 // Processes pending window events anzahl × 1000 times.
 void Warten(qint16 anzahl);
 // True when pfad names an existing regular file that is not hidden (taken literally: "*" and "?"
