@@ -313,6 +313,42 @@ QHash<QString, QVariant> Tabellenmodell::zeile(int zeile) {
     return werte;
 }
 
+bool Tabellenmodell::liesZeilen(qint64 erste, int anzahl, std::vector<QVector<QVariant>>& zeilen) {
+    zeilen.assign(size_t(std::max(0, anzahl)), {});
+    m_fehler = {};
+    if (!m_v || anzahl <= 0)
+        return m_v != nullptr;
+    holeIds(erste + anzahl - 1);
+    QVariantList ids;
+    QHash<qint64, int> platz;
+    for (int i = 0; i < anzahl; ++i) {
+        const qint64 id = rowidVon(int(erste + i));
+        if (id != 0) {
+            ids << id;
+            platz.insert(id, i);
+        }
+    }
+    if (ids.isEmpty())
+        return true;
+    QString marken = QStringLiteral("?");
+    marken += QStringLiteral(",?").repeated(ids.size() - 1);
+    Anweisung a(m_v->handle(), QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid IN (%3)")
+                                   .arg(m_spaltenSql, schema::q(m_tabelle), marken));
+    a.binde(ids);
+    const int n = int(m_felder.size());
+    while (a.schritt()) {
+        QVector<QVariant>& z = zeilen[size_t(platz.value(a.ganzzahl(0)))];
+        z.resize(n);
+        for (int c = 0; c < n; ++c)
+            z[c] = a.wert(c + 1);
+    }
+    if (!a.ok()) {
+        m_fehler = a.fehler();
+        return false;
+    }
+    return true;
+}
+
 bool Tabellenmodell::istNeueZeile(int zeile) const {
     return m_rechte.hinzufuegen && m_v && zeile == anzahl();
 }

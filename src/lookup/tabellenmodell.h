@@ -55,6 +55,10 @@ public:
     // The stored values of a result row, read afresh, by field name; empty when there is none.
     QHash<QString, QVariant> zeile(int zeile);
     qint64 rowidVon(int zeile) const;
+    // The stored values of the result rows [erste, erste + anzahl), in result order and column
+    // order, read in one short query (for exports and prints); a row gone from the table comes
+    // back empty. False with fehler() set when the read failed.
+    bool liesZeilen(qint64 erste, int anzahl, std::vector<QVector<QVariant>>& zeilen);
 
     // Editing: the row with buffered changes, writing them (exactly one row) or dropping them.
     int bearbeiteteZeile() const { return m_bearbeitet; }

@@ -7,6 +7,7 @@
 #include "frmpause.h"
 #include "frmstart.h"
 #include "schema.h"
+#include "sicherungslauf.h"
 #include "startzustand.h"
 #include "verbindung.h"
 #include "vorgaben.h"
@@ -380,5 +381,7 @@ bool Programmstart::Form_Load() {
     Warten(40);
     m_haupt->show();
     delete m_pause.data();
+    // The first start of a day backs the database up in the background.
+    sicherungslauf::automatisch(global().DbPfad);
     return true;
 }
