@@ -9,6 +9,7 @@
 #include "pruefung.h"
 #include "melde.h"
 #include "schema.h"
+#include "sicherungslauf.h"
 #include "startzustand.h"
 #include "verbindung.h"
 #include "vorgaben.h"
@@ -482,5 +483,7 @@ bool Programmstart::Form_Load() {
     // Said once, before the clerk types anything that could not be stored.
     if (nurLesen)
         dialoge().hinweis(nurLesenText(global().DbPfad), Dialoge::Symbol::Ausruf);
+    // The first start of a day backs the database up in the background.
+    sicherungslauf::automatisch(global().DbPfad);
     return true;
 }
