@@ -1,5 +1,6 @@
 // Start-up, version check, wrong-version dialog, single instance, and the small windows
 // (start-up picture, info window, notice window).
+#include "anlage.h"
 #include "eingabe.h"
 #include "einstellungen.h"
 #include "frminfo.h"
@@ -121,6 +122,8 @@ private slots:
     void dateiVorhanden();
     void datenbankPfad_data();
     void datenbankPfad();
+    void standardOrt_data();
+    void standardOrt();
     void fehlerEintraege_data();
     void fehlerEintraege();
     void versionPruefen_data();
@@ -225,6 +228,77 @@ void TstStart::datenbankPfad() {
     QCOMPARE(global().TabUhrzeit, QStringLiteral("T_Uhrzeit"));
     QCOMPARE(global().FehlerLog, QStringLiteral("fehler.log"));
     QCOMPARE(global().FehlerDat, QStringLiteral("fehler.dat"));
+}
+
+void TstStart::standardOrt_data() {
+    // Folders below a temporary root; "<app>" is the program folder, "<daten>" the user's data
+    // folder ($XDG_DATA_HOME), "<home>" the home folder.
+    QTest::addColumn<QString>("ordner");
+    QTest::addColumn<bool>("schreibbar");
+    QTest::addColumn<QString>("wert");    // settings entry
+    QTest::addColumn<bool>("xdgGesetzt"); // XDG_DATA_HOME set
+    QTest::addColumn<QString>("erwartet");
+    QTest::newRow("Build-Ordner") << "build/bin" << true << kFehlt << true << "<app>/db/vardel.dat";
+    QTest::newRow("installiert") << "usr/lib/vardel" << true << kFehlt << true
+                                 << "<daten>/vardel/vardel.dat";
+    QTest::newRow("installiert, anderes Präfix")
+        << "opt/firma/lib/vardel" << true << kFehlt << true << "<daten>/vardel/vardel.dat";
+    QTest::newRow("installiert, leerer Eintrag")
+        << "usr/lib/vardel" << true << "" << true << "<daten>/vardel/vardel.dat";
+    QTest::newRow("installiert, ohne XDG_DATA_HOME")
+        << "usr/lib/vardel" << true << kFehlt << false << "<home>/.local/share/vardel/vardel.dat";
+    QTest::newRow("installiert, Eintrag gilt")
+        << "usr/lib/vardel" << true << "/srv/daten/auftraege.dat" << true
+        << "/srv/daten/auftraege.dat";
+    QTest::newRow("ähnlicher Name")
+        << "usr/lib/vardel2" << true << kFehlt << true << "<app>/db/vardel.dat";
+    QTest::newRow("nur der letzte Teil passt")
+        << "home/anna/vardel" << true << kFehlt << true << "<app>/db/vardel.dat";
+    QTest::newRow("schreibgeschützt")
+        << "netz/bin" << false << kFehlt << true << "<daten>/vardel/vardel.dat";
+}
+
+void TstStart::standardOrt() {
+    QFETCH(QString, ordner);
+    QFETCH(bool, schreibbar);
+    QFETCH(QString, wert);
+    QFETCH(bool, xdgGesetzt);
+    QFETCH(QString, erwartet);
+    QTemporaryDir wurzel;
+    const QString app = wurzel.filePath(ordner);
+    QVERIFY(QDir().mkpath(app));
+    const QFile::Permissions rx = QFile::ReadOwner | QFile::ExeOwner;
+    if (!schreibbar) {
+        QVERIFY(QFile::setPermissions(app, rx));
+        if (QFileInfo(app).isWritable()) {
+            QFile::setPermissions(app, rx | QFile::WriteOwner);
+            QSKIP("runs as root: every folder is writable");
+        }
+    }
+    const QByteArray xdgVorher = qgetenv("XDG_DATA_HOME");
+    const QString daten = wurzel.filePath(QStringLiteral("daten"));
+    if (xdgGesetzt)
+        qputenv("XDG_DATA_HOME", daten.toUtf8());
+    else
+        qunsetenv("XDG_DATA_HOME");
+    setzeEintrag(wert);
+
+    Initialisieren(nullptr, app);
+    const QString programm = global().DbPfad;
+    const QString begleiter = anlage::zielPfad(app); // the companion "import /i" creates it there
+
+    QFile::setPermissions(app, rx | QFile::WriteOwner);
+    if (xdgVorher.isNull())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", xdgVorher);
+
+    erwartet.replace(QStringLiteral("<app>"), app)
+        .replace(QStringLiteral("<daten>"), daten)
+        .replace(QStringLiteral("<home>"), QDir::homePath());
+    QCOMPARE(programm, erwartet);
+    QCOMPARE(begleiter, erwartet);
+    QCOMPARE(global().AppPfad, app); // the error files stay in the program folder
 }
 
 void TstStart::fehlerEintraege_data() {

@@ -1,5 +1,7 @@
 #include "einstellungen.h"
 
+#include "standardort.h"
+
 #include <QSettings>
 
 namespace {
@@ -23,7 +25,7 @@ void setzeDatenbankPfad(const QString& pfad) {
 
 QString wirksamerDatenbankPfad(const QString& appPfad) {
     const QString eintrag = datenbankPfad();
-    return eintrag.isEmpty() ? appPfad + QStringLiteral("/db/vardel.dat") : eintrag;
+    return eintrag.isEmpty() ? standardDatenbankPfad(appPfad) : eintrag;
 }
 
 } // namespace einstellung

@@ -7,7 +7,7 @@
 namespace einstellung {
 QString datenbankPfad();                      // empty when absent
 void setzeDatenbankPfad(const QString& pfad); // stored exactly as given
-// The database the program uses: the settings entry, or appPfad + "/db/vardel.dat" when the entry
-// is absent or empty.
+// The database the program uses: the settings entry, or the default place (standardort.h) when
+// the entry is absent or empty.
 QString wirksamerDatenbankPfad(const QString& appPfad);
 } // namespace einstellung

@@ -15,8 +15,9 @@ class frmStart;
 // ---- Program-wide module procedures ----
 
 // Sets the global start-up state: table and error-file names, AppPfad = appPfad, DbPfad from the
-// settings entry (or AppPfad + "/db/vardel.dat" when it is absent or empty). Hides the error-file
-// entries of the main window's "D&atenbank" menu when "fehler.log" is not in the data directory.
+// settings entry (or the default place of standardort.h when it is absent or empty). Hides the
+// error-file entries of the main window's "D&atenbank" menu when "fehler.log" is not in the data
+// directory.
 void Initialisieren(frmStart* hauptfenster, const QString& appPfad);
 // True when the database at global().DbPfad opens and the field Version of the first record of
 // T_Version reads exactly "2.0" (as text). Every failure gives false, without a message; the file
