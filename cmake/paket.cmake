@@ -14,6 +14,9 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 install(TARGETS vardel import RUNTIME DESTINATION ${VARDEL_PROGRAMMORDNER})
+# Resolve every symbol at start, so the relocation table can be read-only (as Debian builds do).
+target_link_options(vardel PRIVATE LINKER:-z,relro,-z,now)
+target_link_options(import PRIVATE LINKER:-z,relro,-z,now)
 install(FILES ${VARDEL_BIN_DIR}/wann_001.dll DESTINATION ${VARDEL_PROGRAMMORDNER})
 
 # The command on the PATH links into the program folder; applicationDirPath() follows the link.
