@@ -81,6 +81,21 @@ Fenstereinstellung einstellungVon(Fenster f) {
             {}};
 }
 
+Tabellenansicht::Tabellenansicht(QWidget* parent) : QTableView(parent) {
+    setTabKeyNavigation(false);
+}
+
+void Tabellenansicht::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    const bool weiter = hint == QAbstractItemDelegate::EditNextItem;
+    if (!weiter && hint != QAbstractItemDelegate::EditPreviousItem) {
+        QTableView::closeEditor(editor, hint);
+        return;
+    }
+    // Tab in a cell editor: the cell keeps its text and the focus leaves the table.
+    QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    focusNextPrevChild(weiter);
+}
+
 void Tabellenansicht::schliesseEditor() {
     if (state() != QAbstractItemView::EditingState)
         return;
