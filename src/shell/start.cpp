@@ -6,8 +6,8 @@
 #include "einstellungen.h"
 #include "frmpause.h"
 #include "frmstart.h"
-#include "pruefung.h"
 #include "melde.h"
+#include "pruefung.h"
 #include "schema.h"
 #include "sicherungslauf.h"
 #include "startzustand.h"
@@ -469,8 +469,10 @@ bool Programmstart::Form_Load() {
 
     // A file made before the searches had their indexes gets them once, while a notice shows.
     // Nothing happens when they are there, the file is busy or cannot be changed: the searches
-    // then work without them and the next start tries again.
-    IndexeErgaenzen(global().DbPfad);
+    // then work without them and the next start tries again. A file this user can only read is
+    // not even tried.
+    if (!nurLesen)
+        IndexeErgaenzen(global().DbPfad);
 
     // 7.
     UhrzeitEinrichten(m_haupt->eingabe->CmbAusAb);
