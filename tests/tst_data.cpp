@@ -1079,6 +1079,39 @@ private slots:
         }
     }
 
+    void importInstalliert() {
+        // Installed, the program folder is the system's: "import /i" creates the database in the
+        // user's data folder, making the folder, and leaves the program folder alone. A second
+        // call finds it and changes nothing.
+        QTemporaryDir wurzel;
+        const QString app = wurzel.filePath(QStringLiteral("usr/lib/vardel"));
+        QVERIFY(QDir().mkpath(app));
+        const QString daten = wurzel.filePath(QStringLiteral("daten"));
+        const QByteArray xdgVorher = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", daten.toUtf8());
+        einstellung::setzeDatenbankPfad(QString());
+        const QString ziel = daten + QStringLiteral("/vardel/vardel.dat");
+
+        SkriptDialoge d;
+        const int erster = anlage::interaktiv(app);
+        const QStringList nachErstem = bestand(daten);
+        const int zweiter = anlage::interaktiv(app);
+        if (xdgVorher.isNull())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", xdgVorher);
+
+        QCOMPARE(erster, 0);
+        QCOMPARE(schema::gefundeneVersion(ziel), std::optional<QString>(QStringLiteral("2.0")));
+        QCOMPARE(bestand(app), QStringList());
+        QCOMPARE(zweiter, 1);
+        QCOMPARE(bestand(daten), nachErstem);
+        QCOMPARE(d.aufrufe.size(), 2);
+        QVERIFY2(d.aufrufe.at(0).text.contains(ziel), qPrintable(d.aufrufe.at(0).text));
+        QVERIFY2(d.aufrufe.at(1).text.contains(QStringLiteral("Version 2.0")),
+                 qPrintable(d.aufrufe.at(1).text));
+    }
+
 private:
     static QString importProgramm() {
         const QString bin = qEnvironmentVariable("VARDEL_BIN_DIR");

@@ -1,6 +1,7 @@
 #include "einstellungen.h"
 
 #include "dialoge.h"
+#include "standardort.h"
 #include "startzustand.h"
 
 #include <QFile>
@@ -136,7 +137,7 @@ QString wirksamerDatenbankPfad(const QString& appPfad, QString* fehler) {
         *fehler = e.fehler;
     if (!e.fehler.isEmpty())
         return {};
-    return e.pfad.isEmpty() ? appPfad + QStringLiteral("/db/vardel.dat") : e.pfad;
+    return e.pfad.isEmpty() ? standardDatenbankPfad(appPfad) : e.pfad;
 }
 
 QString einstellungsDatei() {

@@ -22,9 +22,9 @@ Pfadeintrag leseDatenbankPfad();
 
 QString datenbankPfad(); // empty when absent (or unreadable: then the raw text)
 void setzeDatenbankPfad(const QString& pfad); // stored exactly as given
-// The database the program uses: the settings entry, or appPfad + "/db/vardel.dat" when the entry
-// is absent or empty. Empty, with the reason in fehler, when the entry cannot be read as one path:
-// never another file in its place.
+// The database the program uses: the settings entry, or the default place (standardort.h) when the
+// entry is absent or empty. Empty, with the reason in fehler, when the entry cannot be read as one
+// path: never another file in its place.
 QString wirksamerDatenbankPfad(const QString& appPfad, QString* fehler = nullptr);
 // The file the settings entry is written to.
 QString einstellungsDatei();

@@ -6,8 +6,10 @@
 #include "einstellungen.h"
 #include "frmpause.h"
 #include "frmstart.h"
+#include "melde.h"
 #include "pruefung.h"
 #include "schema.h"
+#include "sicherungslauf.h"
 #include "startzustand.h"
 #include "verbindung.h"
 #include "vorgaben.h"
@@ -205,6 +207,14 @@ bool ladeQtUebersetzung() {
 
 void setzeProgrammstarter(Programmstarter starter) {
     g_starter = std::move(starter);
+}
+
+void IndexeErgaenzen(const QString& dbPfad) {
+    if (schema::fehlendeIndexe(dbPfad) <= 0)
+        return;
+    Melde::zeige(QStringLiteral("Prüfe Daten !"));
+    schema::legeIndexeAn(dbPfad);
+    Melde::entlade();
 }
 
 FalscheVersion FalscheVersionDialog(const QString& appPfad) {
@@ -457,6 +467,13 @@ bool Programmstart::Form_Load() {
         return false;
     }
 
+    // A file made before the searches had their indexes gets them once, while a notice shows.
+    // Nothing happens when they are there, the file is busy or cannot be changed: the searches
+    // then work without them and the next start tries again. A file this user can only read is
+    // not even tried.
+    if (!nurLesen)
+        IndexeErgaenzen(global().DbPfad);
+
     // 7.
     UhrzeitEinrichten(m_haupt->eingabe->CmbAusAb);
     WannenEinrichten(m_haupt->eingabe->CmbWanVor);
@@ -468,5 +485,7 @@ bool Programmstart::Form_Load() {
     // Said once, before the clerk types anything that could not be stored.
     if (nurLesen)
         dialoge().hinweis(nurLesenText(global().DbPfad), Dialoge::Symbol::Ausruf);
+    // The first start of a day backs the database up in the background.
+    sicherungslauf::automatisch(global().DbPfad);
     return true;
 }

@@ -15,9 +15,10 @@ class frmStart;
 // ---- Program-wide module procedures ----
 
 // Sets the global start-up state: table and error-file names, AppPfad = appPfad, DbPfad from the
-// settings entry (or AppPfad + "/db/vardel.dat" when it is absent or empty). Hides the error-file
-// entries of the main window's "D&atenbank" menu when "fehler.log" is not in the data directory.
-// False (DbPfad empty, the message in fehler) when the settings entry cannot be read as one path.
+// settings entry (or the default place of standardort.h when it is absent or empty). Hides the
+// error-file entries of the main window's "D&atenbank" menu when "fehler.log" is not in the data
+// directory. False (DbPfad empty, the message in fehler) when the settings entry cannot be read as
+// one path.
 bool Initialisieren(frmStart* hauptfenster, const QString& appPfad, QString* fehler = nullptr);
 // True when the database at global().DbPfad opens, the field Version of the first record of
 // T_Version reads exactly "2.0" (as text), and the tables hold the fields the program needs
@@ -29,6 +30,8 @@ bool VersionPruefen();
 bool VersionPruefen(bool* nurLesen);
 // The notice shown once at start-up for a database this user can only read.
 QString nurLesenText(const QString& pfad);
+// Builds the search indexes an existing file lacks, under the notice window (only when some lack).
+void IndexeErgaenzen(const QString& dbPfad);
 // Processes pending window events anzahl × 1000 times.
 void Warten(qint16 anzahl);
 // True when pfad names an existing regular file that is not hidden (taken literally: "*" and "?"
