@@ -27,7 +27,8 @@ using namespace bench;
 
 namespace {
 
-const char* const kEinfuegen = "INSERT INTO \"T_Gesamt\" SELECT * FROM \"T_Gesamt\" WHERE rowid = 1";
+const char* const kEinfuegen =
+    "INSERT INTO \"T_Gesamt\" SELECT * FROM \"T_Gesamt\" WHERE rowid = 1";
 
 // One store the way the program does it, on a connection with the given sync setting.
 double speichere(const QString& pfad, const char* synchron) {

@@ -7,7 +7,9 @@
 #include "vorgaben.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -15,8 +17,6 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QVariantMap>
 
 namespace {
@@ -316,12 +316,18 @@ private slots:
     void langerTextGanz_data() {
         QTest::addColumn<QString>("box");
         QTest::addColumn<QString>("feld");
-        QTest::newRow("Text2(0) Mieter") << "Text2_0" << "M_Name";
-        QTest::newRow("Text2(2) Straße") << "Text2_2" << "M_Strasse";
-        QTest::newRow("Text3(0) Schlüssel") << "Text3_0" << "L_Schlüssel";
-        QTest::newRow("Text3(4) Auftrag vom") << "Text3_4" << "AuftragVom";
-        QTest::newRow("CmbWanVor") << "CmbWanVor" << "Wannenvorschlag";
-        QTest::newRow("CmbAusAb") << "CmbAusAb" << "AustauschAb";
+        QTest::newRow("Text2(0) Mieter") << "Text2_0"
+                                         << "M_Name";
+        QTest::newRow("Text2(2) Straße") << "Text2_2"
+                                         << "M_Strasse";
+        QTest::newRow("Text3(0) Schlüssel") << "Text3_0"
+                                            << "L_Schlüssel";
+        QTest::newRow("Text3(4) Auftrag vom") << "Text3_4"
+                                              << "AuftragVom";
+        QTest::newRow("CmbWanVor") << "CmbWanVor"
+                                   << "Wannenvorschlag";
+        QTest::newRow("CmbAusAb") << "CmbAusAb"
+                                  << "AustauschAb";
     }
     void langerTextGanz() {
         QFETCH(QString, box);
@@ -333,7 +339,7 @@ private slots:
         e.ChkLeerwohnung->setChecked(true);
         QLineEdit* ziel = box == QLatin1String("CmbWanVor")  ? e.CmbWanVor->lineEdit()
                           : box == QLatin1String("CmbAusAb") ? e.CmbAusAb->lineEdit()
-                                                              : e.findChild<QLineEdit*>(box);
+                                                             : e.findChild<QLineEdit*>(box);
         QVERIFY(ziel);
         QVERIFY(ziel->isEnabled());
         QString lang;
