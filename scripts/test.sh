@@ -10,5 +10,8 @@ bash "$top/scripts/start-cups.sh"
 # starting one here first makes a cluster that cannot start fail loudly before any test runs.
 bash "$top/scripts/pg-testcluster.sh" start /tmp/vardel-pg-probe
 bash "$top/scripts/pg-testcluster.sh" stop /tmp/vardel-pg-probe
+# The Debian package: built from this build, checked, installed, started as an ordinary user and
+# purged again.
+bash "$top/scripts/paket-test.sh"
 cd "$top/build"
 ctest --output-on-failure --timeout 600

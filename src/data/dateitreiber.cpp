@@ -4,6 +4,8 @@
 #include "treiber.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -11,6 +13,7 @@
 #include <QUrl>
 #include <QVariant>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace {
 
@@ -69,6 +72,20 @@ void sqlGrossGleich(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sqlite3_result_int(ctx, g == QByteArrayView(reinterpret_cast<const char*>(s), sn) ? 1 : 0);
 }
 
+// True when the file's header marks it as kept in WAL mode (read and write version 2).
+bool imWalModus(const QString& pfad) {
+    QFile f(pfad);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray kopf = f.read(20);
+    return kopf.size() == 20 && kopf.startsWith("SQLite format 3") && kopf.at(18) == 2 &&
+           kopf.at(19) == 2;
+}
+
+bool schreibbar(const QString& pfad) {
+    return ::access(QFile::encodeName(pfad).constData(), W_OK) == 0;
+}
+
 sqlite3* handleVon(const QSqlDatabase& db) {
     const QVariant v = db.driver() ? db.driver()->handle() : QVariant();
     if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
@@ -82,16 +99,34 @@ public:
 
     DbFehler fehler(const QSqlError& e) const override { return fehlerAus(e); }
 
-    DbFehler oeffne(QSqlDatabase& db, const Datenbankort& ort) override {
+    DbFehler oeffne(QSqlDatabase& db, const Datenbankort& ort, int warten,
+                    bool* nurLesen) override {
         const QString pfad = ort.pfad();
+        *nurLesen = false;
         if (pfad.isEmpty())
             return {14, QStringLiteral("unable to open database file"), DbFehler::Art::Verbindung};
-        // "mode=rw": a missing file fails instead of becoming a new, empty database.
+        // "mode=rw": a missing file fails instead of becoming a new, empty database. A file this
+        // user cannot change (or whose folder takes no journal) is opened for reading only, so
+        // that no store gets as far as a journal. SQLite reading a file in WAL mode puts "-wal"
+        // and "-shm" files beside it when there are none; for a file this user cannot change
+        // that would leave files of this user beside the shared file, so such a file is read as
+        // unchanging (no lock, nothing written). With no "-shm" file nobody works on it in WAL
+        // mode at this moment, and the next workstation that may write switches it back to the
+        // rollback journal.
+        const QFileInfo info(pfad);
+        const bool dateiSchreibbar = schreibbar(pfad);
+        *nurLesen = info.isFile() && (!dateiSchreibbar || !schreibbar(info.absolutePath()));
+        QString modus = QStringLiteral("mode=rw");
+        if (info.isFile() && !dateiSchreibbar) {
+            modus = QStringLiteral("mode=ro");
+            if (imWalModus(pfad) && !QFileInfo::exists(pfad + QStringLiteral("-shm")))
+                modus += QStringLiteral("&immutable=1");
+        }
         QUrl url = QUrl::fromLocalFile(pfad);
-        url.setQuery(QStringLiteral("mode=rw"));
+        url.setQuery(modus);
         db.setDatabaseName(url.toString(QUrl::FullyEncoded));
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1")
-                                 .arg(Verbindung::wartezeitMs()));
+        db.setConnectOptions(
+            QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(warten));
         if (!db.open()) {
             DbFehler f = fehlerAus(db.lastError());
             if (!f.istFehler())
@@ -101,22 +136,29 @@ public:
         sqlite3* h = handleVon(db);
         // Replaces the driver's plain busy timeout by the fair wait above (same waiting time).
         if (h)
-            sqlite3_busy_handler(h, warteAufDatei,
-                                 reinterpret_cast<void*>(qintptr(Verbindung::wartezeitMs())));
+            sqlite3_busy_handler(h, warteAufDatei, reinterpret_cast<void*>(qintptr(warten)));
         if (!registriereLike(h) ||
             sqlite3_create_function_v2(h, kGrossGleich, 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
                                        nullptr, sqlGrossGleich, nullptr, nullptr,
                                        nullptr) != SQLITE_OK)
             return {-1, QStringLiteral("Die Suchfunktionen ließen sich nicht einrichten.")};
+        // A store is reported only once it survives a power cut: with the rollback journal the
+        // commit is the journal's deletion, and "EXTRA" makes that deletion durable (the folder
+        // is synced) before COMMIT returns.
+        QSqlQuery sync(db);
+        sync.exec(QStringLiteral("PRAGMA synchronous=EXTRA"));
+        sync.finish();
         // Reading the journal mode also proves the file is a database. A file left in WAL mode
         // goes back to the rollback journal, which works on network shares.
-        QSqlQuery modus(db);
-        if (!modus.exec(QStringLiteral("PRAGMA journal_mode")) || !modus.next())
-            return fehlerAus(modus);
+        QSqlQuery journal(db);
+        if (!journal.exec(QStringLiteral("PRAGMA journal_mode")) || !journal.next())
+            return fehlerAus(journal);
         const bool wal =
-            modus.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
-        modus.finish();
-        if (wal) {
+            journal.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
+        journal.finish();
+        if (h && sqlite3_db_readonly(h, "main") == 1)
+            *nurLesen = true;
+        if (wal && !*nurLesen) {
             QSqlQuery umstellen(db);
             umstellen.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
         }
@@ -124,6 +166,12 @@ public:
     }
 
     bool lebt(QSqlDatabase&) override { return true; }
+
+    bool beginneLesen(QSqlDatabase& db) override {
+        sqlite3* h = handleVon(db);
+        return h && sqlite3_get_autocommit(h) &&
+               sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
 
     DbFehler beginne(QSqlDatabase& db) override {
         QSqlQuery q(db);
@@ -176,6 +224,16 @@ public:
 
     QString grossGleich(const QString& feldSql) const override {
         return QStringLiteral("%1(%2, ?)").arg(QLatin1String(kGrossGleich), feldSql);
+    }
+
+    bool nocaseIndexe() const override { return true; }
+
+    // A field of the file may hold any type, whatever its column says.
+    QString gekuerzt(const QString& feldSql, int n) const override {
+        return QStringLiteral("CASE WHEN typeof(%1) IN ('text', 'blob') THEN substr(%1, 1, %2) "
+                              "ELSE %1 END")
+            .arg(feldSql)
+            .arg(n);
     }
 
     // The write transaction (BEGIN IMMEDIATE) already keeps every other writer out.

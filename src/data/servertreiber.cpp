@@ -78,7 +78,9 @@ public:
         return f;
     }
 
-    DbFehler oeffne(QSqlDatabase& db, const Datenbankort& ort) override {
+    DbFehler oeffne(QSqlDatabase& db, const Datenbankort& ort, int wartezeitMs,
+                    bool* nurLesen) override {
+        *nurLesen = false;
         db.setHostName(ort.host());
         if (ort.port() > 0)
             db.setPort(ort.port());
@@ -107,7 +109,7 @@ public:
         // their actual pattern, so a prefix reads an index range.
         QSqlQuery q(db);
         if (!q.exec(QStringLiteral("SET lock_timeout = %1; SET plan_cache_mode = force_custom_plan")
-                        .arg(Verbindung::wartezeitMs())))
+                        .arg(wartezeitMs)))
             return fehler(q.lastError());
         // Letter case of umlauts and ß as the program sees it needs an ICU German collation.
         if (!q.exec(QStringLiteral("SELECT datlocprovider = 'i' AND daticulocale LIKE 'de%' FROM "
@@ -121,6 +123,20 @@ public:
                                    "'de-DE' TEMPLATE template0).")
                         .arg(ort.datenbank())};
         return {};
+    }
+
+    bool nocaseIndexe() const override { return false; }
+
+    // The server keeps each column's type: a text column holds texts only.
+    QString gekuerzt(const QString& feldSql, int n) const override {
+        return QStringLiteral("substr(%1, 1, %2)").arg(feldSql).arg(n);
+    }
+
+    // One snapshot for the reads of one action; ended before the action ends, so a grid never
+    // sits idle in a transaction.
+    bool beginneLesen(QSqlDatabase& db) override {
+        QSqlQuery q(db);
+        return q.exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
     }
 
     bool lebt(QSqlDatabase& db) override {

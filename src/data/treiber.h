@@ -8,12 +8,16 @@ class Treiber {
 public:
     virtual ~Treiber() = default;
 
-    // Opens db (already added with qtTreiber()) at ort and prepares the session.
-    virtual DbFehler oeffne(QSqlDatabase& db, const Datenbankort& ort) = 0;
+    // Opens db (already added with qtTreiber()) at ort and prepares the session; lock waits last
+    // at most wartezeitMs. nurLesen: set when this user can only read the database.
+    virtual DbFehler oeffne(QSqlDatabase& db, const Datenbankort& ort, int wartezeitMs,
+                            bool* nurLesen) = 0;
     virtual const char* qtTreiber() const = 0;
     virtual DbFehler fehler(const QSqlError& e) const = 0;
     // True when the connection still answers (file: always).
     virtual bool lebt(QSqlDatabase& db) = 0;
+    // Starts a read transaction (one snapshot) unless one is open; true when it started.
+    virtual bool beginneLesen(QSqlDatabase& db) = 0;
     // Starts a write transaction (the file refuses an empty file first).
     virtual DbFehler beginne(QSqlDatabase& db) = 0;
     virtual QString schluessel() const = 0;
@@ -22,6 +26,9 @@ public:
                                     QVariantList& parameter) const = 0;
     virtual QString grossGleich(const QString& feldSql) const = 0;
     virtual DbFehler sperreDublettentest(QSqlDatabase& db) = 0;
+    virtual QString gekuerzt(const QString& feldSql, int n) const = 0;
+    // True when the search indexes are built with SQLite's NOCASE collation.
+    virtual bool nocaseIndexe() const = 0;
 };
 
 std::unique_ptr<Treiber> dateiTreiber();

@@ -37,11 +37,13 @@ int Verbindung::wartezeitMs() {
     return g_wartezeitMs;
 }
 
-Verbindung::Verbindung(const QString& ort) : Verbindung(Datenbankort::aus(ort)) {}
+Verbindung::Verbindung(const QString& ort, int wartezeitMs)
+    : Verbindung(Datenbankort::aus(ort), wartezeitMs) {}
 
-Verbindung::Verbindung(const Datenbankort& ort)
+Verbindung::Verbindung(const Datenbankort& ort, int wartezeitMs)
     : m_ort(ort), m_treiber(ort.istServer() ? serverTreiber() : dateiTreiber()),
-      m_name(QStringLiteral("vardel-%1").arg(g_zaehler.fetchAndAddRelaxed(1))) {
+      m_name(QStringLiteral("vardel-%1").arg(g_zaehler.fetchAndAddRelaxed(1))),
+      m_warten(wartezeitMs < 0 ? g_wartezeitMs : wartezeitMs) {
     m_db = QSqlDatabase::addDatabase(QLatin1String(m_treiber->qtTreiber()), m_name);
     if (!ort.gueltig()) {
         m_fehler = {14, ort.fehler(), DbFehler::Art::Verbindung};
@@ -51,7 +53,7 @@ Verbindung::Verbindung(const Datenbankort& ort)
 }
 
 void Verbindung::oeffne() {
-    m_fehler = m_treiber->oeffne(m_db, m_ort);
+    m_fehler = m_treiber->oeffne(m_db, m_ort, m_warten, &m_nurLesen);
     if (m_fehler.istFehler())
         m_db.close();
 }
@@ -104,6 +106,29 @@ QString Verbindung::musterVergleich(const QString& feldSql, const QString& muste
 
 QString Verbindung::grossGleich(const QString& feldSql) const {
     return m_treiber->grossGleich(feldSql);
+}
+
+bool Verbindung::nocaseIndexe() const {
+    return m_treiber->nocaseIndexe();
+}
+
+QString Verbindung::gekuerzt(const QString& feldSql, int n) const {
+    return m_treiber->gekuerzt(feldSql, n);
+}
+
+QString Verbindung::sortierung(const QString& feldSql) const {
+    return m_treiber->nocaseIndexe() ? feldSql + QStringLiteral(" COLLATE NOCASE") : feldSql;
+}
+
+Lesetransaktion::Lesetransaktion(Verbindung& v) : m_v(v) {
+    m_offen = v.ok() && v.m_treiber->beginneLesen(v.db());
+}
+
+Lesetransaktion::~Lesetransaktion() {
+    if (m_offen) {
+        QSqlQuery q(m_v.db());
+        q.exec(QStringLiteral("COMMIT"));
+    }
 }
 
 DbFehler Verbindung::sperreDublettentest() {

@@ -46,15 +46,18 @@ struct Spalte {
 // missing path, a directory or a file that is not a database fails here already (fehler() set);
 // an empty file (0 bytes) opens as a database without tables, so reading T_Version fails. The one
 // change ever made on opening: a file found in WAL mode is switched back to the rollback journal
-// (WAL does not work on network shares).
+// (WAL does not work on network shares). A commit returns only once it is durable
+// (synchronous=EXTRA). A file this user cannot change opens for reading only and gets nothing put
+// beside it.
 //
 // A server: the database must use an ICU "de-DE" collation (letter case of umlauts and ß); every
 // wait for a lock is bounded by the same waiting time as for the file. A connection that broke
 // since the last action is opened again once before the next one (nochEinmalVerbunden()).
 class Verbindung {
 public:
-    explicit Verbindung(const QString& ort);
-    explicit Verbindung(const Datenbankort& ort);
+    // wartezeitMs: how long this connection waits for a lock (< 0: wartezeitMs()).
+    explicit Verbindung(const QString& ort, int wartezeitMs = -1);
+    explicit Verbindung(const Datenbankort& ort, int wartezeitMs = -1);
     ~Verbindung();
     Verbindung(const Verbindung&) = delete;
     Verbindung& operator=(const Verbindung&) = delete;
@@ -65,6 +68,9 @@ public:
     QSqlDatabase& db() { return m_db; }
     // The file's engine handle; null on a server.
     sqlite3* handle() const;
+    // True when this user can only read the database (the file, or its folder that takes the
+    // journal, cannot be changed): lookups work, every store fails.
+    bool nurLesen() const { return m_nurLesen; }
 
     // Classifies a failure of this connection's engine.
     DbFehler fehlerVon(const QSqlError& e) const;
@@ -91,6 +97,12 @@ public:
     // Inside a Schreibtransaktion: keeps other workstations' duplicate tests out until the
     // transaction ends, so that a test and the insert after it are one step.
     DbFehler sperreDublettentest();
+    // True when the search indexes use SQLite's NOCASE collation (prefix stretches serve them).
+    bool nocaseIndexe() const;
+    // The value of feldSql, a text cut after n characters (other values as they are).
+    QString gekuerzt(const QString& feldSql, int n) const;
+    // The text column feldSql as the indexes order it, for a header sort.
+    QString sortierung(const QString& feldSql) const;
 
     // How long a store waits for a lock, in milliseconds (default 10 000).
     static void setzeWartezeitMs(int ms);
@@ -98,6 +110,7 @@ public:
 
 private:
     friend class Schreibtransaktion;
+    friend class Lesetransaktion;
     void oeffne();
 
     Datenbankort m_ort;
@@ -105,6 +118,22 @@ private:
     QString m_name;
     QSqlDatabase m_db;
     DbFehler m_fehler;
+    int m_warten = 10000;
+    bool m_nurLesen = false;
+};
+
+// A few reads that must see the same state of the database, ended (and its lock released) when
+// destroyed; nothing when a transaction is already open.
+class Lesetransaktion {
+public:
+    explicit Lesetransaktion(Verbindung& v);
+    ~Lesetransaktion();
+    Lesetransaktion(const Lesetransaktion&) = delete;
+    Lesetransaktion& operator=(const Lesetransaktion&) = delete;
+
+private:
+    Verbindung& m_v;
+    bool m_offen = false;
 };
 
 // One short write transaction, rolled back when destroyed unless committed. The file: BEGIN

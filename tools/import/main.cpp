@@ -1,4 +1,5 @@
 #include "anlage.h"
+#include "sicherung.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -10,6 +11,8 @@
 //   import /neu PFAD [/demo]    at PFAD, without questions (/demo adds sample records); PFAD
 //                               may be an empty server database (postgresql://...)
 //   import /kopie QUELLE ZIEL   copies a database from a file to a server or back
+//   import /sicherung QUELLE ZIEL  a checked copy of the database QUELLE as the new file ZIEL
+//                               (for a nightly job; an existing ZIEL is never replaced)
 int main(int argc, char* argv[]) {
     QStringList a;
     for (int i = 1; i < argc; ++i)
@@ -36,8 +39,21 @@ int main(int argc, char* argv[]) {
         QCoreApplication app(argc, argv);
         return anlage::kopiere(a.at(1), a.at(2), out, err);
     }
+    if (a.size() == 3 && ist(a.at(0), "/sicherung")) {
+        QCoreApplication app(argc, argv);
+        const sicherung::Ergebnis e = sicherung::kopiere(a.at(1), a.at(2));
+        if (!e.ok) {
+            err << "Keine Sicherung: " << e.meldung << Qt::endl;
+            return 1;
+        }
+        out << "Sicherung erstellt: " << e.ziel << Qt::endl;
+        for (const auto& [tabelle, anzahl] : e.anzahlen)
+            out << "  " << tabelle << ": " << anzahl << Qt::endl;
+        return 0;
+    }
     err << "Aufruf: import /i" << Qt::endl
         << "        import /neu PFAD [/demo]" << Qt::endl
-        << "        import /kopie QUELLE ZIEL" << Qt::endl;
+        << "        import /kopie QUELLE ZIEL" << Qt::endl
+        << "        import /sicherung QUELLE ZIEL" << Qt::endl;
     return 2;
 }
