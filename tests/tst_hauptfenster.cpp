@@ -765,6 +765,9 @@ private slots:
         QTRY_VERIFY(f.isVisible() && f.isEnabled());
         QTRY_COMPARE(fokusName(), danach);
         QCOMPARE(f.focusWidget(), QApplication::focusWidget());
+        // A focus the access key moved shows its frame again.
+        if (art == QLatin1String("taste"))
+            QTRY_VERIFY(f.testAttribute(Qt::WA_KeyboardFocusChange));
         QVERIFY(!offenesGitter());
         DruckModul::setzeDrucker(nullptr);
     }
