@@ -343,6 +343,47 @@ private slots:
                  zelleOffen ? QStringList{QStringLiteral("Änderungen Speichern?")} : QStringList{});
     }
 
+    // Escape in a cell editor takes back the cell; Escape on the edited row takes back the row,
+    // and leaving it then asks nothing and changes nothing.
+    void escapeNimmtZurueck() {
+        TestDatenbank db;
+        kleineDaten(db);
+        SkriptDialoge d;
+        Haupt h;
+        auto* w = oeffne<frmAlles>(Fenster::Alles, h);
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        Tabellenansicht* t = w->grdDataGrid->Tabelle;
+        Tabellenmodell* m = w->modell();
+        const int name = m->spalteVon("M_Name");
+        const int ort = m->spalteVon("M_Wohnort");
+        t->setFocus(Qt::MouseFocusReason);
+        t->setCurrentIndex(m->index(0, name));
+        auto tippe = [&](const QString& text) {
+            QTest::keyClick(t, Qt::Key_F2);
+            QVERIFY(t->editorOffen());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+            QTest::keyClicks(QApplication::focusWidget(), text);
+        };
+        tippe(QStringLiteral("-Nord"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(!t->editorOffen()); // the editor hands its text over a moment later
+        QTest::keyClick(t, Qt::Key_Right);
+        QCOMPARE(t->currentIndex().column(), ort);
+        tippe(QStringLiteral("-Ost"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!t->editorOffen());
+        QCOMPARE(m->index(0, ort).data().toString(), QStringLiteral("Hamburg"));
+        QCOMPARE(m->index(0, name).data().toString(), QStringLiteral("Schröder-Nord"));
+        QTest::keyClick(t, Qt::Key_Escape);
+        QCOMPARE(m->index(0, name).data().toString(), QStringLiteral("Schröder"));
+        QVERIFY(!m->hatAenderungen());
+        QTest::keyClick(t, Qt::Key_Down);
+        verlasse(w, false);
+        QVERIFY(d.aufrufe.isEmpty());
+        QCOMPARE(db.wert("SELECT M_Name FROM T_Gesamt WHERE rowid = 1").toString(),
+                 QStringLiteral("Schröder"));
+    }
+
     // Leaving the window with an edited row asks too.
     void verlassenFragt() {
         TestDatenbank db;
