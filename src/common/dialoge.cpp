@@ -3,6 +3,7 @@
 #include "startzustand.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -85,6 +86,15 @@ std::optional<QString> QtDialoge::eingabe(const QString& prompt, const QString& 
 
 void QtDialoge::piep() {
     QApplication::beep();
+}
+
+std::optional<QString> QtDialoge::speicherort(const QString& titel, const QString& vorschlag,
+                                              const QString& filter) {
+    const QString pfad =
+        QFileDialog::getSaveFileName(QApplication::activeWindow(), titel, vorschlag, filter);
+    if (pfad.isEmpty())
+        return std::nullopt;
+    return pfad;
 }
 
 QString zitat(const QString& text) {

@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <limits>
 
 namespace {
 
@@ -40,10 +41,15 @@ QLabel* label(QWidget* eltern, const QString& name, const QString& text, int l, 
     return lb;
 }
 
+// Texts are stored as typed or pasted: a box never cuts one (a line edit's own limit is 32 767
+// characters).
+constexpr int kOhneGrenze = std::numeric_limits<int>::max();
+
 QLineEdit* textbox(QWidget* eltern, const QString& name, int l, int o, int b, int h,
                    const QColor* farbe = nullptr) {
     auto* t = setze(new QLineEdit(eltern), name, l, o, b, h);
     ohneAuswahlBeimTab(t);
+    t->setMaxLength(kOhneGrenze);
     if (farbe)
         faerbe(t, *farbe);
     return t;
@@ -190,8 +196,10 @@ Eingabe::Eingabe(QWidget* parent) : QWidget(parent) {
         ChkSchutz[k]->setEnabled(false);
     }
     CmbAusAb = setze(new QComboBox(Frame3), QStringLiteral("CmbAusAb"), 7800, 1760, 3135, 360);
-    for (QComboBox* c : {CmbWanVor, CmbAusAb})
+    for (QComboBox* c : {CmbWanVor, CmbAusAb}) {
         alsTippfeld(c);
+        c->lineEdit()->setMaxLength(kOhneGrenze);
+    }
     rtbBemerkung =
         setze(new QPlainTextEdit(Frame3), QStringLiteral("rtbBemerkung"), 7800, 2280, 3135, 615);
     rtbBemerkung->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

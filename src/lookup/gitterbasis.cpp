@@ -1,5 +1,7 @@
 #include "gitterbasis.h"
 
+#include <QScrollBar>
+
 #include "datensteuerung.h"
 #include "dialoge.h"
 #include "melde.h"
@@ -16,6 +18,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -186,6 +189,15 @@ GitterFenster::GitterFenster(Fenster f, QWidget* haupt, Eingabe* eingabe)
             &GitterFenster::grdDataGrid_HeadClick);
     connect(m_modell, &Tabellenmodell::wertAbgelehnt, this,
             [](const QString& meldung) { dialoge().hinweis(meldung, Dialoge::Symbol::Ausruf); });
+    // A read that failed while the rows were painted: the engine's message, and the rows are read
+    // again as soon as the clerk scrolls.
+    connect(m_modell, &Tabellenmodell::lesenFehlgeschlagen, this, [this] {
+        const DbFehler& f = m_modell->lesefehler();
+        dialoge().hinweis(QStringLiteral("Fehler: ") + QString::number(f.nummer) +
+                          QLatin1Char(' ') + f.beschreibung);
+    });
+    connect(t->verticalScrollBar(), &QScrollBar::valueChanged, m_modell,
+            &Tabellenmodell::erneutLesen);
     t->viewport()->installEventFilter(this);
     t->horizontalHeader()->viewport()->installEventFilter(this);
     t->installEventFilter(this);
@@ -210,6 +222,11 @@ GitterFenster::GitterFenster(Fenster f, QWidget* haupt, Eingabe* eingabe)
         M_D1[i]->setObjectName(QStringLiteral("M_D1_%1").arg(i));
         connect(M_D1[i], &QAction::triggered, this, [this, i] { M_D1_Click(i); });
     }
+    // Further entries stand between "Ü&bernehmen" and the separator before "&Beenden".
+    M_Csv = new QAction(QString::fromUtf8("Als CSV exportieren …"), M_D);
+    M_Csv->setObjectName(QStringLiteral("M_Csv"));
+    M_D->insertAction(M_D1[1], M_Csv);
+    connect(M_Csv, &QAction::triggered, this, &GitterFenster::AlsCsvExportieren);
     // The size is fixed; the subclass places its own controls in `client` before the load.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
@@ -430,6 +447,20 @@ void GitterFenster::loescheMarkierte() {
     for (int z : std::as_const(zeilen))
         if (!loescheZeile(z))
             break;
+}
+
+QList<int> GitterFenster::markierteZeilen() const {
+    QList<int> zeilen;
+    const qint64 n = m_modell->anzahl();
+    for (const QItemSelectionRange& r : grdDataGrid->Tabelle->selectionModel()->selection())
+        for (int z = r.top(); z <= r.bottom(); ++z)
+            if (z < n)
+                zeilen << z;
+    std::sort(zeilen.begin(), zeilen.end());
+    zeilen.erase(std::unique(zeilen.begin(), zeilen.end()), zeilen.end());
+    if (zeilen.isEmpty() && aktuelleZeile() >= 0)
+        zeilen << aktuelleZeile();
+    return zeilen;
 }
 
 void GitterFenster::zeigeFehler() {

@@ -196,6 +196,14 @@ frmAlles::frmAlles(QWidget* haupt, Eingabe* eingabe)
                    {"&Auftraggeber :", "&Wohnort :", "&Strasse :"},
                    {"M_Name", "M_Wohnort", "M_Strasse"},
                    3720}) {
+    M_AuswahlDrucken = new QAction(QString::fromUtf8("Auswahl drucken …"), M_D);
+    M_AuswahlDrucken->setObjectName(QStringLiteral("M_AuswahlDrucken"));
+    M_D->insertAction(M_D1[1], M_AuswahlDrucken);
+    connect(M_AuswahlDrucken, &QAction::triggered, this, &frmAlles::AuswahlDrucken);
+    M_AuswahlPdf = new QAction(QString::fromUtf8("Auswahl als PDF speichern …"), M_D);
+    M_AuswahlPdf->setObjectName(QStringLiteral("M_AuswahlPdf"));
+    M_D->insertAction(M_D1[1], M_AuswahlPdf);
+    connect(M_AuswahlPdf, &QAction::triggered, this, &frmAlles::AuswahlAlsPdf);
     Form_Load();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "druckauszug.h"
 #include "gitterfenster.h"
 
 #include <QMainWindow>
@@ -29,9 +30,14 @@ public:
     QMenu* mnudummy4;                 // "&Hilfe"
     QMenu* mnuDruckenDummy;           // "Drucken"
     std::array<QAction*, 5> mnuDrucken{};
+    // After "Drucker einrichten": a separator, "Seitenansicht …", "Als PDF speichern …".
+    QAction* mnuDruckenTrenner;
+    QAction* mnuSeitenansicht;
+    QAction* mnuPdf;
     QAction* mnudummy1; // separator before "Programm beenden"
     QAction* mnuEnde;
     std::array<QAction*, 6> mnuDB{};
+    QAction* mnuSicherung; // "Sicherung erstellen …", after "Bearbeiten"
     std::array<QAction*, 3> mnuHilfe{};
 
     QToolBar* Toolbar1;
@@ -62,6 +68,9 @@ public:
     void cmdAuftraggeber_Click(int index);
     void cmdMieter_Click(int index);
     void DruckerEinrichten();
+    void mnuSeitenansicht_Click();
+    void mnuPdf_Click();
+    void mnuSicherung_Click();
     void DruckeLeerBlatt(bool flag);
     void DruckeDatenBlatt();
     // Closes every window and ends the program.
@@ -95,6 +104,3 @@ private:
     QTimer* m_uhr = nullptr;
     std::array<QWidget*, 3> m_panels{};
 };
-
-// What the data print reads from the entry frames: their contents as they stand.
-DruckDaten druckDatenAus(const Eingabe& e);
