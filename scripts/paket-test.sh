@@ -23,6 +23,9 @@ fehler() {
 
 [ "$(id -u)" = 0 ] || fehler "muss als root laufen (installiert das Paket)"
 [ -x "$build/bin/vardel" ] || fehler "zuerst bauen: bash scripts/build.sh"
+# One run at a time on a machine: the package, the test user and /usr are shared by all checkouts.
+exec 9> /var/lock/vardel-paket-test.lock
+flock -w 1800 9 || fehler "ein anderer Lauf hält /var/lock/vardel-paket-test.lock"
 
 echo "== Paket bauen"
 arbeit="$(mktemp -d /tmp/vardel-paket.XXXXXX)"
