@@ -65,6 +65,12 @@ void SkriptDialoge::piep() {
     aufrufe.append({QStringLiteral("piep"), {}, {}, Symbol::Kein, {}, false});
 }
 
+std::optional<QString> SkriptDialoge::speicherort(const QString& titel, const QString& vorschlag,
+                                                  const QString& filter) {
+    aufrufe.append({QStringLiteral("datei"), titel, filter, Symbol::Kein, vorschlag, false});
+    return dateiAntworten.isEmpty() ? std::nullopt : dateiAntworten.takeFirst();
+}
+
 QStringList SkriptDialoge::texte() const {
     QStringList t;
     for (const Aufruf& a : aufrufe)

@@ -30,6 +30,7 @@ public:
     QList<Aufruf> aufrufe;
     QList<bool> fragAntworten;                      // popped by frage(); default Yes
     QList<std::optional<QString>> eingabeAntworten; // popped by eingabe(); default cancel
+    QList<std::optional<QString>> dateiAntworten;   // popped by speicherort(); default cancel
 
     void meldung(const QString& text) override;
     void hinweis(const QString& text, Symbol symbol, const QString& titel) override;
@@ -38,6 +39,9 @@ public:
     std::optional<QString> eingabe(const QString& prompt, const QString& titel,
                                    const QString& vorgabe) override;
     void piep() override;
+    // Recorded as "datei" with the title and the suggested path in vorgabe.
+    std::optional<QString> speicherort(const QString& titel, const QString& vorschlag,
+                                       const QString& filter) override;
 
     // Texts of all calls, in order.
     QStringList texte() const;

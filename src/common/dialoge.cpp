@@ -3,8 +3,11 @@
 #include "startzustand.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QStyle>
 
 namespace {
 
@@ -59,17 +62,39 @@ bool QtDialoge::frage(const QString& text, const QString& titel, Symbol symbol,
 
 std::optional<QString> QtDialoge::eingabe(const QString& prompt, const QString& titel,
                                           const QString& vorgabe) {
-    bool ok = false;
-    const QString antwort =
-        QInputDialog::getText(QApplication::activeWindow(), titelOderApp(titel),
-                              anzeigeText(prompt), QLineEdit::Normal, vorgabe, &ok);
-    if (!ok)
+    QInputDialog dlg(QApplication::activeWindow());
+    dlg.setInputMode(QInputDialog::TextInput);
+    dlg.setWindowTitle(titelOderApp(titel));
+    dlg.setLabelText(anzeigeText(prompt));
+    dlg.setTextValue(vorgabe);
+    // Wide enough for the whole title and a path of at least kSichtbareZeichen characters.
+    const QFontMetrics fm(dlg.font());
+    const int textBreite = fm.horizontalAdvance(QString(kSichtbareZeichen, QLatin1Char('w')));
+    if (auto* feld = dlg.findChild<QLineEdit*>())
+        feld->setMinimumWidth(textBreite +
+                              2 * feld->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) +
+                              fm.horizontalAdvance(QLatin1Char(' ')) * 2);
+    QFont titelSchrift = dlg.font();
+    titelSchrift.setBold(true);
+    const int titelBreite = QFontMetrics(titelSchrift).horizontalAdvance(dlg.windowTitle());
+    // Room beside the title for the window's icon and buttons.
+    dlg.setMinimumWidth(titelBreite + 160);
+    if (dlg.exec() != QDialog::Accepted)
         return std::nullopt;
-    return antwort;
+    return dlg.textValue();
 }
 
 void QtDialoge::piep() {
     QApplication::beep();
+}
+
+std::optional<QString> QtDialoge::speicherort(const QString& titel, const QString& vorschlag,
+                                              const QString& filter) {
+    const QString pfad =
+        QFileDialog::getSaveFileName(QApplication::activeWindow(), titel, vorschlag, filter);
+    if (pfad.isEmpty())
+        return std::nullopt;
+    return pfad;
 }
 
 QString zitat(const QString& text) {

@@ -21,10 +21,18 @@ public:
     // Yes/No question; returns true for Yes. An empty title shows the application title.
     virtual bool frage(const QString& text, const QString& titel = QString(),
                        Symbol symbol = Symbol::Frage, bool jaIstStandard = true) = 0;
+    // Characters of a typed path that an input box shows at least, besides its whole title.
+    static constexpr int kSichtbareZeichen = 80;
     // Input box; std::nullopt when cancelled.
     virtual std::optional<QString> eingabe(const QString& prompt, const QString& titel,
                                            const QString& vorgabe) = 0;
     virtual void piep() = 0;
+    // Save-file dialog (it asks itself before an existing file is replaced): the chosen path, or
+    // std::nullopt when cancelled. vorschlag is the suggested path, filter e.g. "PDF (*.pdf)".
+    virtual std::optional<QString>
+    speicherort(const QString& /*titel*/, const QString& /*vorschlag*/, const QString& /*filter*/) {
+        return std::nullopt;
+    }
 };
 
 // Message boxes through QMessageBox and QInputDialog.
@@ -37,6 +45,8 @@ public:
     std::optional<QString> eingabe(const QString& prompt, const QString& titel,
                                    const QString& vorgabe) override;
     void piep() override;
+    std::optional<QString> speicherort(const QString& titel, const QString& vorschlag,
+                                       const QString& filter) override;
 };
 
 // A typed text as a message quotes it: a long one is cut after 50 characters and marked with "…",

@@ -84,6 +84,21 @@ Fenstereinstellung einstellungVon(Fenster f) {
             {}};
 }
 
+Tabellenansicht::Tabellenansicht(QWidget* parent) : QTableView(parent) {
+    setTabKeyNavigation(false);
+}
+
+void Tabellenansicht::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    const bool weiter = hint == QAbstractItemDelegate::EditNextItem;
+    if (!weiter && hint != QAbstractItemDelegate::EditPreviousItem) {
+        QTableView::closeEditor(editor, hint);
+        return;
+    }
+    // Tab in a cell editor: the cell keeps its text and the focus leaves the table.
+    QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    focusNextPrevChild(weiter);
+}
+
 void Tabellenansicht::schliesseEditor() {
     if (state() != QAbstractItemView::EditingState)
         return;
@@ -207,6 +222,11 @@ GitterFenster::GitterFenster(Fenster f, QWidget* haupt, Eingabe* eingabe)
         M_D1[i]->setObjectName(QStringLiteral("M_D1_%1").arg(i));
         connect(M_D1[i], &QAction::triggered, this, [this, i] { M_D1_Click(i); });
     }
+    // Further entries stand between "Ü&bernehmen" and the separator before "&Beenden".
+    M_Csv = new QAction(QString::fromUtf8("Als CSV exportieren …"), M_D);
+    M_Csv->setObjectName(QStringLiteral("M_Csv"));
+    M_D->insertAction(M_D1[1], M_Csv);
+    connect(M_Csv, &QAction::triggered, this, &GitterFenster::AlsCsvExportieren);
     // The size is fixed; the subclass places its own controls in `client` before the load.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
@@ -427,6 +447,20 @@ void GitterFenster::loescheMarkierte() {
     for (int z : std::as_const(zeilen))
         if (!loescheZeile(z))
             break;
+}
+
+QList<int> GitterFenster::markierteZeilen() const {
+    QList<int> zeilen;
+    const qint64 n = m_modell->anzahl();
+    for (const QItemSelectionRange& r : grdDataGrid->Tabelle->selectionModel()->selection())
+        for (int z = r.top(); z <= r.bottom(); ++z)
+            if (z < n)
+                zeilen << z;
+    std::sort(zeilen.begin(), zeilen.end());
+    zeilen.erase(std::unique(zeilen.begin(), zeilen.end()), zeilen.end());
+    if (zeilen.isEmpty() && aktuelleZeile() >= 0)
+        zeilen << aktuelleZeile();
+    return zeilen;
 }
 
 void GitterFenster::zeigeFehler() {

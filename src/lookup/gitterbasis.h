@@ -35,14 +35,19 @@ struct Fenstereinstellung {
 };
 Fenstereinstellung einstellungVon(Fenster f);
 
-// The table of a grid window; the editor of the current cell can be closed from outside.
+// The table of a grid window; the editor of the current cell can be closed from outside. Tab and
+// Shift+Tab leave the table for the next or previous control of the window, also from an open
+// cell editor (whose text is kept); the arrow keys move between cells.
 class Tabellenansicht : public QTableView {
     Q_OBJECT
 public:
-    using QTableView::QTableView;
+    explicit Tabellenansicht(QWidget* parent = nullptr);
     // Hands a still open cell editor's text to the model and closes the editor.
     void schliesseEditor();
     bool editorOffen() const { return state() == QAbstractItemView::EditingState; }
+
+protected:
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 };
 
 // Bound grid with its caption bar.
@@ -72,6 +77,7 @@ public:
     Datensteuerung* Data1;
     QMenu* M_D;
     std::array<QAction*, 3> M_D1{}; // "Ü&bernehmen", separator, "&Beenden"
+    QAction* M_Csv;                 // "Als CSV exportieren …", after "Ü&bernehmen"
 
     // The row the data source stands on (-1: none, e.g. an empty result).
     int aktuelleZeile() const;
@@ -80,6 +86,11 @@ public:
     void Form_Activate();
     void Toolbar1_ButtonClick(const QString& key);
     void M_D1_Click(int index);
+    // "Als CSV exportieren …": the rows shown (filter and order as they are), all columns.
+    void AlsCsvExportieren();
+    // The rows the clerk selected (any selected cell counts its row), in the list's order; with
+    // nothing selected the current row.
+    QList<int> markierteZeilen() const;
     // Leaves the window: take-over first when asked for, then the main window comes back.
     void DatenUebernehmen(bool Uebernehmen);
     // Asks "Änderungen Speichern?" for the edited row and writes it on Yes; false when the

@@ -2,6 +2,7 @@
 
 #include "dialoge.h"
 #include "eingabe.h"
+#include "tippen.h"
 #include "twips.h"
 #include "uebernahme.h"
 
@@ -37,6 +38,7 @@ SuchFenster::SuchFenster(Fenster f, QWidget* haupt, Eingabe* eingabe, const Rahm
         Text1[i] = new QLineEdit(Frame1); // above its label where the two overlap
         Text1[i]->setObjectName(QStringLiteral("Text1_%1").arg(i));
         Text1[i]->setGeometry(twipsRect(text[i][0], text[i][1], text[i][2], text[i][3]));
+        ohneAuswahlBeimTab(Text1[i]);
         Label1[i]->setBuddy(Text1[i]);
     }
     Label1[1]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -194,6 +196,14 @@ frmAlles::frmAlles(QWidget* haupt, Eingabe* eingabe)
                    {"&Auftraggeber :", "&Wohnort :", "&Strasse :"},
                    {"M_Name", "M_Wohnort", "M_Strasse"},
                    3720}) {
+    M_AuswahlDrucken = new QAction(QString::fromUtf8("Auswahl drucken …"), M_D);
+    M_AuswahlDrucken->setObjectName(QStringLiteral("M_AuswahlDrucken"));
+    M_D->insertAction(M_D1[1], M_AuswahlDrucken);
+    connect(M_AuswahlDrucken, &QAction::triggered, this, &frmAlles::AuswahlDrucken);
+    M_AuswahlPdf = new QAction(QString::fromUtf8("Auswahl als PDF speichern …"), M_D);
+    M_AuswahlPdf->setObjectName(QStringLiteral("M_AuswahlPdf"));
+    M_D->insertAction(M_D1[1], M_AuswahlPdf);
+    connect(M_AuswahlPdf, &QAction::triggered, this, &frmAlles::AuswahlAlsPdf);
     Form_Load();
 }
 

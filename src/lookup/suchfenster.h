@@ -68,6 +68,13 @@ class frmAlles : public SuchFenster {
 public:
     frmAlles(QWidget* haupt, Eingabe* eingabe);
 
+    // "Auswahl drucken …" and "Auswahl als PDF speichern …", after "Als CSV exportieren …".
+    QAction* M_AuswahlDrucken;
+    QAction* M_AuswahlPdf;
+    // One complete sheet per selected order (markierteZeilen()), in one print job / one PDF.
+    void AuswahlDrucken();
+    void AuswahlAlsPdf();
+
 protected:
     void Uebernahme() override;
 };

@@ -578,47 +578,45 @@ QHash<QString, QVariant> Tabellenmodell::zeile(int zeile) {
     return werte;
 }
 
-bool Tabellenmodell::zeilen(int von, int bis, QList<QVector<QVariant>>& werte) {
+bool Tabellenmodell::liesZeilen(qint64 erste, int anzahl, std::vector<QVector<QVariant>>& zeilen) {
+    zeilen.assign(size_t(std::max(0, anzahl)), {});
     m_fehler = {};
-    werte.clear();
-    if (!m_v)
-        return false;
-    von = std::max(0, von);
-    bis = int(std::min<qint64>(bis, anzahl()));
+    if (!m_v || anzahl <= 0)
+        return m_v != nullptr;
     QVariantList ids;
-    for (int r = von; r < bis; ++r) {
+    QHash<qint64, int> platz;
+    for (int i = 0; i < anzahl; ++i) {
+        const qint64 r = erste + i;
+        // Asked for now: a page whose read failed before is tried again, and a failure is never
+        // taken for the end of the result.
         m_fehlSeiten.remove(r / kBlock);
-        const qint64 id = rowidVon(r);
+        const qint64 id = rowidVon(int(r));
         if (id == 0 && m_fehlSeiten.contains(r / kBlock)) {
             m_fehler = m_lesefehler;
             return false;
         }
-        if (id != 0)
+        if (id != 0) {
             ids << id;
+            platz.insert(id, i);
+        }
     }
     if (ids.isEmpty())
         return true;
-    QString platz = QStringLiteral("?");
-    platz += QStringLiteral(",?").repeated(ids.size() - 1);
+    QString marken = QStringLiteral("?");
+    marken += QStringLiteral(",?").repeated(ids.size() - 1);
     Anweisung a(m_v->handle(), QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid IN (%3)")
-                                   .arg(m_spaltenSql, schema::q(m_tabelle), platz));
+                                   .arg(m_spaltenSql, schema::q(m_tabelle), marken));
     a.binde(ids);
-    QHash<qint64, QVector<QVariant>> gelesen;
     const int n = int(m_felder.size());
     while (a.schritt()) {
-        QVector<QVariant> z(n);
+        QVector<QVariant>& z = zeilen[size_t(platz.value(a.ganzzahl(0)))];
+        z.resize(n);
         for (int c = 0; c < n; ++c)
             z[c] = a.wert(c + 1);
-        gelesen.insert(a.ganzzahl(0), z);
     }
     if (!a.ok()) {
         m_fehler = a.fehler();
         return false;
-    }
-    for (const QVariant& id : std::as_const(ids)) {
-        const auto it = gelesen.constFind(id.toLongLong());
-        if (it != gelesen.constEnd())
-            werte << *it;
     }
     return true;
 }

@@ -70,9 +70,10 @@ public:
     // (or the read failed: fehler() tells).
     QHash<QString, QVariant> zeile(int zeile);
     qint64 rowidVon(int zeile) const;
-    // The whole stored values of result rows von .. bis-1 (columns as felder()), read afresh in
-    // one finished query; rows gone meanwhile are left out. False (fehler() set) on a failure.
-    bool zeilen(int von, int bis, QList<QVector<QVariant>>& werte);
+    // The stored values of the result rows [erste, erste + anzahl), in result order and column
+    // order, read in one short query (for exports and prints); a row gone from the table comes
+    // back empty. False with fehler() set when the read failed.
+    bool liesZeilen(qint64 erste, int anzahl, std::vector<QVector<QVariant>>& zeilen);
     // True when the cell shows only the start of its value.
     bool gekuerzt(int zeile, int spalte) const;
 

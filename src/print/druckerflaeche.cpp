@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFontMetricsF>
+#include <QPaintEngine>
 #include <QPen>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -47,25 +48,42 @@ QString DruckerFlaeche::name() const {
 }
 
 bool DruckerFlaeche::bereit() {
-    if (m_zustand == Zustand::Offen)
-        return true;
+    if (m_zustand == Zustand::Offen) {
+        if (!m_seiteFertig)
+            return true;
+        m_seiteFertig = false;
+        if (m_drucker->newPage())
+            return true;
+        m_zustand = Zustand::Gescheitert;
+        m_gescheitert = true;
+        m_drucker->abort();
+        m_maler.end();
+        meldeDruckfehler();
+        return false;
+    }
     if (m_zustand == Zustand::Gescheitert)
         return false;
+    m_gescheitert = false;
+    // A preview draws into pictures of the pages: no printer is needed for it.
+    const bool vorschau = m_drucker && m_drucker->paintEngine() &&
+                          m_drucker->paintEngine()->type() == QPaintEngine::Picture;
 
     // A file to print into, or a printer queue that exists. A PDF printer without a file is what
     // QPrinter falls back to when there is no printer at all.
     const bool keinDrucker =
-        !m_drucker || (m_drucker->outputFileName().isEmpty() &&
+        !m_drucker || (!vorschau && m_drucker->outputFileName().isEmpty() &&
                        (m_drucker->outputFormat() != QPrinter::NativeFormat ||
                         QPrinterInfo::printerInfo(m_drucker->printerName()).isNull()));
     if (keinDrucker) {
         m_zustand = Zustand::Gescheitert;
+        m_gescheitert = true;
         dialoge().hinweis(QStringLiteral("Es ist kein Drucker eingerichtet.") + nichtGedruckt(),
                           Dialoge::Symbol::Ausruf);
         return false;
     }
     if (!m_maler.begin(m_drucker)) {
         m_zustand = Zustand::Gescheitert;
+        m_gescheitert = true;
         dialoge().hinweis(
             QStringLiteral("Der Drucker „%1“ kann nicht benutzt werden.").arg(name()) +
                 nichtGedruckt(),
@@ -78,6 +96,7 @@ bool DruckerFlaeche::bereit() {
 }
 
 void DruckerFlaeche::meldeDruckfehler() {
+    m_gescheitert = true;
     // A file written so far goes.
     if (!m_drucker->outputFileName().isEmpty())
         QFile::remove(m_drucker->outputFileName());
@@ -154,8 +173,32 @@ void DruckerFlaeche::textImRechteck(const QString& t, const QRect& punkte) {
 }
 
 void DruckerFlaeche::dokumentEnde() {
+    if (m_mehrseitig && m_zustand == Zustand::Offen) {
+        m_seiteFertig = true;
+        return;
+    }
+    m_seiteFertig = false;
     const bool fehler = m_zustand == Zustand::Offen && (!m_maler.end() || gescheitert(*m_drucker));
     m_zustand = Zustand::Geschlossen;
     if (fehler)
         meldeDruckfehler();
+}
+
+bool DruckerFlaeche::abschliessen() {
+    const bool mehrseitig = m_mehrseitig;
+    m_mehrseitig = false;
+    dokumentEnde();
+    m_mehrseitig = mehrseitig;
+    return !m_gescheitert;
+}
+
+void DruckerFlaeche::abbrechen() {
+    if (m_zustand == Zustand::Offen) {
+        m_drucker->abort();
+        m_maler.end();
+        if (!m_drucker->outputFileName().isEmpty())
+            QFile::remove(m_drucker->outputFileName());
+    }
+    m_zustand = Zustand::Geschlossen;
+    m_seiteFertig = false;
 }

@@ -27,6 +27,16 @@ public:
     QPrinter* drucker() const { return m_drucker; }
     bool dokumentOffen() const { return m_zustand == Zustand::Offen; }
 
+    // Several sheets in one document: dokumentEnde() then ends only the sheet, the next drawing
+    // operation starts a new page, and abschliessen() hands the whole document over.
+    void setzeMehrseitig(bool an) { m_mehrseitig = an; }
+    // Ends a document of several sheets; false when it failed (the clerk was told).
+    bool abschliessen();
+    // Drops the open document without a word (the clerk cancelled it); an output file goes.
+    void abbrechen();
+    // True when the current or last document failed.
+    bool fehlgeschlagen() const { return m_gescheitert; }
+
     void stiftbreite(int punkte) override { m_stift = punkte; }
     void linie(int x1, int y1, int x2, int y2) override;
     void rechteck(int x1, int y1, int x2, int y2) override;
@@ -54,6 +64,9 @@ private:
     QPrinter* m_drucker;
     QPainter m_maler;
     Zustand m_zustand = Zustand::Geschlossen;
+    bool m_mehrseitig = false;
+    bool m_seiteFertig = false;
+    bool m_gescheitert = false;
     int m_aufloesung = 300;
     int m_stift = 1;
     QFont m_schrift;

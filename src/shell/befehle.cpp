@@ -25,6 +25,7 @@ public:
         m_haupt->show();
         Melde::entlade();
         m_haupt->setEnabled(true);
+        m_haupt->activateWindow();
     }
     ZurueckZumHauptfenster(const ZurueckZumHauptfenster&) = delete;
     ZurueckZumHauptfenster& operator=(const ZurueckZumHauptfenster&) = delete;
@@ -43,24 +44,6 @@ template <std::size_t N> QStringList texte(const std::array<QLineEdit*, N>& feld
 
 } // namespace
 
-DruckDaten druckDatenAus(const Eingabe& e) {
-    DruckDaten d;
-    for (int i = 0; i < 5; ++i) {
-        d.Text2[i] = e.Text2[i]->text();
-        d.Text1[i] = e.Text1[i]->text();
-    }
-    for (int i = 0; i < 6; ++i)
-        d.Text3[i] = e.Text3[i]->text();
-    d.CmbAusAb = e.CmbAusAb->currentText();
-    d.CmbWanVor = e.CmbWanVor->currentText();
-    d.rtbBemerkung = e.rtbBemerkung->toPlainText();
-    d.OptOrt1 = e.OptOrt[1]->isChecked();
-    d.OptOrt2 = e.OptOrt[2]->isChecked();
-    d.OptTel0 = e.OptTel[0]->isChecked();
-    d.ChkLeerwohnung = e.ChkLeerwohnung->isChecked();
-    return d;
-}
-
 void frmStart::setzeBefehlsziele(Befehlsziele* z) {
     m_ziele = z;
 }
@@ -69,8 +52,27 @@ Befehlsziele& frmStart::ziele() const {
     return m_ziele ? *m_ziele : echteBefehlsziele();
 }
 
-template <typename F> void frmStart::pruefeDaten(F arbeit) {
+void frmStart::sperre() {
+    // Disabling moves the focus out of the window; it comes back in changeEvent().
+    if (isEnabled())
+        m_fokus = focusWidget();
     setEnabled(false);
+}
+
+void frmStart::changeEvent(QEvent* e) {
+    QMainWindow::changeEvent(e);
+    if (e->type() != QEvent::EnabledChange || !isEnabled() || !m_fokus)
+        return;
+    // A control that the command disabled (a vacant-flat box after a take-over) hands the focus
+    // on to the next control of the tab order.
+    if (QWidget* ziel = eingabe->fokusZiel(m_fokus))
+        ziel->setFocus(Qt::OtherFocusReason);
+    else if (m_fokus->isEnabled())
+        m_fokus->setFocus(Qt::OtherFocusReason);
+}
+
+template <typename F> void frmStart::pruefeDaten(F arbeit) {
+    sperre();
     Melde::zeige(QStringLiteral("Prüfe Daten !"));
     hide();
     QApplication::processEvents();
@@ -79,7 +81,7 @@ template <typename F> void frmStart::pruefeDaten(F arbeit) {
 }
 
 void frmStart::oeffneListe(lookup::Fenster f, const QStringList& filterTexte) {
-    setEnabled(false);
+    sperre();
     Melde::zeige(QStringLiteral("Daten werden sortiert")); // lets the notice paint
     QWidget* fenster = ziele().lade(f, this, eingabe, filterTexte);
     if (!fenster || fenster == this) {
@@ -87,6 +89,7 @@ void frmStart::oeffneListe(lookup::Fenster f, const QStringList& filterTexte) {
         Melde::entlade();
         show();
         setEnabled(true);
+        activateWindow();
         return;
     }
     hide();
@@ -199,6 +202,18 @@ void frmStart::DruckeLeerBlatt(bool flag) {
 
 void frmStart::DruckeDatenBlatt() {
     ziele().DruckeDaten(druckDatenAus(*eingabe), true);
+}
+
+void frmStart::mnuSeitenansicht_Click() {
+    ziele().Seitenansicht(druckDatenAus(*eingabe), this);
+}
+
+void frmStart::mnuPdf_Click() {
+    ziele().AlsPdfSpeichern(druckDatenAus(*eingabe));
+}
+
+void frmStart::mnuSicherung_Click() {
+    ziele().SicherungErstellen();
 }
 
 void frmStart::Ende() {

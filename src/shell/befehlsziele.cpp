@@ -1,10 +1,15 @@
 #include "befehlsziele.h"
 
 #include "auftrag.h"
+#include "ausgabe.h"
 #include "datenbankmenu.h"
 #include "druckmodul.h"
 #include "frminfo.h"
 #include "registrierung.h"
+#include "sicherungslauf.h"
+#include "startzustand.h"
+
+#include <QDate>
 
 void Befehlsziele::DSspeichern(Eingabe& e) {
     ::DSspeichern(e);
@@ -33,6 +38,18 @@ void Befehlsziele::DruckeDaten(const DruckDaten& d, bool flag) {
 
 void Befehlsziele::DruckerEinrichten(QWidget* parent) {
     DruckModul::DruckerEinrichten(parent);
+}
+
+void Befehlsziele::Seitenansicht(const DruckDaten& d, QWidget* parent) {
+    ausgabe::Seitenansicht(d, parent);
+}
+
+void Befehlsziele::AlsPdfSpeichern(const DruckDaten& d) {
+    ausgabe::AlsPdfSpeichern({d}, ausgabe::pdfVorschlag(d.Text2[0], QDate::currentDate()));
+}
+
+void Befehlsziele::SicherungErstellen() {
+    sicherungslauf::SicherungErstellen(global().DbPfad);
 }
 
 void Befehlsziele::Verzeichniseinstellungen() {

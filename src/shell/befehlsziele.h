@@ -23,6 +23,11 @@ public:
     virtual void DruckeFormular(bool flag);
     virtual void DruckeDaten(const DruckDaten& d, bool flag);
     virtual void DruckerEinrichten(QWidget* parent);
+    // "Seitenansicht …" and "Als PDF speichern …" of the complete sheet with d.
+    virtual void Seitenansicht(const DruckDaten& d, QWidget* parent);
+    virtual void AlsPdfSpeichern(const DruckDaten& d);
+    // "Sicherung erstellen …" of the database in use.
+    virtual void SicherungErstellen();
     virtual void Verzeichniseinstellungen();
     virtual bool KopiereDatei();
     virtual bool LoescheFehler();

@@ -92,6 +92,13 @@ frmStart::frmStart(QWidget* parent) : QMainWindow(parent) {
     mnuDrucken[2] = mnuDruckenDummy->addAction(QStringLiteral("Alles"));
     mnuDrucken[3] = mnuDruckenDummy->addSeparator();
     mnuDrucken[4] = mnuDruckenDummy->addAction(QStringLiteral("Drucker einrichten"));
+    mnuDruckenTrenner = mnuDruckenDummy->addSeparator();
+    mnuSeitenansicht = mnuDruckenDummy->addAction(QString::fromUtf8("Seitenansicht …"));
+    mnuSeitenansicht->setObjectName(QStringLiteral("mnuSeitenansicht"));
+    connect(mnuSeitenansicht, &QAction::triggered, this, [this] { mnuSeitenansicht_Click(); });
+    mnuPdf = mnuDruckenDummy->addAction(QString::fromUtf8("Als PDF speichern …"));
+    mnuPdf->setObjectName(QStringLiteral("mnuPdf"));
+    connect(mnuPdf, &QAction::triggered, this, [this] { mnuPdf_Click(); });
     mnudummy1 = mnuDatei[0]->addSeparator();
     mnuEnde = mnuDatei[0]->addAction(QStringLiteral("Programm beenden"));
     mnuEnde->setObjectName(QStringLiteral("mnuEnde"));
@@ -105,6 +112,11 @@ frmStart::frmStart(QWidget* parent) : QMainWindow(parent) {
     mnuDB[3] = mnuDatei[1]->addSeparator();
     mnuDB[4] = mnuDatei[1]->addAction(QStringLiteral("FehlerExportieren"));
     mnuDB[5] = mnuDatei[1]->addAction(QStringLiteral("Fehler löschen"));
+    // Between "Bearbeiten" and the error-file entries, which keep their indices.
+    mnuSicherung = new QAction(QString::fromUtf8("Sicherung erstellen …"), mnuDatei[1]);
+    mnuSicherung->setObjectName(QStringLiteral("mnuSicherung"));
+    mnuDatei[1]->insertAction(mnuDB[3], mnuSicherung);
+    connect(mnuSicherung, &QAction::triggered, this, [this] { mnuSicherung_Click(); });
 
     mnudummy4 = menuBar()->addMenu(QStringLiteral("&Hilfe"));
     mnudummy4->setObjectName(QStringLiteral("mnudummy4"));

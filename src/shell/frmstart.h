@@ -1,8 +1,10 @@
 #pragma once
 
+#include "druckauszug.h"
 #include "gitterfenster.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QStringList>
 #include <array>
 
@@ -28,9 +30,14 @@ public:
     QMenu* mnudummy4;                 // "&Hilfe"
     QMenu* mnuDruckenDummy;           // "Drucken"
     std::array<QAction*, 5> mnuDrucken{};
+    // After "Drucker einrichten": a separator, "Seitenansicht …", "Als PDF speichern …".
+    QAction* mnuDruckenTrenner;
+    QAction* mnuSeitenansicht;
+    QAction* mnuPdf;
     QAction* mnudummy1; // separator before "Programm beenden"
     QAction* mnuEnde;
     std::array<QAction*, 6> mnuDB{};
+    QAction* mnuSicherung; // "Sicherung erstellen …", after "Bearbeiten"
     std::array<QAction*, 3> mnuHilfe{};
 
     QToolBar* Toolbar1;
@@ -61,6 +68,9 @@ public:
     void cmdAuftraggeber_Click(int index);
     void cmdMieter_Click(int index);
     void DruckerEinrichten();
+    void mnuSeitenansicht_Click();
+    void mnuPdf_Click();
+    void mnuSicherung_Click();
     void DruckeLeerBlatt(bool flag);
     void DruckeDatenBlatt();
     // Closes every window and ends the program.
@@ -69,11 +79,19 @@ public:
     // The targets of the commands (nullptr: the real ones).
     void setzeBefehlsziele(Befehlsziele* ziele);
 
+    // The control that gets the focus back when the window is enabled again after a command
+    // (nullptr: none remembered).
+    QWidget* gemerkterFokus() const { return m_fokus; }
+
 protected:
     void closeEvent(QCloseEvent* e) override;
+    // Enabled again after a command: the focus goes back where it was before the command.
+    void changeEvent(QEvent* e) override;
 
 private:
     Befehlsziele& ziele() const;
+    // Remembers the control that has the focus and disables the window for a command.
+    void sperre();
     // Storing and registering: the main window stays hidden and disabled behind the notice
     // window while arbeit runs, and always comes back visible and enabled.
     template <typename F> void pruefeDaten(F arbeit);
@@ -82,9 +100,7 @@ private:
     void zeigeUhrzeit();
 
     Befehlsziele* m_ziele = nullptr;
+    QPointer<QWidget> m_fokus;
     QTimer* m_uhr = nullptr;
     std::array<QWidget*, 3> m_panels{};
 };
-
-// What the data print reads from the entry frames: their contents as they stand.
-DruckDaten druckDatenAus(const Eingabe& e);

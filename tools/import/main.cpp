@@ -1,4 +1,5 @@
 #include "anlage.h"
+#include "sicherung.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -8,6 +9,8 @@
 // The companion program "import": creates a fresh database, never changes an existing file.
 //   import /i                   at the place the program looks for it, with a message box
 //   import /neu PFAD [/demo]    at PFAD, without questions (/demo adds sample records)
+//   import /sicherung QUELLE ZIEL  a checked copy of the database QUELLE as the new file ZIEL
+//                               (for a nightly job; an existing ZIEL is never replaced)
 int main(int argc, char* argv[]) {
     QStringList a;
     for (int i = 1; i < argc; ++i)
@@ -30,6 +33,20 @@ int main(int argc, char* argv[]) {
         QCoreApplication app(argc, argv);
         return anlage::ohneFragen(a.at(1), a.size() == 3, out, err);
     }
-    err << "Aufruf: import /i" << Qt::endl << "        import /neu PFAD [/demo]" << Qt::endl;
+    if (a.size() == 3 && ist(a.at(0), "/sicherung")) {
+        QCoreApplication app(argc, argv);
+        const sicherung::Ergebnis e = sicherung::kopiere(a.at(1), a.at(2));
+        if (!e.ok) {
+            err << "Keine Sicherung: " << e.meldung << Qt::endl;
+            return 1;
+        }
+        out << "Sicherung erstellt: " << e.ziel << Qt::endl;
+        for (const auto& [tabelle, anzahl] : e.anzahlen)
+            out << "  " << tabelle << ": " << anzahl << Qt::endl;
+        return 0;
+    }
+    err << "Aufruf: import /i" << Qt::endl
+        << "        import /neu PFAD [/demo]" << Qt::endl
+        << "        import /sicherung QUELLE ZIEL" << Qt::endl;
     return 2;
 }

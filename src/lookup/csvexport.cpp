@@ -1,0 +1,193 @@
+#include "csvexport.h"
+
+#include "dialoge.h"
+#include "gitterbasis.h"
+#include "startzustand.h"
+#include "tabellenmodell.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QDir>
+#include <QProgressDialog>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace lookup {
+
+namespace csv {
+
+namespace {
+
+// Rows read per page.
+constexpr int kSeite = 1000;
+
+bool brauchtAnfuehrung(const QString& t) {
+    for (const QChar c : t)
+        if (c == QLatin1Char(';') || c == QLatin1Char('"') || c == QLatin1Char('\n') ||
+            c == QLatin1Char('\r'))
+            return true;
+    return false;
+}
+
+bool wieFormel(const QString& t) {
+    if (t.isEmpty())
+        return false;
+    switch (t.at(0).unicode()) {
+    case '=':
+    case '+':
+    case '-':
+    case '@':
+    case '\t':
+    case '\r':
+    case '\'':
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool istJaNein(const QString& feld) {
+    static const QStringList felder = {QStringLiteral("Telefonisch"), QStringLiteral("Leerwohnung"),
+                                       QStringLiteral("M_Privat"), QStringLiteral("A_Privat")};
+    return felder.contains(feld);
+}
+
+QString feld(const QVariant& wert, Art art) {
+    if (!wert.isValid() || wert.isNull())
+        return QString();
+    QString t;
+    const bool zahl = wert.typeId() == QMetaType::LongLong || wert.typeId() == QMetaType::Int ||
+                      wert.typeId() == QMetaType::Double;
+    if (art == Art::JaNein && zahl) {
+        t = wert.toLongLong() != 0 ? QStringLiteral("Ja") : QStringLiteral("Nein");
+    } else if (art == Art::Datum) {
+        const QDate d = QDate::fromString(wert.toString(), QStringLiteral("yyyy-MM-dd"));
+        t = d.isValid() ? d.toString(QStringLiteral("dd.MM.yyyy")) : wert.toString();
+    } else if (zahl) {
+        // A decimal number with the German comma; whole numbers as they are.
+        t = wert.typeId() == QMetaType::Double ? QString::number(wert.toDouble(), 'g', 15)
+                                                     .replace(QLatin1Char('.'), QLatin1Char(','))
+                                               : QString::number(wert.toLongLong());
+        return t;
+    } else {
+        t = wert.toString();
+    }
+    if (art != Art::JaNein && wieFormel(t))
+        t.prepend(QLatin1Char('\''));
+    if (brauchtAnfuehrung(t)) {
+        t.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        t = QLatin1Char('"') + t + QLatin1Char('"');
+    }
+    return t;
+}
+
+QString zeile(const QStringList& felder) {
+    return felder.join(QLatin1Char(';')) + QStringLiteral("\r\n");
+}
+
+Ausgang exportiere(Tabellenmodell& m, const QStringList& datumsFelder, const QString& ziel,
+                   const std::function<bool(qint64, qint64)>& weiter, QString* fehler) {
+    auto scheitern = [&](const QString& text) {
+        if (fehler)
+            *fehler = text + vbCrLf + QStringLiteral("Die CSV-Datei wurde nicht gespeichert.");
+        return Ausgang::Fehler;
+    };
+    QSaveFile datei(ziel);
+    // A folder on a network share may not allow the rename; writing straight is then refused too.
+    if (!datei.open(QIODevice::WriteOnly))
+        return scheitern(
+            QStringLiteral("„%1“ lässt sich nicht schreiben (%2).").arg(ziel, datei.errorString()));
+    const QStringList& namen = m.felder();
+    QVector<Art> arten;
+    QStringList kopf;
+    for (const QString& n : namen) {
+        arten << (datumsFelder.contains(n) ? Art::Datum : (istJaNein(n) ? Art::JaNein : Art::Text));
+        kopf << feld(n, Art::Text);
+    }
+    QByteArray puffer("\xEF\xBB\xBF");
+    puffer += zeile(kopf).toUtf8();
+    const qint64 gesamt = m.anzahl();
+    std::vector<QVector<QVariant>> seite;
+    QStringList felder;
+    for (qint64 ab = 0; ab < gesamt; ab += kSeite) {
+        const int n = int(std::min<qint64>(kSeite, gesamt - ab));
+        if (!m.liesZeilen(ab, n, seite)) {
+            datei.cancelWriting();
+            return scheitern(QStringLiteral("Die Daten ließen sich nicht lesen (%1 %2).")
+                                 .arg(m.fehler().nummer)
+                                 .arg(m.fehler().beschreibung));
+        }
+        QString text;
+        for (const QVector<QVariant>& z : seite) {
+            if (z.isEmpty())
+                continue; // deleted meanwhile by another workstation
+            felder.clear();
+            for (int c = 0; c < z.size(); ++c)
+                felder << feld(z[c], arten.value(c));
+            text += zeile(felder);
+        }
+        puffer += text.toUtf8();
+        if (datei.write(puffer) != puffer.size()) {
+            datei.cancelWriting();
+            return scheitern(QStringLiteral("„%1“ ließ sich nicht vollständig schreiben (%2).")
+                                 .arg(ziel, datei.errorString()));
+        }
+        puffer.clear();
+        if (weiter && !weiter(ab + n, gesamt)) {
+            datei.cancelWriting();
+            return Ausgang::Abgebrochen;
+        }
+    }
+    if (!puffer.isEmpty() && datei.write(puffer) != puffer.size()) {
+        datei.cancelWriting();
+        return scheitern(QStringLiteral("„%1“ ließ sich nicht vollständig schreiben (%2).")
+                             .arg(ziel, datei.errorString()));
+    }
+    if (!datei.commit())
+        return scheitern(QStringLiteral("„%1“ ließ sich nicht vollständig schreiben (%2).")
+                             .arg(ziel, datei.errorString()));
+    return Ausgang::Gespeichert;
+}
+
+QString vorschlag(const QString& titel, const QDate& tag) {
+    QString ordner = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (ordner.isEmpty())
+        ordner = QDir::homePath();
+    QString name =
+        QStringLiteral("%1 %2.csv").arg(titel, tag.toString(QStringLiteral("dd.MM.yyyy")));
+    name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    return QDir(ordner).filePath(name);
+}
+
+} // namespace csv
+
+void GitterFenster::AlsCsvExportieren() {
+    zeileVerlassen();
+    const std::optional<QString> ziel = dialoge().speicherort(
+        QStringLiteral("Als CSV exportieren"), csv::vorschlag(m_e.basisTitel, QDate::currentDate()),
+        QStringLiteral("CSV-Dateien (*.csv)"));
+    if (!ziel)
+        return;
+    QProgressDialog fortschritt(QStringLiteral("Die Datensätze werden exportiert …"),
+                                QStringLiteral("Abbrechen"), 0, 1000, this);
+    fortschritt.setWindowTitle(QStringLiteral("Als CSV exportieren"));
+    fortschritt.setWindowModality(Qt::WindowModal);
+    fortschritt.setMinimumDuration(400);
+    fortschritt.setAutoReset(false);
+    fortschritt.setAutoClose(false);
+    QString fehler;
+    const csv::Ausgang a = csv::exportiere(
+        *m_modell, m_e.datumsFelder, *ziel,
+        [&fortschritt](qint64 fertig, qint64 gesamt) {
+            fortschritt.setValue(gesamt > 0 ? int(fertig * 1000 / gesamt) : 1000);
+            return !fortschritt.wasCanceled();
+        },
+        &fehler);
+    fortschritt.close();
+    if (a == csv::Ausgang::Fehler)
+        dialoge().hinweis(fehler, Dialoge::Symbol::Ausruf);
+}
+
+} // namespace lookup
