@@ -914,9 +914,9 @@ private slots:
         QVERIFY(!(m->flags(zelle) & Qt::ItemIsEditable));
         QVERIFY(m->flags(m->index(0, m->spalteVon("M_Name"))) & Qt::ItemIsEditable);
         QCOMPARE(m->zeile(0).value("BemErkung").toString(), lang);
-        QList<QVector<QVariant>> zeilen;
-        QVERIFY(m->zeilen(0, 1, zeilen));
-        QCOMPARE(zeilen.size(), 1);
+        std::vector<QVector<QVariant>> zeilen;
+        QVERIFY(m->liesZeilen(0, 1, zeilen));
+        QCOMPARE(zeilen.size(), size_t(1));
         QCOMPARE(zeilen[0][zelle.column()].toString(), lang);
         verlasse(w, false);
     }
