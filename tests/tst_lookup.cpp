@@ -277,6 +277,42 @@ private slots:
         QCOMPARE(d.aufrufe.size(), 1);
     }
 
+    // The grid takes a date in the same forms as the main window; two-digit years 00-29 are
+    // 20xx, 30-99 are 19xx.
+    void datumImGitter_data() {
+        QTest::addColumn<QString>("getippt");
+        QTest::addColumn<QString>("gespeichert"); // empty: refused
+        QTest::newRow("vierstellig") << "3.1.2027"
+                                     << "2027-01-03";
+        QTest::newRow("zweistellig 20xx") << "24.12.29"
+                                          << "2029-12-24";
+        QTest::newRow("zweistellig 19xx") << "1.1.99"
+                                          << "1999-01-01";
+        QTest::newRow("gespeicherte Form") << "2026-12-24"
+                                           << "2026-12-24";
+        QTest::newRow("ohne Jahr") << "24.12."
+                                   << "";
+        QTest::newRow("kein Tag") << "31.02.2027"
+                                  << "";
+    }
+    void datumImGitter() {
+        QFETCH(QString, getippt);
+        QFETCH(QString, gespeichert);
+        TestDatenbank db;
+        kleineDaten(db);
+        SkriptDialoge d;
+        d.fragAntworten << true;
+        Haupt h;
+        auto* w = oeffne<frmAlles>(Fenster::Alles, h);
+        Tabellenmodell* m = w->modell();
+        const bool genommen = m->setData(m->index(0, m->spalteVon("AustauschAm")), getippt);
+        QCOMPARE(genommen, !gespeichert.isEmpty());
+        w->setzeAktuelleZeile(1);
+        const QString am = db.wert("SELECT AustauschAm FROM T_Gesamt WHERE rowid = 1").toString();
+        QCOMPARE(am, gespeichert.isEmpty() ? QStringLiteral("2026-12-21") : gespeichert);
+        verlasse(w, false);
+    }
+
     // A value that does not fit its column is refused at once, with a message.
     void falscherWert() {
         TestDatenbank db;

@@ -1,6 +1,7 @@
 #include "tabellenmodell.h"
 
 #include "anweisung.h"
+#include "datumseingabe.h"
 #include "dialoge.h"
 #include "schema.h"
 
@@ -702,16 +703,14 @@ bool Tabellenmodell::wandle(int spalte, const QString& text, QVariant& wert,
     }
     const QString feld = m_felder.value(spalte);
     if (m_datum.value(spalte)) {
-        const QString t = text.trimmed();
-        QDate d = QDate::fromString(t, QStringLiteral("d.M.yyyy"));
-        if (!d.isValid())
-            d = QDate::fromString(t, kIsoFormat);
-        if (!d.isValid()) {
+        // The same date forms as the main window, two-digit years included.
+        const std::optional<QDate> d = leseDatum(text);
+        if (!d) {
             meldung = QStringLiteral("\"%1\" ist kein Datum für das Feld %2 (Beispiel: %3).")
                           .arg(zitat(text), feld, QDate(2026, 12, 21).toString(kAnzeigeFormat));
             return false;
         }
-        wert = d.toString(kIsoFormat);
+        wert = d->toString(kIsoFormat);
         return true;
     }
     if (m_ganzzahl.value(spalte)) {
