@@ -9,10 +9,13 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTextStream>
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <random>
 #include <sqlite3.h>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -200,22 +203,110 @@ const std::vector<const char*> kBemerkungen = {
     "Nur vormittags erreichbar.\r\nSchlüssel beim Hausmeister.",
 };
 
+// Syllables from which the generator forms further surnames, towns and streets, so that the file
+// has thousands of each (a few very common, most rare) and a prefix filter finds what it would
+// find in a real register.
+const std::vector<const char*> kAnlaut = {
+    "Ha",  "Be",  "Kra",  "Lin", "Wei", "Ro",   "Sto",  "Bra", "Mü",  "Kö", "Schö", "Fri",
+    "Gro", "Hü",  "Lö",   "Wa",  "Zi",  "Ne",   "Pe",   "Dö",  "Ja",  "Ku", "Bä",   "Ri",
+    "Sa",  "Ste", "Schm", "Ma",  "Bu",  "Ho",   "Ge",   "Le",  "Tra", "Ö",  "Ü",    "Ä",
+    "Gla", "Hei", "Pfa",  "Ka",  "Ei",  "Schu", "Spre", "Dre", "Vo",  "Wi", "Kle",  "Sta"};
+const std::vector<const char*> kMitte = {"n",  "l",  "r",  "ck", "tz",  "ss", "ß", "m",
+                                         "rg", "nd", "ch", "h",  "sch", "st", "b", "d"};
+const std::vector<const char*> kNamensEnde = {
+    "er",   "mann",  "ert", "el", "ke",   "ner",  "berg", "feld",  "ling", "hoff",
+    "haus", "inger", "s",   "en", "rich", "bold", "ler",  "meier", "ow",   "ski"};
+const std::vector<const char*> kOrtsEnde = {"dorf",    "hausen", "stadt", "burg",  "berg", "heim",
+                                            "feld",    "au",     "bach",  "ingen", "rode", "hagen",
+                                            "kirchen", "walde",  "stedt", "leben"};
+const std::vector<const char*> kStrassenEnde = {"straße", "weg",  "allee", "platz", "ring",
+                                                "gasse",  "str.", "damm",  "steig", "ufer"};
+
+// Weights 1, 1/2, 1/3, ...: the first entries are the common ones (Zipf).
+std::vector<double> zipf(size_t n, double s) {
+    std::vector<double> g(n);
+    for (size_t i = 0; i < n; ++i)
+        g[i] = 1.0 / std::pow(double(i + 1), s);
+    return g;
+}
+
 class Zufall {
 public:
     explicit Zufall(std::uint64_t saat) : m_gen(saat) {
-        std::vector<int> g;
+        // Surnames: the common German ones first, then formed ones, about 5 000 in all.
+        m_nachnamen.assign(kNachnamen.begin(), kNachnamen.end());
+        std::unordered_set<std::string> da(m_nachnamen.begin(), m_nachnamen.end());
+        for (const char* a : kAnlaut)
+            for (const char* m : kMitte)
+                for (const char* e : kNamensEnde) {
+                    std::string n = std::string(a) + m + e;
+                    if (da.insert(n).second)
+                        m_gebildet.push_back(n);
+                }
+        std::shuffle(m_gebildet.begin(), m_gebildet.end(), m_gen);
+        for (size_t i = 0; i < m_gebildet.size() && m_nachnamen.size() < 5000; ++i)
+            m_nachnamen.push_back(m_gebildet[i]);
+        const std::vector<double> gn = zipf(m_nachnamen.size(), 0.6);
+        m_nachnamenVerteilung = std::discrete_distribution<int>(gn.begin(), gn.end());
+        // Towns: the large cities with their shares, then about 950 smaller places.
         for (const Ort& o : kOrte)
-            g.push_back(o.gewicht);
-        m_orte = std::discrete_distribution<int>(g.begin(), g.end());
+            m_orte.push_back({o.name, o.vorwahl});
+        std::vector<double> go;
+        for (const Ort& o : kOrte)
+            go.push_back(o.gewicht);
+        std::unordered_set<std::string> orte;
+        for (const Ort& o : kOrte)
+            orte.insert(o.name);
+        std::vector<std::string> kleine;
+        for (const char* a : kAnlaut)
+            for (const char* m : kMitte)
+                for (const char* e : kOrtsEnde) {
+                    std::string n = std::string(a) + m + e;
+                    if (orte.insert(n).second)
+                        kleine.push_back(n);
+                }
+        std::shuffle(kleine.begin(), kleine.end(), m_gen);
+        kleine.resize(std::min<size_t>(kleine.size(), 950));
+        const std::vector<double> gk = zipf(kleine.size(), 1.0);
+        for (size_t i = 0; i < kleine.size(); ++i) {
+            const std::string vorsatz = i % 23 == 0 ? "Bad " : i % 31 == 0 ? "Neu" : "";
+            m_orte.push_back({vorsatz + kleine[i], "0" + std::to_string(3000 + zahl(0, 6999))});
+            go.push_back(40.0 * gk[i]); // the small places together weigh about as much as Berlin
+        }
+        m_orteVerteilung = std::discrete_distribution<int>(go.begin(), go.end());
+        // Streets: the usual ones, then streets named after people and places, about 4 000.
+        m_strassen.assign(kStrassen.begin(), kStrassen.end());
+        std::unordered_set<std::string> str(m_strassen.begin(), m_strassen.end());
+        for (size_t i = 0; m_strassen.size() < 4000 && i < 200000; ++i) {
+            const std::string stamm = i % 3 == 0
+                                          ? m_orte[size_t(zahl(0, int(m_orte.size()) - 1))].name
+                                          : m_nachnamen[size_t(zahl(0, 1999))];
+            std::string n = stamm + aus(kStrassenEnde);
+            if (str.insert(n).second)
+                m_strassen.push_back(n);
+        }
+        const std::vector<double> gs = zipf(m_strassen.size(), 0.8);
+        m_strassenVerteilung = std::discrete_distribution<int>(gs.begin(), gs.end());
     }
     int zahl(int von, int bis) { return std::uniform_int_distribution<int>(von, bis)(m_gen); }
     bool wahr(double p) { return std::bernoulli_distribution(p)(m_gen); }
     template <class T> const T& aus(const std::vector<T>& v) {
         return v[static_cast<size_t>(zahl(0, static_cast<int>(v.size()) - 1))];
     }
-    const Ort& ort() { return kOrte[static_cast<size_t>(m_orte(m_gen))]; }
-    std::string telefon(const Ort& o) {
-        return std::string(o.vorwahl) + " " + std::to_string(zahl(100000, 9999999));
+    struct OrtInfo {
+        std::string name;
+        std::string vorwahl;
+    };
+    const OrtInfo& ort() { return m_orte[static_cast<size_t>(m_orteVerteilung(m_gen))]; }
+    const std::string& nachname() {
+        return m_nachnamen[static_cast<size_t>(m_nachnamenVerteilung(m_gen))];
+    }
+    const std::string& strasse() {
+        // The first entries are the usual street names, so they stay the common ones.
+        return m_strassen[static_cast<size_t>(m_strassenVerteilung(m_gen))];
+    }
+    std::string telefon(const OrtInfo& o) {
+        return o.vorwahl + " " + std::to_string(zahl(100000, 9999999));
     }
     std::string hausnummer() {
         std::string n = std::to_string(zahl(1, 180));
@@ -223,10 +314,15 @@ public:
             n += static_cast<char>('a' + zahl(0, 3));
         return n;
     }
+    size_t anzahlNachnamen() const { return m_nachnamen.size(); }
+    size_t anzahlOrte() const { return m_orte.size(); }
+    size_t anzahlStrassen() const { return m_strassen.size(); }
 
 private:
     std::mt19937_64 m_gen;
-    std::discrete_distribution<int> m_orte;
+    std::vector<std::string> m_nachnamen, m_gebildet, m_strassen;
+    std::vector<OrtInfo> m_orte;
+    std::discrete_distribution<int> m_nachnamenVerteilung, m_orteVerteilung, m_strassenVerteilung;
 };
 
 std::string datum(int tagSeit2015, bool iso) {
@@ -284,6 +380,12 @@ int main(int argc, char* argv[]) {
                                   "BEGIN IMMEDIATE",
                                   nullptr, nullptr, nullptr),
                      "BEGIN");
+    // The indexes of the new file are built again after the rows are in (faster than keeping
+    // them up to date row by row); the file ends up as the companion makes it.
+    for (const schema::Index& i : schema::indexe()) {
+        const QByteArray sql = ("DROP INDEX IF EXISTS " + schema::q(i.name)).toUtf8();
+        ok = ok && pruefe(db, sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), "DROP");
+    }
     // Preset lists.
     sqlite3_stmt* st = nullptr;
     for (const auto& [sql, werte] : {std::pair{"INSERT INTO \"T_Wannen\" VALUES (?)", &kWannen},
@@ -307,18 +409,17 @@ int main(int argc, char* argv[]) {
                                          -1, &st, nullptr),
                       "prepare T_Auftraggeber");
     for (int i = 1; ok && i <= kunden; ++i) {
-        const Ort& o = z.ort();
+        const auto& o = z.ort();
         const bool p = z.wahr(0.35);
         privat[static_cast<size_t>(i)] = p;
         std::string name;
         if (p)
-            name = std::string(z.aus(kNachnamen)) + ", " + z.aus(kVornamen);
+            name = z.nachname() + ", " + z.aus(kVornamen);
         else
-            name =
-                std::string(z.aus(kFirmenArt)) + " " + z.aus(kNachnamen) + " " + z.aus(kRechtsform);
+            name = std::string(z.aus(kFirmenArt)) + " " + z.nachname() + " " + z.aus(kRechtsform);
         bindeText(st, 1, name);
         bindeText(st, 2, o.name);
-        bindeText(st, 3, z.aus(kStrassen));
+        bindeText(st, 3, z.strasse());
         bindeText(st, 4, z.hausnummer());
         bindeText(st, 5, z.telefon(o));
         sqlite3_bind_int(st, 6, p ? -1 : 0);
@@ -340,12 +441,12 @@ int main(int argc, char* argv[]) {
                           -1, &st, nullptr),
                       "prepare T_Gesamt");
     for (long long i = 0; ok && i < auftraege; ++i) {
-        const Ort& o = z.ort();
+        const auto& o = z.ort();
         const int tag = static_cast<int>(i * 4000 / std::max(1LL, auftraege)) + z.zahl(0, 20);
         const int kunde = z.zahl(1, kunden);
-        bindeText(st, 1, z.aus(kNachnamen));
+        bindeText(st, 1, z.nachname());
         bindeText(st, 2, o.name);
-        bindeText(st, 3, z.aus(kStrassen));
+        bindeText(st, 3, z.strasse());
         bindeText(st, 4, z.hausnummer());
         bindeText(st, 5, z.telefon(o));
         sqlite3_bind_int(st, 6, z.zahl(1, 3));
@@ -380,7 +481,7 @@ int main(int argc, char* argv[]) {
         for (int k = 16; k <= 18; ++k)
             sqlite3_bind_null(st, k);
         if (leer) {
-            bindeText(st, 16, std::string("Hausmeister ") + z.aus(kNachnamen));
+            bindeText(st, 16, std::string("Hausmeister ") + z.nachname());
             bindeText(st, 17,
                       std::to_string(z.zahl(0, 5)) + ". OG " + (z.wahr(0.5) ? "links" : "rechts"));
             bindeText(st, 18, z.telefon(o));
@@ -391,13 +492,19 @@ int main(int argc, char* argv[]) {
         sqlite3_reset(st);
     }
     sqlite3_finalize(st);
+    for (const schema::Index& i : schema::indexe()) {
+        const QByteArray sql = i.sql.toUtf8();
+        ok = ok && pruefe(db, sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr),
+                          "CREATE INDEX");
+    }
     ok = ok && pruefe(db, sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), "COMMIT");
     sqlite3_close(db);
     if (!ok) {
         QFile::remove(pfad);
         return 1;
     }
-    out << "Angelegt: " << pfad << " (" << auftraege << " Aufträge, " << kunden
-        << " Auftraggeber) in " << uhr.elapsed() / 1000.0 << " s" << Qt::endl;
+    out << "Angelegt: " << pfad << " (" << auftraege << " Aufträge, " << kunden << " Auftraggeber; "
+        << z.anzahlNachnamen() << " Nachnamen, " << z.anzahlOrte() << " Orte, "
+        << z.anzahlStrassen() << " Straßen) in " << uhr.elapsed() / 1000.0 << " s" << Qt::endl;
     return 0;
 }

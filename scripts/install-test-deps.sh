@@ -3,4 +3,5 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 bash "$here/install-deps.sh" xvfb xauth x11-utils xdotool poppler-utils imagemagick \
-    cups cups-client cups-bsd printer-driver-cups-pdf
+    cups cups-client cups-bsd printer-driver-cups-pdf \
+    dpkg-dev file lintian desktop-file-utils appstream man-db openbox

@@ -6,5 +6,8 @@ bash "$top/scripts/install-test-deps.sh"
 bash "$top/scripts/build.sh"
 # The print tests need a default printer; without one they would only be skipped.
 bash "$top/scripts/start-cups.sh"
+# The Debian package: built from this build, checked, installed, started as an ordinary user and
+# purged again.
+bash "$top/scripts/paket-test.sh"
 cd "$top/build"
 ctest --output-on-failure --timeout 600

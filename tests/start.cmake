@@ -2,4 +2,6 @@
 # and reads the start-up picture beside them.
 if(TARGET tst_start)
     add_dependencies(tst_start vardel import vardel_startbild)
+    # The program and its companion must agree on the default database place.
+    target_link_libraries(tst_start PRIVATE vardel_import)
 endif()

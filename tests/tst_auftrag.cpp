@@ -249,8 +249,16 @@ private slots:
                                   << "2026-12-24";
         QTest::newRow("T.M.JJJJ") << "1.2.2027"
                                   << "2027-02-01";
-        QTest::newRow("0T.0M.JJ") << "01.02.99"
-                                  << "2099-02-01";
+        QTest::newRow("0T.0M.JJ, 99 ist 1999") << "01.02.99"
+                                               << "1999-02-01";
+        QTest::newRow("T.M.JJ, 99 ist 1999") << "1.1.99"
+                                             << "1999-01-01";
+        QTest::newRow("JJ 00 ist 2000") << "1.1.00"
+                                        << "2000-01-01";
+        QTest::newRow("JJ 29 ist 2029") << "31.12.29"
+                                        << "2029-12-31";
+        QTest::newRow("JJ 30 ist 1930") << "1.1.30"
+                                        << "1930-01-01";
         QTest::newRow("Blanks außen") << " 24.12.2026 "
                                       << "2026-12-24";
         QTest::newRow("Schalttag") << "29.2.2028"
@@ -265,8 +273,12 @@ private slots:
                                    << "";
         QTest::newRow("dreistelliges Jahr") << "24.12.202"
                                             << "";
-        QTest::newRow("ISO") << "2026-12-24"
-                             << "";
+        QTest::newRow("ISO wie im Gitter") << "2026-12-24"
+                                           << "2026-12-24";
+        QTest::newRow("ISO ohne führende Nullen") << "2026-1-2"
+                                                  << "";
+        QTest::newRow("ISO 30. Februar") << "2027-02-30"
+                                         << "";
         QTest::newRow("Schrägstriche") << "24/12/2026"
                                        << "";
         QTest::newRow("Wort") << "morgen"

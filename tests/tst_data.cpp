@@ -2,6 +2,7 @@
 #include "einstellungen.h"
 #include "filter.h"
 #include "like.h"
+#include "pruefung.h"
 #include "schema.h"
 #include "tabelle.h"
 #include "testhilfe.h"
@@ -608,6 +609,133 @@ private slots:
         QCOMPARE(bestand(dir.path()).size(), 1); // no -wal or -shm left behind
     }
 
+    // ---- the check before the program works with a file ----------------------------------------
+
+    // A file of the right version must also hold every field the program writes, with a type
+    // that keeps the stored value; anything else is the wrong-version path, never a false success.
+    // "aendern" rebuilds one table from the current layout with one statement changed.
+    void aufbauPruefen_data() {
+        QTest::addColumn<QString>("tabelle"); // empty: the file as the companion makes it
+        QTest::addColumn<QString>("create");  // the table's new CREATE statement
+        QTest::addColumn<bool>("passt");
+        const QString ag = QStringLiteral("T_Auftraggeber");
+        const QString felder = QStringLiteral(
+            "\"A_Name\" TEXT, \"A_Wohnort\" TEXT, \"A_Strasse\" TEXT, \"A_Hausnummer\" TEXT, "
+            "\"A_Telefon\" TEXT, \"A_Privat\" INTEGER");
+        QTest::newRow("wie angelegt") << QString() << QString() << true;
+        QTest::newRow("Zähler ohne AUTOINCREMENT")
+            << ag << "CREATE TABLE x (\"A_ID\" INTEGER PRIMARY KEY, " + felder + ")" << true;
+        QTest::newRow("Kleinschreibung, zusätzliche Spalte, VARCHAR")
+            << ag
+            << "CREATE TABLE x (\"a_id\" integer primary key, \"A_Name\" VARCHAR(50), "
+               "\"A_Wohnort\" TEXT, \"A_Strasse\" TEXT, \"A_Hausnummer\" TEXT, \"A_Telefon\" "
+               "TEXT, \"A_Privat\" SMALLINT, \"Notiz\" TEXT)"
+            << true;
+        QTest::newRow("A_ID TEXT")
+            << ag << "CREATE TABLE x (\"A_ID\" TEXT, " + felder + ")" << false;
+        QTest::newRow("A_ID INTEGER ohne Schlüssel")
+            << ag << "CREATE TABLE x (\"A_ID\" INTEGER, " + felder + ")" << false;
+        QTest::newRow("A_ID INT PRIMARY KEY (kein Zähler)")
+            << ag << "CREATE TABLE x (\"A_ID\" INT PRIMARY KEY, " + felder + ")" << false;
+        QTest::newRow("A_ID Teil eines Schlüssels aus zwei Feldern")
+            << ag
+            << "CREATE TABLE x (\"A_ID\" INTEGER, " + felder +
+                   ", PRIMARY KEY (\"A_ID\", \"A_Name\"))"
+            << false;
+        QTest::newRow("Feld fehlt")
+            << ag
+            << "CREATE TABLE x (\"A_ID\" INTEGER PRIMARY KEY, \"A_Name\" TEXT, \"A_Wohnort\" "
+               "TEXT, \"A_Strasse\" TEXT, \"A_Hausnummer\" TEXT, \"A_Privat\" INTEGER)"
+            << false;
+        QTest::newRow("Hausnummer als Zahl (007 würde 7)")
+            << ag
+            << "CREATE TABLE x (\"A_ID\" INTEGER PRIMARY KEY, \"A_Name\" TEXT, \"A_Wohnort\" "
+               "TEXT, \"A_Strasse\" TEXT, \"A_Hausnummer\" NUMERIC, \"A_Telefon\" TEXT, "
+               "\"A_Privat\" INTEGER)"
+            << false;
+        QTest::newRow("Wahrheitswert als Text")
+            << ag
+            << "CREATE TABLE x (\"A_ID\" INTEGER PRIMARY KEY, \"A_Name\" TEXT, \"A_Wohnort\" "
+               "TEXT, \"A_Strasse\" TEXT, \"A_Hausnummer\" TEXT, \"A_Telefon\" TEXT, "
+               "\"A_Privat\" TEXT)"
+            << false;
+        QTest::newRow("Auftragstabelle ohne A_ID") << "T_Gesamt"
+                                                   << "CREATE TABLE x (\"M_Name\" TEXT)" << false;
+        QTest::newRow("Vorschläge ohne Zeilennummer")
+            << "T_Wannen"
+            << "CREATE TABLE x (\"Wannenvorschlag\" TEXT PRIMARY KEY) WITHOUT ROWID" << false;
+        QTest::newRow("Uhrzeiten als Sicht")
+            << "T_Uhrzeit"
+            << "CREATE VIEW x AS SELECT '8:00' AS \"Uhrzeit\"" << false;
+        QTest::newRow("T_Version als Sicht mit 2.0")
+            << "T_Version"
+            << "CREATE VIEW x AS SELECT '2.0' AS \"Version\"" << false;
+        // Reading it never ends: the check must not hang (and must release the file).
+        QTest::newRow("T_Version als endlose Sicht")
+            << "T_Version"
+            << "CREATE VIEW x AS WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) "
+               "SELECT '2.0' AS \"Version\" FROM r WHERE n < 0"
+            << false;
+    }
+    void aufbauPruefen() {
+        QFETCH(QString, tabelle);
+        QFETCH(QString, create);
+        QFETCH(bool, passt);
+        QTemporaryDir dir;
+        const QString pfad = dir.filePath(QStringLiteral("vardel.dat"));
+        QString fehler;
+        QVERIFY2(schema::erzeugeDatenbank(pfad, true, &fehler), qPrintable(fehler));
+        if (!tabelle.isEmpty()) {
+            sqlite3* roh = nullptr;
+            QCOMPARE(sqlite3_open(QFile::encodeName(pfad).constData(), &roh), SQLITE_OK);
+            const QString q = schema::q(tabelle);
+            const QString sql =
+                QStringLiteral("DROP TABLE %1; ").arg(q) +
+                QString(create).replace(QStringLiteral(" x "), q + QLatin1Char(' ')) +
+                QStringLiteral(";");
+            if (tabelle == QLatin1String("T_Version") && !create.contains(QLatin1String("VIEW")))
+                QFAIL("only views replace T_Version here");
+            char* meldung = nullptr;
+            const int rc = sqlite3_exec(roh, sql.toUtf8().constData(), nullptr, nullptr, &meldung);
+            const QString text = QString::fromUtf8(meldung ? meldung : "");
+            sqlite3_free(meldung);
+            sqlite3_close(roh);
+            QVERIFY2(rc == SQLITE_OK, qPrintable(text + QStringLiteral(": ") + sql));
+        }
+        const QStringList vorher = bestand(dir.path());
+        const schema::Befund b = schema::pruefeDatenbank(pfad);
+        QCOMPARE(b.passt, passt);
+        QVERIFY(!b.nurLesen);
+        QCOMPARE(bestand(dir.path()), vorher);
+        // The file is free again: another connection writes at once.
+        Verbindung::setzeWartezeitMs(0);
+        Verbindung v(pfad);
+        Schreibtransaktion t(v);
+        QVERIFY2(t.ok(), qPrintable(t.fehler().beschreibung));
+    }
+
+    // A file another workstation holds locked longer than the check may wait: the check gives up
+    // within its time (wrong-version path) and the holder's work is untouched.
+    void aufbauPruefenGesperrt() {
+        TestDatenbank db;
+        Verbindung halter(db.pfad());
+        QSqlQuery q(halter.db());
+        QVERIFY(q.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO \"T_Wannen\" VALUES ('während der Prüfung')")));
+        QVERIFY(!schema::pruefeDatenbank(db.pfad(), 200).passt);
+        QVERIFY(q.exec(QStringLiteral("COMMIT")));
+        QVERIFY(schema::pruefeDatenbank(db.pfad(), 200).passt);
+    }
+
+    // Every connection makes a commit durable before it returns (the journal's deletion synced).
+    void commitIstDauerhaft() {
+        TestDatenbank db;
+        Verbindung v(db.pfad());
+        QSqlQuery q(v.db());
+        QVERIFY(q.exec(QStringLiteral("PRAGMA synchronous")) && q.next());
+        QCOMPARE(q.value(0).toInt(), 3); // EXTRA
+    }
+
     // ---- like() and filters --------------------------------------------------------------------
 
     void likeReferenzSelbst_data() {
@@ -949,6 +1077,39 @@ private slots:
         } else {
             QCOMPARE(bestand(app.path()), vorher);
         }
+    }
+
+    void importInstalliert() {
+        // Installed, the program folder is the system's: "import /i" creates the database in the
+        // user's data folder, making the folder, and leaves the program folder alone. A second
+        // call finds it and changes nothing.
+        QTemporaryDir wurzel;
+        const QString app = wurzel.filePath(QStringLiteral("usr/lib/vardel"));
+        QVERIFY(QDir().mkpath(app));
+        const QString daten = wurzel.filePath(QStringLiteral("daten"));
+        const QByteArray xdgVorher = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", daten.toUtf8());
+        einstellung::setzeDatenbankPfad(QString());
+        const QString ziel = daten + QStringLiteral("/vardel/vardel.dat");
+
+        SkriptDialoge d;
+        const int erster = anlage::interaktiv(app);
+        const QStringList nachErstem = bestand(daten);
+        const int zweiter = anlage::interaktiv(app);
+        if (xdgVorher.isNull())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", xdgVorher);
+
+        QCOMPARE(erster, 0);
+        QCOMPARE(schema::gefundeneVersion(ziel), std::optional<QString>(QStringLiteral("2.0")));
+        QCOMPARE(bestand(app), QStringList());
+        QCOMPARE(zweiter, 1);
+        QCOMPARE(bestand(daten), nachErstem);
+        QCOMPARE(d.aufrufe.size(), 2);
+        QVERIFY2(d.aufrufe.at(0).text.contains(ziel), qPrintable(d.aufrufe.at(0).text));
+        QVERIFY2(d.aufrufe.at(1).text.contains(QStringLiteral("Version 2.0")),
+                 qPrintable(d.aufrufe.at(1).text));
     }
 
 private:

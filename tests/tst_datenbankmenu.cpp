@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <sys/stat.h>
 
 namespace {
 
@@ -97,6 +98,78 @@ private slots:
         QCOMPARE(liesDatei(medium(QStringLiteral("fehler.log"))), QByteArray("neues log"));
         QCOMPARE(liesDatei(medium(QStringLiteral("fehler.dat"))), QByteArray("neue daten"));
         QVERIFY(QFile::exists(db(QStringLiteral("fehler.log")))); // copied, not moved
+    }
+
+    // What stands on the medium under an error file's name is replaced by a new regular file; a
+    // link is never written through (its target, a user file or the shared database, stays as it
+    // was), a pipe never blocks the copy. A folder of that name cannot be replaced: "Fehler beim
+    // Kopieren", and no temporary file is left.
+    void kopierenErsetztNurDenNamen_data() {
+        QTest::addColumn<QString>("ziel"); // what stands at <medium>/fehler.log
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("Verweis auf eine Benutzerdatei") << "verweis" << true;
+        QTest::newRow("Verweis ins Leere") << "leerverweis" << true;
+        QTest::newRow("Verweis auf einen Ordner") << "ordnerverweis" << true;
+        QTest::newRow("benannte Pipe") << "pipe" << true;
+        QTest::newRow("schreibgeschützte Datei") << "nurlesen" << true;
+        QTest::newRow("Ordner") << "ordner" << false;
+    }
+    void kopierenErsetztNurDenNamen() {
+        QFETCH(QString, ziel);
+        QFETCH(bool, ok);
+        QVERIFY(schreibeDatei(db(QStringLiteral("fehler.log")), "neues log"));
+        QVERIFY(schreibeDatei(db(QStringLiteral("fehler.dat")), "neue daten"));
+        QTemporaryDir anderswo;
+        const QString benutzerDatei = anderswo.filePath(QStringLiteral("wichtig.dat"));
+        QVERIFY(schreibeDatei(benutzerDatei, "gemeinsame Datenbank"));
+        const QString log = medium(QStringLiteral("fehler.log"));
+        const QByteArray name = QFile::encodeName(log);
+        if (ziel == QLatin1String("verweis"))
+            QVERIFY(QFile::link(benutzerDatei, log));
+        else if (ziel == QLatin1String("leerverweis"))
+            QVERIFY(QFile::link(anderswo.filePath(QStringLiteral("fehlt")), log));
+        else if (ziel == QLatin1String("ordnerverweis"))
+            QVERIFY(QFile::link(anderswo.path(), log));
+        else if (ziel == QLatin1String("pipe"))
+            QVERIFY(::mkfifo(name.constData(), 0600) == 0);
+        else if (ziel == QLatin1String("nurlesen"))
+            QVERIFY(schreibeDatei(log, "alt") && ::chmod(name.constData(), 0444) == 0);
+        else if (ziel == QLatin1String("ordner"))
+            QVERIFY(QDir().mkpath(log + QStringLiteral("/inhalt")));
+        SkriptDialoge d;
+
+        QCOMPARE(DatenbankMenue::KopiereDatei(m_medium.path()), ok);
+
+        QCOMPARE(liesDatei(benutzerDatei), QByteArray("gemeinsame Datenbank"));
+        QCOMPARE(QDir(anderswo.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("wichtig.dat")});
+        const QStringList aufMedium =
+            QDir(m_medium.path())
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        if (ok) {
+            QVERIFY(d.aufrufe.isEmpty());
+            struct stat st {};
+            QVERIFY(::lstat(name.constData(), &st) == 0 && S_ISREG(st.st_mode));
+            QCOMPARE(liesDatei(log), QByteArray("neues log"));
+            QCOMPARE(liesDatei(medium(QStringLiteral("fehler.dat"))), QByteArray("neue daten"));
+            QCOMPARE(aufMedium,
+                     (QStringList{QStringLiteral("fehler.dat"), QStringLiteral("fehler.log")}));
+        } else {
+            QCOMPARE(d.texte(), QStringList{QStringLiteral("Fehler beim Kopieren")});
+            QVERIFY(QFileInfo(log + QStringLiteral("/inhalt")).isDir());
+            QCOMPARE(aufMedium, QStringList{QStringLiteral("fehler.log")});
+        }
+    }
+
+    // The error files themselves must be regular files: a pipe in the data folder never blocks.
+    void kopierenNurRegulaereQuelle() {
+        QVERIFY(::mkfifo(QFile::encodeName(db(QStringLiteral("fehler.log"))).constData(), 0600) ==
+                0);
+        QVERIFY(schreibeDatei(db(QStringLiteral("fehler.dat")), "daten"));
+        SkriptDialoge d;
+        QVERIFY(!DatenbankMenue::KopiereDatei(m_medium.path()));
+        QCOMPARE(d.texte(), QStringList{QStringLiteral("Fehler beim Kopieren")});
+        QVERIFY(QDir(m_medium.path()).isEmpty());
     }
 
     void kopierenOhneZweiteDatei() {

@@ -5,6 +5,7 @@
 #include "testhilfe.h"
 #include "vorgaben.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <cmath>
 
 namespace {
 
@@ -46,6 +48,14 @@ QStringList zeilen(const QComboBox* c) {
     for (int i = 0; i < c->count(); ++i)
         r << c->itemText(i);
     return r;
+}
+
+// Relative luminance of a colour (sRGB).
+double luminanz(QColor c) {
+    auto kanal = [](double v) {
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * kanal(c.redF()) + 0.7152 * kanal(c.greenF()) + 0.0722 * kanal(c.blueF());
 }
 
 } // namespace
@@ -271,6 +281,125 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), e.rtbBemerkung);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
         QCOMPARE(QApplication::focusWidget(), e.cmdMieter[1]);
+    }
+
+    // ---- Typed text stays as typed ----
+
+    // The preset boxes never complete what the clerk types, neither while typing nor when the
+    // box is left, and keep the letter case; the list is only a choice.
+    void tippfeldOhneErgaenzung_data() {
+        QTest::addColumn<bool>("wannen");
+        QTest::addColumn<QString>("getippt");
+        QTest::addColumn<int>("taste");
+        const int tab = Qt::Key_Tab;
+        QTest::newRow("Anfang eines Vorschlags") << true << "Eckwanne" << tab;
+        QTest::newRow("klein geschrieben") << true << "acryl" << tab;
+        QTest::newRow("ganzer Vorschlag, andere Schreibung")
+            << true << "acrylwanne 170 x 70" << tab;
+        QTest::newRow("Ziffer einer Uhrzeit") << false << "1" << tab;
+        QTest::newRow("Ziffer, Eingabetaste") << false << "1" << int(Qt::Key_Return);
+        QTest::newRow("Ziffer, zurück") << false << "1" << int(Qt::Key_Backtab);
+        QTest::newRow("vorhandene Uhrzeit") << false << "8:00" << tab;
+        QTest::newRow("Leerzeichen am Ende") << false << "10:00 " << tab;
+    }
+
+    void tippfeldOhneErgaenzung() {
+        QFETCH(bool, wannen);
+        QFETCH(QString, getippt);
+        QFETCH(int, taste);
+        Eingabe e;
+        e.CmbWanVor->addItems(
+            {QStringLiteral("Acrylwanne 170 x 70"), QStringLiteral("Eckwanne 140 x 140")});
+        e.CmbAusAb->addItems({QStringLiteral("10:00"), QStringLiteral("8:00")});
+        QComboBox* c = wannen ? e.CmbWanVor : e.CmbAusAb;
+        c->setEditText(QString());
+        e.show();
+        QVERIFY(QTest::qWaitForWindowActive(&e));
+        c->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(QApplication::focusWidget(), getippt);
+        QCOMPARE(c->currentText(), getippt);
+        QVERIFY(!c->lineEdit()->hasSelectedText());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(taste),
+                        taste == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        QCOMPARE(c->currentText(), getippt);
+        c->setFocus();
+        QCOMPARE(c->currentText(), getippt);
+    }
+
+    // Picking an entry of the drop-down puts its text into the box.
+    void auswahlAusListe() {
+        Eingabe e;
+        e.CmbWanVor->addItems(
+            {QStringLiteral("Acrylwanne 170 x 70"), QStringLiteral("Eckwanne 140 x 140")});
+        e.CmbWanVor->setEditText(QStringLiteral("Eck"));
+        e.show();
+        QVERIFY(QTest::qWaitForWindowActive(&e));
+        e.CmbWanVor->showPopup();
+        QAbstractItemView* liste = e.CmbWanVor->view();
+        QTRY_VERIFY(liste->isVisible());
+        const QModelIndex eintrag = liste->model()->index(1, 0);
+        QTest::mouseClick(liste->viewport(), Qt::LeftButton, {},
+                          liste->visualRect(eintrag).center());
+        QTRY_VERIFY(!liste->isVisible());
+        QCOMPARE(e.CmbWanVor->currentText(), QStringLiteral("Eckwanne 140 x 140"));
+    }
+
+    // A box reached with Tab or Shift+Tab keeps its text unselected, so the next key adds to it
+    // instead of replacing it.
+    void tabOhneAuswahl_data() {
+        QTest::addColumn<QString>("von");
+        QTest::addColumn<bool>("zurueck");
+        QTest::addColumn<QString>("nach");
+        QTest::newRow("Tab in den Wohnort") << "Text2_0" << false << "Text2_1";
+        QTest::newRow("Shift+Tab in den Namen") << "Text2_1" << true << "Text2_0";
+        QTest::newRow("Tab in den Wannenvorschlag") << "Text3_4" << false << "CmbWanVor";
+        QTest::newRow("Shift+Tab in Austausch ab") << "cmdAuftraggeber_0" << true << "CmbAusAb";
+    }
+
+    void tabOhneAuswahl() {
+        QFETCH(QString, von);
+        QFETCH(bool, zurueck);
+        QFETCH(QString, nach);
+        Eingabe e;
+        e.Text2[0]->setText(QStringLiteral("Meier"));
+        e.Text2[1]->setText(QStringLiteral("Köln"));
+        e.CmbWanVor->setEditText(QStringLiteral("Stahl"));
+        e.CmbAusAb->setEditText(QStringLiteral("9:00"));
+        e.show();
+        QVERIFY(QTest::qWaitForWindowActive(&e));
+        e.findChild<QWidget*>(von)->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), zurueck ? Qt::Key_Backtab : Qt::Key_Tab,
+                        zurueck ? Qt::ShiftModifier : Qt::NoModifier);
+        QWidget* ziel = e.findChild<QWidget*>(nach);
+        auto* feld = qobject_cast<QLineEdit*>(ziel);
+        if (auto* c = qobject_cast<QComboBox*>(ziel))
+            feld = c->lineEdit();
+        QVERIFY(feld);
+        QVERIFY(ziel->hasFocus() || feld->hasFocus());
+        const QString vorher = feld->text();
+        QVERIFY(!feld->hasSelectedText());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_X);
+        QCOMPARE(feld->text().size(), vorher.size() + 1);
+        QVERIFY(feld->text().remove(feld->cursorPosition() - 1, 1) == vorher);
+    }
+
+    // The disabled id box stays green, and the id in it is legible: at least 4.5:1 contrast.
+    void kennungLesbar() {
+        Eingabe e;
+        e.Text1[5]->setText(QStringLiteral("8888"));
+        e.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&e));
+        QVERIFY(!e.Text1[5]->isEnabled());
+        const QImage bild = e.Text1[5]->grab().toImage();
+        const QColor grund = bild.pixelColor(bild.width() - 4, bild.height() / 2);
+        QCOMPARE(grund, QColor(0, 255, 0));
+        double dunkelste = 1.0;
+        // Inside the frame, where the text is.
+        for (int y = 4; y < bild.height() - 4; ++y)
+            for (int x = 4; x < bild.width() / 2; ++x)
+                dunkelste = std::min(dunkelste, luminanz(bild.pixelColor(x, y)));
+        const double kontrast = (luminanz(grund) + 0.05) / (dunkelste + 0.05);
+        QVERIFY2(kontrast >= 4.5, qPrintable(QString::number(kontrast)));
     }
 
     // ---- Preset lists, on a real database file ----

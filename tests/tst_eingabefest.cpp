@@ -2,6 +2,8 @@
 // boxes that may hold anything, and entry texts that must come back exactly as typed.
 #include "auftrag.h"
 #include "eingabe.h"
+#include "einstellungen.h"
+#include "frmstart.h"
 #include "gitterfenster.h"
 #include "schema.h"
 #include "start.h"
@@ -415,11 +417,15 @@ private slots:
         QTest::newRow("0 Bytes") << "leer" << false << QList<int>{1, 26} << "Error:";
         QTest::newRow("Zufallsbytes") << "zufall" << false << QList<int>{26} << "Error:";
         QTest::newRow("fremdes Schema") << "fremd" << false << QList<int>{1} << "Error:";
-        QTest::newRow("fremdes Schema mit Version 2.0") << "fremd20" << true << QList<int>{1} << "";
+        QTest::newRow("fremdes Schema mit Version 2.0")
+            << "fremd20" << false << QList<int>{1} << "";
         QTest::newRow("schreibgeschützte Datei")
             << "roDatei" << true << QList<int>{8} << "Fehler: ";
         QTest::newRow("schreibgeschützter Ordner")
             << "roOrdner" << true << QList<int>{14, 1544} << "Fehler: ";
+        // Reading a file in WAL mode would put "-wal" and "-shm" files of this user beside it.
+        QTest::newRow("schreibgeschützte Datei im WAL-Modus")
+            << "roWal" << true << QList<int>{8} << "Fehler: ";
     }
     void kaputteDatei() {
         QFETCH(QString, art);
@@ -455,13 +461,15 @@ private slots:
                       "CREATE TABLE \"T_Gesamt\" (\"M_Name\" TEXT);");
         } else if (art.startsWith(QLatin1String("ro"))) {
             QVERIFY2(schema::erzeugeDatenbank(pfad, true, &fehler), qPrintable(fehler));
+            if (art == QLatin1String("roWal"))
+                roh(pfad, "PRAGMA journal_mode=WAL;");
         }
         if (QTest::currentTestFailed())
             return;
         std::unique_ptr<Schreibschutz> schutz;
         if (art.startsWith(QLatin1String("ro"))) {
             schutz =
-                std::make_unique<Schreibschutz>(art == QLatin1String("roDatei") ? pfad : ordner);
+                std::make_unique<Schreibschutz>(art == QLatin1String("roOrdner") ? ordner : pfad);
             if (!schutz->wirkt())
                 QSKIP(qPrintable(
                     QStringLiteral("Schreibschutz nicht herstellbar (%1)")
@@ -471,7 +479,9 @@ private slots:
         const QStringList vorher = bestand(dir.path());
         SkriptDialoge d;
 
-        QCOMPARE(VersionPruefen(), version);
+        bool nurLesen = false;
+        QCOMPARE(VersionPruefen(&nurLesen), version);
+        QCOMPARE(nurLesen, art.startsWith(QLatin1String("ro")));
         QCOMPARE(d.aufrufe.size(), 0);
 
         // Registering a client: the test or the store reports the engine's failure.
@@ -541,6 +551,30 @@ private slots:
                          qPrintable(d.aufrufe[0].text));
             }
         }
+        QCOMPARE(bestand(dir.path()), vorher);
+    }
+
+    // A file this user can only read: start-up says so once, after the main window shows, and
+    // the program runs (lookups and printing read it); nothing appears beside the file.
+    void startMitNurLesbarerDatei() {
+        QTemporaryDir dir;
+        const QString pfad = dir.filePath(QStringLiteral("vardel.dat"));
+        QString fehler;
+        QVERIFY2(schema::erzeugeDatenbank(pfad, true, &fehler), qPrintable(fehler));
+        Schreibschutz schutz(pfad);
+        if (!schutz.wirkt())
+            QSKIP("Schreibschutz nicht herstellbar");
+        const QStringList vorher = bestand(dir.path());
+        einstellung::setzeDatenbankPfad(pfad);
+        SkriptDialoge d;
+        Programmstart s(
+            dir.path(),
+            QStringLiteral("eingabefest_%1_nurlesen").arg(QCoreApplication::applicationPid()));
+        QVERIFY(s.Form_Load());
+        QVERIFY(s.hauptfenster()->isVisible());
+        QVERIFY(s.hauptfenster()->eingabe->CmbWanVor->count() > 0); // the preset lists were read
+        QCOMPARE(d.texte(), QStringList{nurLesenText(pfad)});
+        QCOMPARE(d.aufrufe[0].art, QStringLiteral("hinweis"));
         QCOMPARE(bestand(dir.path()), vorher);
     }
 

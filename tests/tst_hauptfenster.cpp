@@ -5,6 +5,7 @@
 #include "eingabe.h"
 #include "frminfo.h"
 #include "frmstart.h"
+#include "gitterbasis.h"
 #include "melde.h"
 #include "startzustand.h"
 #include "testhilfe.h"
@@ -21,6 +22,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -134,6 +136,22 @@ QStringList beschriftungen(const QMenu* m) {
     for (const QAction* a : m->actions())
         r << (a->isSeparator() ? QStringLiteral("—") : a->text());
     return r;
+}
+
+// The name of the control that has the focus; a combo box stands for its own line edit.
+QString fokusName() {
+    QWidget* w = QApplication::focusWidget();
+    while (w && w->objectName().isEmpty() && w->parentWidget())
+        w = w->parentWidget();
+    return w ? w->objectName() : QStringLiteral("(keiner)");
+}
+
+// The grid window that is open, if any.
+lookup::GitterFenster* offenesGitter() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* g = qobject_cast<lookup::GitterFenster*>(w); g && g->isVisible())
+            return g;
+    return nullptr;
 }
 
 } // namespace
@@ -567,6 +585,187 @@ private slots:
         f.Toolbar1_ButtonClick(QStringLiteral("Uhrzeit"));
         QCOMPARE(a.aufrufe.size(), 1);
         QCOMPARE(a.lage(), QStringLiteral("[sichtbar,frei,]"));
+    }
+
+    // ---- The clerk's place: the focus comes back where it was ----
+
+    // Whatever command hides or blocks the main window, and however it ends, the control that had
+    // the focus has it again once the main window is back. A command button started by mouse or
+    // access key has the focus itself; a toolbar button never takes it.
+    void fokusNachBefehl_data() {
+        QTest::addColumn<QString>("vorher");    // control that has the focus before the command
+        QTest::addColumn<QString>("befehl");    // "klick X", "taste Alt+K", "toolbar K", "menue X"
+        QTest::addColumn<QString>("ausgang");   // how the command ends
+        QTest::addColumn<QString>("verlassen"); // grid window: "Beenden" or "Übernehmen"
+        QTest::addColumn<QString>("danach");    // control that has the focus afterwards
+
+        const QString neuM = QStringLiteral("klick cmdMieter_1");
+        for (const char* a : {"Ja", "Nein", "unvollständig", "Speicherfehler"}) {
+            QTest::addRow("Neu (Mieter), %s", a) << "Text2_3" << neuM << a << ""
+                                                 << "cmdMieter_1";
+            QTest::addRow("Toolbar speichern, %s", a) << "Text3_4"
+                                                      << "toolbar speichern" << a << ""
+                                                      << "Text3_4";
+        }
+        QTest::newRow("Toolbar speichern aus der Liste, Ja") << "CmbWanVor"
+                                                             << "toolbar speichern"
+                                                             << "Ja"
+                                                             << ""
+                                                             << "CmbWanVor";
+        QTest::newRow("Toolbar speichern aus den Bemerkungen, Nein") << "rtbBemerkung"
+                                                                     << "toolbar speichern"
+                                                                     << "Nein"
+                                                                     << ""
+                                                                     << "rtbBemerkung";
+        for (const char* a : {"Kunde neu", "Kunde vorhanden", "Feld fehlt", "Speicherfehler"}) {
+            QTest::addRow("Alt+N (Auftraggeber), %s", a) << "Text1_4"
+                                                         << "taste Alt+N" << a << ""
+                                                         << "cmdAuftraggeber_1";
+            QTest::addRow("Klick &Neu (Auftraggeber), %s", a)
+                << "Text2_0"
+                << "klick cmdAuftraggeber_1" << a << ""
+                << "cmdAuftraggeber_1";
+        }
+        QTest::newRow("Alt+S Kunde suchen, Beenden") << "Text1_0"
+                                                     << "taste Alt+S"
+                                                     << ""
+                                                     << "Beenden"
+                                                     << "cmdAuftraggeber_0";
+        QTest::newRow("Alt+S Kunde suchen, Übernehmen") << "Text1_0"
+                                                        << "taste Alt+S"
+                                                        << ""
+                                                        << "Übernehmen"
+                                                        << "cmdAuftraggeber_0";
+        QTest::newRow("Auftrag suchen, Übernehmen") << "Text2_1"
+                                                    << "klick cmdMieter_0"
+                                                    << ""
+                                                    << "Übernehmen"
+                                                    << "cmdMieter_0";
+        QTest::newRow("Wannen, zuordnen") << "CmbWanVor"
+                                          << "toolbar Wannen"
+                                          << ""
+                                          << "Übernehmen"
+                                          << "CmbWanVor";
+        QTest::newRow("Uhrzeit, verlassen") << "CmbAusAb"
+                                            << "toolbar Uhrzeit"
+                                            << ""
+                                            << "Beenden"
+                                            << "CmbAusAb";
+        QTest::newRow("Uhrzeit, Liste lädt nicht") << "Text2_2"
+                                                   << "toolbar Uhrzeit"
+                                                   << "Ladefehler"
+                                                   << "Beenden"
+                                                   << "Text2_2";
+        QTest::newRow("Leerblatt, Druckermeldung") << "Text3_3"
+                                                   << "toolbar leerblatt"
+                                                   << "Druckerfehler"
+                                                   << ""
+                                                   << "Text3_3";
+        QTest::newRow("Verzeichniseinstellungen, Pfad") << "Text2_4"
+                                                        << "menue mnuDB_0"
+                                                        << "Pfad"
+                                                        << ""
+                                                        << "Text2_4";
+        QTest::newRow("Verzeichniseinstellungen, Abbruch") << "Text1_1"
+                                                           << "menue mnuDB_0"
+                                                           << ""
+                                                           << ""
+                                                           << "Text1_1";
+        QTest::newRow("Fehler löschen misslingt") << "Text3_5"
+                                                  << "menue mnuDB_5"
+                                                  << ""
+                                                  << ""
+                                                  << "Text3_5";
+    }
+
+    void fokusNachBefehl() {
+        QFETCH(QString, vorher);
+        QFETCH(QString, befehl);
+        QFETCH(QString, ausgang);
+        QFETCH(QString, verlassen);
+        QFETCH(QString, danach);
+
+        TestDatenbank db;
+        db.sql(QStringLiteral("INSERT INTO T_Auftraggeber (A_Name, A_Wohnort, A_Strasse, "
+                              "A_Hausnummer, A_Telefon, A_Privat) VALUES ('Wohnbau', 'Köln', "
+                              "'Ring', '1', '0221', 0)"));
+        db.sql(QStringLiteral("INSERT INTO T_Gesamt (M_Name, M_Wohnort, M_Strasse, M_Hausnummer, "
+                              "M_Telefon, \"Innen/Aussen\", Telefonisch, Leerwohnung, M_Privat, "
+                              "A_ID) VALUES ('Alt', 'Bonn', 'Weg', '2', '0228', 3, 0, 0, 0, 1)"));
+        db.sql(QStringLiteral("INSERT INTO T_Uhrzeit VALUES ('8:00')"));
+        db.sql(QStringLiteral("INSERT INTO T_Wannen VALUES ('Stahl')"));
+        if (ausgang == QLatin1String("Speicherfehler"))
+            for (const char* t : {"T_Gesamt", "T_Auftraggeber"})
+                db.sql(QStringLiteral("CREATE TRIGGER sperre_%1 BEFORE INSERT ON %1 BEGIN "
+                                      "SELECT RAISE(ABORT, 'gesperrt'); END")
+                           .arg(QLatin1String(t)));
+        if (ausgang == QLatin1String("Kunde neu"))
+            db.sql(QStringLiteral("DELETE FROM T_Auftraggeber WHERE A_ID = 1"));
+        if (ausgang == QLatin1String("Ladefehler"))
+            global().DbPfad = db.verzeichnis() + QStringLiteral("/fehlt.dat");
+        QPrinter drucker(QPrinter::HighResolution);
+        if (ausgang == QLatin1String("Druckerfehler")) {
+            drucker.setOutputFormat(QPrinter::PdfFormat);
+            drucker.setOutputFileName(db.verzeichnis() + QStringLiteral("/fehlt/aus.pdf"));
+            DruckModul::setzeDrucker(&drucker);
+        }
+
+        SkriptDialoge d;
+        d.fragAntworten = {ausgang != QLatin1String("Nein")};
+        if (ausgang == QLatin1String("Pfad"))
+            d.eingabeAntworten = {QStringLiteral("/srv/neu.dat")};
+        frmStart f;
+        f.Start();
+        Eingabe& e = *f.eingabe;
+        for (int i = 0; i < 5; ++i) {
+            e.Text2[i]->setText(QStringLiteral("m%1").arg(i));
+            e.Text1[i]->setText(QStringLiteral("k%1").arg(i));
+        }
+        if (ausgang == QLatin1String("Kunde vorhanden"))
+            tippeKunde(e, {"Wohnbau", "Köln", "Ring", "1", "0221"}, false);
+        if (ausgang == QLatin1String("Feld fehlt"))
+            e.Text1[4]->clear();
+        if (ausgang != QLatin1String("unvollständig"))
+            e.Text1[5]->setText(QStringLiteral("1"));
+        f.show();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        auto* start = f.findChild<QWidget*>(vorher);
+        QVERIFY(start);
+        start->setFocus(Qt::MouseFocusReason);
+        QCOMPARE(fokusName(), vorher);
+
+        const QString art = befehl.section(QLatin1Char(' '), 0, 0);
+        const QString was = befehl.section(QLatin1Char(' '), 1);
+        if (art == QLatin1String("klick")) {
+            auto* knopf = f.findChild<QPushButton*>(was);
+            QVERIFY(knopf);
+            QTest::mouseClick(knopf, Qt::LeftButton);
+        } else if (art == QLatin1String("taste")) {
+            QTest::keyClick(QApplication::focusWidget(), was.back().toLower().toLatin1(),
+                            Qt::AltModifier);
+        } else if (art == QLatin1String("toolbar")) {
+            QWidget* knopf = f.Toolbar1->widgetForAction(f.toolbarKnopf(was));
+            QVERIFY(knopf);
+            QCOMPARE(knopf->focusPolicy(), Qt::NoFocus);
+            QTest::mouseClick(knopf, Qt::LeftButton);
+        } else {
+            auto* eintrag = f.findChild<QAction*>(was);
+            QVERIFY(eintrag);
+            eintrag->trigger();
+        }
+        // An access key clicks its button a moment after it moved the focus there.
+        QTRY_VERIFY(!d.aufrufe.isEmpty() || offenesGitter());
+        if (!verlassen.isEmpty()) {
+            lookup::GitterFenster* g = offenesGitter();
+            QVERIFY(g);
+            QVERIFY(!f.isVisible() && !f.isEnabled());
+            g->M_D1[verlassen == QLatin1String("Beenden") ? 2 : 0]->trigger();
+        }
+        QTRY_VERIFY(f.isVisible() && f.isEnabled());
+        QTRY_COMPARE(fokusName(), danach);
+        QCOMPARE(f.focusWidget(), QApplication::focusWidget());
+        QVERIFY(!offenesGitter());
+        DruckModul::setzeDrucker(nullptr);
     }
 
     // The data print gets the entry frames as they stand.

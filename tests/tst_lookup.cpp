@@ -10,6 +10,7 @@
 #include "vorgabefenster.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
@@ -288,6 +289,58 @@ private slots:
         QVERIFY(!m->hatAenderungen());
         verlasse(w, false);
         QCOMPARE(d.aufrufe.size(), 2); // nothing to confirm
+    }
+
+    // Tab and Shift+Tab leave the grid for the window's other controls, also from an open cell
+    // editor, whose text stays in the row; the arrow keys move between cells.
+    void tabVerlaesstGitter_data() {
+        QTest::addColumn<bool>("auftraege");
+        QTest::addColumn<bool>("zelleOffen");
+        QTest::newRow("Auftraggeber") << false << false;
+        QTest::newRow("Gesamt") << true << false;
+        QTest::newRow("Gesamt, Zelle offen") << true << true;
+    }
+
+    void tabVerlaesstGitter() {
+        QFETCH(bool, auftraege);
+        QFETCH(bool, zelleOffen);
+        TestDatenbank db;
+        kleineDaten(db);
+        SkriptDialoge d;
+        d.fragAntworten << true;
+        Haupt h;
+        auto* w = oeffne<SuchFenster>(auftraege ? Fenster::Alles : Fenster::Aufgeber, h);
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        Tabellenansicht* t = w->grdDataGrid->Tabelle;
+        t->setFocus(Qt::MouseFocusReason);
+        QCOMPARE(QApplication::focusWidget(), t);
+        QTest::keyClick(t, Qt::Key_Right);
+        QTest::keyClick(t, Qt::Key_Down);
+        QCOMPARE(t->currentIndex().row(), 1);
+        QCOMPARE(t->currentIndex().column(), 1);
+        if (zelleOffen) {
+            QTest::keyClick(t, Qt::Key_F2);
+            QVERIFY(t->editorOffen());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("-Ost"));
+        }
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), w->Text1[0]);
+        QVERIFY(!t->editorOffen());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), t);
+        QCOMPARE(t->currentIndex().row(), 1);
+        QVERIFY(d.aufrufe.isEmpty()); // the row is still being edited, nothing asked yet
+
+        verlasse(w, false);
+        const QString ort =
+            auftraege ? db.wert("SELECT M_Wohnort FROM T_Gesamt WHERE rowid = 2").toString()
+                      : QString();
+        if (auftraege)
+            QCOMPARE(ort, zelleOffen ? QStringLiteral("Köln-Ost") : QStringLiteral("Köln"));
+        QCOMPARE(d.texte(),
+                 zelleOffen ? QStringList{QStringLiteral("Änderungen Speichern?")} : QStringList{});
     }
 
     // Leaving the window with an edited row asks too.

@@ -1,5 +1,6 @@
 // Start-up, version check, wrong-version dialog, single instance, and the small windows
 // (start-up picture, info window, notice window).
+#include "anlage.h"
 #include "eingabe.h"
 #include "einstellungen.h"
 #include "frminfo.h"
@@ -18,15 +19,19 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QLocalServer>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -121,6 +126,13 @@ private slots:
     void dateiVorhanden();
     void datenbankPfad_data();
     void datenbankPfad();
+    void programmPfadeLesbar_data();
+    void programmPfadeLesbar();
+    void handgeschriebenerPfad_data();
+    void handgeschriebenerPfad();
+    void startMitUnlesbaremPfad();
+    void standardOrt_data();
+    void standardOrt();
     void fehlerEintraege_data();
     void fehlerEintraege();
     void versionPruefen_data();
@@ -142,6 +154,9 @@ private slots:
     void startAblauf();
     void startMitFalscherVersion();
     void zweiteInstanz();
+    void instanzNameGehoertDemBenutzer_data();
+    void instanzNameGehoertDemBenutzer();
+    void instanzNachAbsturz();
     void endeZuEnde_data();
     void endeZuEnde();
 };
@@ -225,6 +240,157 @@ void TstStart::datenbankPfad() {
     QCOMPARE(global().TabUhrzeit, QStringLiteral("T_Uhrzeit"));
     QCOMPARE(global().FehlerLog, QStringLiteral("fehler.log"));
     QCOMPARE(global().FehlerDat, QStringLiteral("fehler.dat"));
+}
+
+// Every path the program stores reads back exactly, characters the settings file quotes or
+// escapes included.
+void TstStart::programmPfadeLesbar_data() {
+    QTest::addColumn<QString>("pfad");
+    for (const char* p : {"/srv/daten, alt/vardel.dat", "/srv/a;b.dat", "/srv/a\\b.dat",
+                          "/srv/a\"b.dat", " /srv/vorn und hinten ", "@/srv/x.dat",
+                          "/srv/Büro ß/vardel.dat", "/srv/a=b#c.dat", "\"/srv/x\""})
+        QTest::newRow(p) << QString::fromUtf8(p);
+}
+
+void TstStart::programmPfadeLesbar() {
+    QFETCH(QString, pfad);
+    einstellung::setzeDatenbankPfad(pfad);
+    const einstellung::Pfadeintrag e = einstellung::leseDatenbankPfad();
+    QCOMPARE(e.fehler, QString());
+    QCOMPARE(e.pfad, pfad);
+    QCOMPARE(einstellung::wirksamerDatenbankPfad(QStringLiteral("/opt/programm")), pfad);
+}
+
+// A value written by hand into the settings file is one path exactly as it stands; one that
+// cannot be read as one path is refused with a message that names the file.
+void TstStart::handgeschriebenerPfad_data() {
+    QTest::addColumn<QByteArray>("zeilen"); // the section's lines
+    QTest::addColumn<QString>("pfad");      // empty: refused
+    QTest::newRow("Komma") << QByteArray("Verzeichnis=/srv/daten/Kunden, alt/vardel.dat")
+                           << "/srv/daten/Kunden, alt/vardel.dat";
+    QTest::newRow("Semikolon") << QByteArray("Verzeichnis=/srv/a;b/vardel.dat")
+                               << "/srv/a;b/vardel.dat";
+    QTest::newRow("Anführungszeichen innen")
+        << QByteArray("Verzeichnis=/srv/\"neu\"/vardel.dat") << "/srv/\"neu\"/vardel.dat";
+    QTest::newRow("Rückstriche") << QByteArray("Verzeichnis=/srv/a\\b\\c.dat")
+                                 << "/srv/a\\b\\c.dat";
+    QTest::newRow("Blanks um das Gleichheitszeichen")
+        << QByteArray("Verzeichnis = /srv/x.dat") << "/srv/x.dat";
+    QTest::newRow("in Anführungszeichen mit Komma")
+        << QByteArray("Verzeichnis=\"/srv/mit, Komma.dat\"") << "/srv/mit, Komma.dat";
+    QTest::newRow("Liste in Anführungszeichen")
+        << QByteArray("Verzeichnis=\"/srv/a.dat\", \"/srv/b.dat\"") << "";
+    QTest::newRow("typisierter Wert") << QByteArray("Verzeichnis=@ByteArray(/srv/x.dat)") << "";
+    QTest::newRow("zweimal") << QByteArray("Verzeichnis=/srv/a.dat\nVerzeichnis=/srv/b.dat") << "";
+}
+
+void TstStart::handgeschriebenerPfad() {
+    QFETCH(QByteArray, zeilen);
+    QFETCH(QString, pfad);
+    const QString datei = einstellung::einstellungsDatei();
+    QVERIFY(QDir().mkpath(QFileInfo(datei).path()));
+    QVERIFY(schreibeDatei(datei, "[Datenbank]\n" + zeilen + "\n"));
+    const einstellung::Pfadeintrag e = einstellung::leseDatenbankPfad();
+    QCOMPARE(e.pfad, pfad);
+    QString fehler;
+    const QString wirksam = einstellung::wirksamerDatenbankPfad(QStringLiteral("/opt/p"), &fehler);
+    if (!pfad.isEmpty()) {
+        QCOMPARE(e.fehler, QString());
+        QCOMPARE(wirksam, pfad);
+        return;
+    }
+    // Never the demo file of the program folder in its place.
+    QCOMPARE(wirksam, QString());
+    QVERIFY2(e.fehler.contains(datei), qPrintable(e.fehler));
+    QCOMPARE(fehler, e.fehler);
+}
+
+// Start-up with such an entry: the message, and the program ends without opening any database,
+// even with a database in its own folder.
+void TstStart::startMitUnlesbaremPfad() {
+    TestDatenbank db(true); // <app>/db/vardel.dat
+    const QString datei = einstellung::einstellungsDatei();
+    QVERIFY(QDir().mkpath(QFileInfo(datei).path()));
+    QVERIFY(schreibeDatei(datei, "[Datenbank]\nVerzeichnis=\"/srv/a.dat\", \"/srv/b.dat\"\n"));
+    SkriptDialoge d;
+    Programmstart s(db.verzeichnis(), instanzName("unlesbar"));
+    QVERIFY(!s.Form_Load());
+    QCOMPARE(s.rueckgabe(), 1);
+    QCOMPARE(d.aufrufe.size(), 1);
+    QVERIFY2(d.aufrufe[0].text.contains(datei), qPrintable(d.aufrufe[0].text));
+    QCOMPARE(global().DbPfad, QString());
+    QVERIFY(!s.hauptfenster()->isVisible());
+}
+
+void TstStart::standardOrt_data() {
+    // Folders below a temporary root; "<app>" is the program folder, "<daten>" the user's data
+    // folder ($XDG_DATA_HOME), "<home>" the home folder.
+    QTest::addColumn<QString>("ordner");
+    QTest::addColumn<bool>("schreibbar");
+    QTest::addColumn<QString>("wert");    // settings entry
+    QTest::addColumn<bool>("xdgGesetzt"); // XDG_DATA_HOME set
+    QTest::addColumn<QString>("erwartet");
+    QTest::newRow("Build-Ordner") << "build/bin" << true << kFehlt << true << "<app>/db/vardel.dat";
+    QTest::newRow("installiert") << "usr/lib/vardel" << true << kFehlt << true
+                                 << "<daten>/vardel/vardel.dat";
+    QTest::newRow("installiert, anderes Präfix")
+        << "opt/firma/lib/vardel" << true << kFehlt << true << "<daten>/vardel/vardel.dat";
+    QTest::newRow("installiert, leerer Eintrag")
+        << "usr/lib/vardel" << true << "" << true << "<daten>/vardel/vardel.dat";
+    QTest::newRow("installiert, ohne XDG_DATA_HOME")
+        << "usr/lib/vardel" << true << kFehlt << false << "<home>/.local/share/vardel/vardel.dat";
+    QTest::newRow("installiert, Eintrag gilt")
+        << "usr/lib/vardel" << true << "/srv/daten/auftraege.dat" << true
+        << "/srv/daten/auftraege.dat";
+    QTest::newRow("ähnlicher Name")
+        << "usr/lib/vardel2" << true << kFehlt << true << "<app>/db/vardel.dat";
+    QTest::newRow("nur der letzte Teil passt")
+        << "home/anna/vardel" << true << kFehlt << true << "<app>/db/vardel.dat";
+    QTest::newRow("schreibgeschützt")
+        << "netz/bin" << false << kFehlt << true << "<daten>/vardel/vardel.dat";
+}
+
+void TstStart::standardOrt() {
+    QFETCH(QString, ordner);
+    QFETCH(bool, schreibbar);
+    QFETCH(QString, wert);
+    QFETCH(bool, xdgGesetzt);
+    QFETCH(QString, erwartet);
+    QTemporaryDir wurzel;
+    const QString app = wurzel.filePath(ordner);
+    QVERIFY(QDir().mkpath(app));
+    const QFile::Permissions rx = QFile::ReadOwner | QFile::ExeOwner;
+    if (!schreibbar) {
+        QVERIFY(QFile::setPermissions(app, rx));
+        if (QFileInfo(app).isWritable()) {
+            QFile::setPermissions(app, rx | QFile::WriteOwner);
+            QSKIP("runs as root: every folder is writable");
+        }
+    }
+    const QByteArray xdgVorher = qgetenv("XDG_DATA_HOME");
+    const QString daten = wurzel.filePath(QStringLiteral("daten"));
+    if (xdgGesetzt)
+        qputenv("XDG_DATA_HOME", daten.toUtf8());
+    else
+        qunsetenv("XDG_DATA_HOME");
+    setzeEintrag(wert);
+
+    Initialisieren(nullptr, app);
+    const QString programm = global().DbPfad;
+    const QString begleiter = anlage::zielPfad(app); // the companion "import /i" creates it there
+
+    QFile::setPermissions(app, rx | QFile::WriteOwner);
+    if (xdgVorher.isNull())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", xdgVorher);
+
+    erwartet.replace(QStringLiteral("<app>"), app)
+        .replace(QStringLiteral("<daten>"), daten)
+        .replace(QStringLiteral("<home>"), QDir::homePath());
+    QCOMPARE(programm, erwartet);
+    QCOMPARE(begleiter, erwartet);
+    QCOMPARE(global().AppPfad, app); // the error files stay in the program folder
 }
 
 void TstStart::fehlerEintraege_data() {
@@ -369,9 +535,9 @@ void TstStart::falscheVersion_data() {
 
     const QString alt = QStringLiteral("/srv/alt/vardel.dat");
     const QVariant abbruch;
-    const QString frageText = QStringLiteral(
-        "Falsche Version, wollen Sie von\r\n\r\neine alte Version importieren[JA] oder den Pfad "
-        "eingeben [NEIN] ?");
+    const QString frageText = QStringLiteral("Falsche Version, wollen Sie von\r\n\r\neine alte "
+                                             "Version importieren[JA] oder den Pfad "
+                                             "eingeben [NEIN] ?");
     const QString eingabeText =
         QStringLiteral("Geben Sie den Verzeichnispfad ein.\r\nFalls Sie Ihn nicht kennen,\r\n"
                        "fragen Sie den Netzwerkadministrator");
@@ -711,6 +877,107 @@ void TstStart::zweiteInstanz() {
     // The first one ended: its name is free again at once (no socket file left behind).
     Einzelinstanz danach(name);
     QVERIFY(!danach.TestAppAktiv());
+}
+
+// The name cannot be taken by anyone else: an abstract socket of the old kind, or a file socket
+// of that name elsewhere, changes nothing; a runtime folder open to others or a link is not
+// used.
+void TstStart::instanzNameGehoertDemBenutzer_data() {
+    QTest::addColumn<QString>("laufzeit"); // "gut", "offen" (mode 0777), "verweis", "keiner"
+    QTest::newRow("eigener Laufzeitordner") << "gut";
+    QTest::newRow("Laufzeitordner für alle offen") << "offen";
+    QTest::newRow("Laufzeitordner ist ein Verweis") << "verweis";
+    QTest::newRow("kein Laufzeitordner") << "keiner";
+}
+
+void TstStart::instanzNameGehoertDemBenutzer() {
+    QFETCH(QString, laufzeit);
+    QTemporaryDir dir;
+    const QString alt = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    const auto zurueck = qScopeGuard([&] { qputenv("XDG_RUNTIME_DIR", alt.toUtf8()); });
+    const QString ordner = dir.filePath(QStringLiteral("laufzeit"));
+    QVERIFY(QDir().mkpath(ordner));
+    QVERIFY(QFile::setPermissions(ordner, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QString gesetzt = ordner;
+    if (laufzeit == QLatin1String("offen")) {
+        QVERIFY(::chmod(QFile::encodeName(ordner).constData(), 0777) == 0);
+    } else if (laufzeit == QLatin1String("verweis")) {
+        gesetzt = dir.filePath(QStringLiteral("verweis"));
+        QVERIFY(QFile::link(ordner, gesetzt));
+    } else if (laufzeit == QLatin1String("keiner")) {
+        gesetzt.clear();
+    }
+    if (gesetzt.isEmpty())
+        qunsetenv("XDG_RUNTIME_DIR");
+    else
+        qputenv("XDG_RUNTIME_DIR", gesetzt.toUtf8());
+
+    const QString name = instanzName("besitz");
+    const QString privat = Einzelinstanz::privaterOrdner();
+    QVERIFY(!privat.isEmpty());
+    QCOMPARE(privat == gesetzt, laufzeit == QLatin1String("gut"));
+    struct stat st {};
+    QVERIFY(::lstat(QFile::encodeName(privat).constData(), &st) == 0);
+    QVERIFY(S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 077) == 0);
+
+    // Someone else holds the old abstract name and a socket of the same name in the open temp
+    // folder.
+    QLocalServer abstrakt;
+    abstrakt.setSocketOptions(QLocalServer::AbstractNamespaceOption);
+    QVERIFY(abstrakt.listen(name));
+    QLocalServer fremd;
+    QVERIFY(fremd.listen(QDir::tempPath() + QLatin1Char('/') + name));
+
+    int vorgeholt = 0;
+    {
+        Einzelinstanz erste(name);
+        erste.vorholen = [&] { ++vorgeholt; };
+        QVERIFY(erste.pfad().startsWith(privat + QLatin1Char('/')));
+        QVERIFY(!erste.TestAppAktiv());
+        // The real program as the second start, with the same folders: it finds the first one.
+        QProcess zweite;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VARDEL_INSTANZNAME"), name);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        if (gesetzt.isEmpty())
+            env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        zweite.setProcessEnvironment(env);
+        zweite.start(binDir() + QStringLiteral("/vardel"), {});
+        QVERIFY2(zweite.waitForStarted(), qPrintable(zweite.errorString()));
+        QTRY_COMPARE_WITH_TIMEOUT(zweite.state(), QProcess::NotRunning, 60000);
+        QCOMPARE(zweite.exitCode(), 0);
+        QCOMPARE(vorgeholt, 1);
+    }
+    QCOMPARE(abstrakt.nextPendingConnection(), nullptr);
+    QCOMPARE(fremd.nextPendingConnection(), nullptr);
+}
+
+// A killed instance leaves its socket file, but not its lock: the next start runs at once.
+void TstStart::instanzNachAbsturz() {
+    const QString name = instanzName("absturz");
+    QTemporaryDir app; // no database: the real program waits at its "Warnung!" question
+    QProcess erste;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VARDEL_INSTANZNAME"), name);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    erste.setProcessEnvironment(env);
+    setzeEintrag(app.filePath(QStringLiteral("fehlt.dat")));
+    erste.start(binDir() + QStringLiteral("/vardel"), {});
+    QVERIFY2(erste.waitForStarted(), qPrintable(erste.errorString()));
+    const QString socket = Einzelinstanz::privaterOrdner() + QLatin1Char('/') + name;
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socket), 60000);
+    {
+        SkriptDialoge d;
+        Einzelinstanz zweite(name);
+        QVERIFY(zweite.TestAppAktiv()); // the running one answers
+        QCOMPARE(d.aufrufe.size(), 0);
+    }
+    erste.kill();
+    QVERIFY(erste.waitForFinished(30000));
+    QVERIFY(QFileInfo::exists(socket)); // left behind by the crash
+    Einzelinstanz danach(name);
+    QVERIFY(!danach.TestAppAktiv());
+    QVERIFY(QFileInfo(socket).exists());
 }
 
 // ---- End to end: the real program on a virtual X display ----

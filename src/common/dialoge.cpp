@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QStyle>
 
 namespace {
 
@@ -60,13 +62,26 @@ bool QtDialoge::frage(const QString& text, const QString& titel, Symbol symbol,
 
 std::optional<QString> QtDialoge::eingabe(const QString& prompt, const QString& titel,
                                           const QString& vorgabe) {
-    bool ok = false;
-    const QString antwort =
-        QInputDialog::getText(QApplication::activeWindow(), titelOderApp(titel),
-                              anzeigeText(prompt), QLineEdit::Normal, vorgabe, &ok);
-    if (!ok)
+    QInputDialog dlg(QApplication::activeWindow());
+    dlg.setInputMode(QInputDialog::TextInput);
+    dlg.setWindowTitle(titelOderApp(titel));
+    dlg.setLabelText(anzeigeText(prompt));
+    dlg.setTextValue(vorgabe);
+    // Wide enough for the whole title and a path of at least kSichtbareZeichen characters.
+    const QFontMetrics fm(dlg.font());
+    const int textBreite = fm.horizontalAdvance(QString(kSichtbareZeichen, QLatin1Char('w')));
+    if (auto* feld = dlg.findChild<QLineEdit*>())
+        feld->setMinimumWidth(textBreite +
+                              2 * feld->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) +
+                              fm.horizontalAdvance(QLatin1Char(' ')) * 2);
+    QFont titelSchrift = dlg.font();
+    titelSchrift.setBold(true);
+    const int titelBreite = QFontMetrics(titelSchrift).horizontalAdvance(dlg.windowTitle());
+    // Room beside the title for the window's icon and buttons.
+    dlg.setMinimumWidth(titelBreite + 160);
+    if (dlg.exec() != QDialog::Accepted)
         return std::nullopt;
-    return antwort;
+    return dlg.textValue();
 }
 
 void QtDialoge::piep() {

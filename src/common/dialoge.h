@@ -21,6 +21,8 @@ public:
     // Yes/No question; returns true for Yes. An empty title shows the application title.
     virtual bool frage(const QString& text, const QString& titel = QString(),
                        Symbol symbol = Symbol::Frage, bool jaIstStandard = true) = 0;
+    // Characters of a typed path that an input box shows at least, besides its whole title.
+    static constexpr int kSichtbareZeichen = 80;
     // Input box; std::nullopt when cancelled.
     virtual std::optional<QString> eingabe(const QString& prompt, const QString& titel,
                                            const QString& vorgabe) = 0;

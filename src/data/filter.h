@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <functional>
 
 // Filters of the search windows, kept as clauses and turned into a parameterised condition: the
 // typed text reaches SQL only as a bound value.
@@ -19,12 +20,46 @@ struct Klausel {
 // character, every other character stands for itself; a trailing "%" makes it a prefix match.
 QString likeMuster(const QString& getippt);
 
+// The typed characters before the first "*" or "?": every value the clause matches starts with
+// them (letter case ignored).
+QString festerAnfang(const QString& getippt);
+
+// A stretch of a field's index that holds every value a prefix clause can match, in the order of
+// SQLite's NOCASE collation (ASCII letters folded, every other character compared as it is).
+// A text prefix needs one stretch per spelling that NOCASE does not fold (Köln, KÖln, kÖln, ...;
+// "s" also as the long s, "k" also as the Kelvin sign). Values that are no text at all (numbers,
+// blobs) lie apart in the index and get a stretch of their own.
+struct Bereich {
+    enum class Art { Text, Zahl, Blob };
+    Art art = Art::Text;
+    QString von; // Text: the spelling, ASCII in lower case
+    QString bis; // Text: the first text past every value that starts with von; empty: none
+};
+// The stretches for a typed prefix; empty when the prefix has no fixed start (the whole field must
+// be read). At most maxTexte spellings: a longer prefix is shortened until it fits.
+QList<Bereich> bereiche(const QString& getippt, int maxTexte = 32);
+
+// The SQL of one stretch of a field, with its parameters. The only place that knows the collation
+// of the indexes.
+struct Teil {
+    QString sql;
+    QVariantList parameter;
+};
+Teil bereichSql(const QString& feld, const Bereich& b);
+
 struct Bedingung {
     QString sql;            // e.g. "\"A_Name\" LIKE ? ESCAPE '\\' AND \"A_Privat\" = ?"
     QVariantList parameter; // bound in order
 };
 
-// Joins the clauses with " AND " in their order; an empty list gives an empty condition.
-Bedingung bedingung(const QList<Klausel>& klauseln);
+// Tells whether a stretch of a field holds any row at all (a look into the index); stretches that
+// hold none are left out of the condition.
+using BereichBelegt = std::function<bool(const QString& feld, const Teil& bereich)>;
+
+// Joins the clauses with " AND " in their order; an empty list gives an empty condition. A prefix
+// clause with a fixed start is preceded by its index stretches, which only narrow the rows that
+// like() then decides on: the rows found are exactly those of like() alone. With belegt, empty
+// stretches are left out (a clause with none left matches no row).
+Bedingung bedingung(const QList<Klausel>& klauseln, const BereichBelegt& belegt = {});
 
 } // namespace filter

@@ -1,6 +1,7 @@
 #include "schema.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -32,8 +33,35 @@ QString einfuegen(const QString& tabelle, const QStringList& felder) {
              QStringList(felder.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
 }
 
-QStringList erzeugeStatements() {
+QList<Index> indexe() {
+    // Name and town of the tenant together: the order search's usual filter is read from the
+    // index alone; the town on its own for the filters and header sorts that start there (the
+    // street is left to a scan: another index would cost every store and a fifth of the file).
+    // The client register: name, town and street as in its search window, and the phone number,
+    // which narrows the duplicate test to a few rows.
+    const auto index = [](const QString& tabelle, const QStringList& felder) {
+        QStringList teile;
+        for (const QString& f : felder)
+            teile << q(f) + QStringLiteral(" COLLATE NOCASE");
+        const QString name = tabelle + QLatin1Char('_') + felder.join(QLatin1Char('_'));
+        return Index{name, tabelle,
+                     QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                         .arg(q(name), q(tabelle), teile.join(QStringLiteral(", ")))};
+    };
+    const QString g = QStringLiteral("T_Gesamt");
+    const QString a = QStringLiteral("T_Auftraggeber");
     return {
+        index(g, {QStringLiteral("M_Name"), QStringLiteral("M_Wohnort")}),
+        index(g, {QStringLiteral("M_Wohnort")}),
+        index(a, {QStringLiteral("A_Name"), QStringLiteral("A_Wohnort")}),
+        index(a, {QStringLiteral("A_Wohnort")}),
+        index(a, {QStringLiteral("A_Strasse")}),
+        index(a, {QStringLiteral("A_Telefon")}),
+    };
+}
+
+QStringList erzeugeStatements() {
+    QStringList s = {
         QStringLiteral("CREATE TABLE \"T_Auftraggeber\" ("
                        "\"A_ID\" INTEGER PRIMARY KEY AUTOINCREMENT, "
                        "\"A_Name\" TEXT, \"A_Wohnort\" TEXT, \"A_Strasse\" TEXT, "
@@ -51,6 +79,9 @@ QStringList erzeugeStatements() {
         QStringLiteral("CREATE TABLE \"T_Version\" (\"Version\" TEXT)"),
         QStringLiteral("INSERT INTO \"T_Version\" (\"Version\") VALUES ('%1')").arg(kVersion),
     };
+    for (const Index& i : indexe())
+        s << i.sql;
+    return s;
 }
 
 namespace {
@@ -238,6 +269,123 @@ bool erzeugeDatenbank(const QString& pfad, bool demo, QString* fehler) {
                       : QStringLiteral("Die Datenbank %1 konnte nicht angelegt werden: %2")
                             .arg(pfad, meldung);
     return ok;
+}
+
+namespace {
+
+// Stops a statement once its time has run out.
+int abgelaufen(void* uhr) {
+    const auto* u = static_cast<const std::pair<QElapsedTimer, qint64>*>(uhr);
+    return u->first.elapsed() > u->second ? 1 : 0;
+}
+
+bool ausfuehren(sqlite3* db, const char* sql) {
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+// The indexes the open file lacks; false when that cannot be read.
+bool fehlendIn(sqlite3* db, QList<Index>& fehlend) {
+    sqlite3_busy_timeout(db, 2000);
+    sqlite3_stmt* st = nullptr;
+    bool gelesen = sqlite3_prepare_v2(db,
+                                      "SELECT 1 FROM sqlite_master WHERE type = 'index' AND "
+                                      "name = ? AND tbl_name = ?",
+                                      -1, &st, nullptr) == SQLITE_OK;
+    for (const Index& i : indexe()) {
+        if (!gelesen)
+            break;
+        const QByteArray name = i.name.toUtf8();
+        const QByteArray t = i.tabelle.toUtf8();
+        sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        const int rc = sqlite3_step(st);
+        if (rc == SQLITE_DONE)
+            fehlend << i;
+        else if (rc != SQLITE_ROW)
+            gelesen = false;
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    return gelesen;
+}
+
+sqlite3* oeffne(const QString& pfad, bool schreiben) {
+    const QFileInfo info(pfad);
+    if (!info.isFile())
+        return nullptr;
+    QUrl url = QUrl::fromLocalFile(info.absoluteFilePath());
+    url.setQuery(schreiben ? QStringLiteral("mode=rw") : QStringLiteral("mode=ro"));
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(url.toString(QUrl::FullyEncoded).toUtf8().constData(), &db,
+                        (schreiben ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) |
+                            SQLITE_OPEN_URI,
+                        nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return nullptr;
+    }
+    return db;
+}
+
+} // namespace
+
+int fehlendeIndexe(const QString& pfad) {
+    sqlite3* db = oeffne(pfad, false);
+    if (!db)
+        return -1;
+    QList<Index> fehlend;
+    const bool ok = fehlendIn(db, fehlend);
+    sqlite3_close(db);
+    return ok ? int(fehlend.size()) : -1;
+}
+
+IndexStand legeIndexeAn(const QString& pfad, int budgetMs) {
+    sqlite3* db = oeffne(pfad, true);
+    if (!db)
+        return IndexStand::NichtMoeglich;
+    QList<Index> fehlend;
+    if (!fehlendIn(db, fehlend)) {
+        sqlite3_close(db);
+        return IndexStand::NichtMoeglich;
+    }
+    if (fehlend.isEmpty()) {
+        sqlite3_close(db);
+        return IndexStand::Vollstaendig;
+    }
+    // The write lock only when it is free at once; room in memory so that building an index
+    // rarely has to write (and lock the file for readers) before its commit.
+    sqlite3_busy_timeout(db, 0);
+    ausfuehren(db, "PRAGMA cache_size=-32768");
+    std::pair<QElapsedTimer, qint64> uhr;
+    uhr.second = budgetMs;
+    int gebaut = 0;
+    IndexStand stand = IndexStand::Angelegt;
+    for (const Index& i : std::as_const(fehlend)) {
+        sqlite3_busy_timeout(db, 0);
+        uhr.first.start();
+        sqlite3_progress_handler(db, 20000, abgelaufen, &uhr);
+        if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            const int rc = sqlite3_errcode(db) & 0xFF;
+            stand = rc == SQLITE_BUSY || rc == SQLITE_LOCKED || rc == SQLITE_INTERRUPT
+                        ? IndexStand::Belegt
+                        : IndexStand::NichtMoeglich;
+            break;
+        }
+        // Readers that are still at work may delay writing the index out, for a moment only.
+        sqlite3_busy_timeout(db, 1000);
+        const QByteArray sql = i.sql.toUtf8();
+        if (!ausfuehren(db, sql.constData()) || !ausfuehren(db, "COMMIT")) {
+            ausfuehren(db, "ROLLBACK");
+            stand =
+                uhr.first.elapsed() > budgetMs ? IndexStand::Teilweise : IndexStand::NichtMoeglich;
+            break;
+        }
+        ++gebaut;
+    }
+    sqlite3_progress_handler(db, 0, nullptr, nullptr);
+    sqlite3_close(db);
+    if (stand != IndexStand::Angelegt && gebaut > 0)
+        return IndexStand::Teilweise;
+    return stand;
 }
 
 std::optional<QString> gefundeneVersion(const QString& pfad) {

@@ -10,8 +10,33 @@ namespace schema {
 
 inline const QString kVersion = QStringLiteral("2.0");
 
-// SQL statements that create an empty database of the current layout.
+// SQL statements that create an empty database of the current layout, its indexes included.
 QStringList erzeugeStatements();
+
+// The indexes that serve the filters of the two search windows, their header sorts and the
+// duplicate test of the client register. Built with SQLite's own NOCASE collation only, so any
+// SQLite client (the sqlite3 shell included) keeps reading and writing the file.
+struct Index {
+    QString name;
+    QString tabelle;
+    QString sql; // CREATE INDEX IF NOT EXISTS ...
+};
+QList<Index> indexe();
+
+enum class IndexStand {
+    Vollstaendig,  // every index is there (nothing was written)
+    Angelegt,      // the missing ones were built now
+    Teilweise,     // some were built, the time ran out before the rest
+    Belegt,        // another program held the write lock: nothing built
+    NichtMoeglich, // the file cannot be changed (read-only, gone, no database)
+};
+// Builds the indexes an existing file lacks, one per short write transaction, only when the write
+// lock is free at once, and each one only as long as budgetMs allows (a build that takes longer is
+// undone, so another workstation waiting to store never waits much longer than that; its wait
+// for a busy file is far longer). What is not built now is tried again at the next start.
+// How many of the indexes the file at pfad lacks (read only); -1 when it cannot be read.
+int fehlendeIndexe(const QString& pfad);
+IndexStand legeIndexeAn(const QString& pfad, int budgetMs = 5000);
 
 // Creates a new database file at pfad with the layout above; demo also fills a few tub models,
 // exchange times, clients and orders. Never touches an existing file (a dangling link counts as

@@ -4,6 +4,8 @@
 
 #include <QAtomicInt>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -11,6 +13,7 @@
 #include <QUrl>
 #include <QVariant>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace {
 int g_wartezeitMs = 10000;
@@ -32,6 +35,19 @@ int warteAufDatei(void* grenzeMs, int versuch) {
         return 0; // SQLITE_BUSY: "database is locked"
     sqlite3_sleep(2 + int(QRandomGenerator::global()->bounded(14)));
     return 1;
+}
+// True when the file's header marks it as kept in WAL mode (read and write version 2).
+bool imWalModus(const QString& pfad) {
+    QFile f(pfad);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray kopf = f.read(20);
+    return kopf.size() == 20 && kopf.startsWith("SQLite format 3") && kopf.at(18) == 2 &&
+           kopf.at(19) == 2;
+}
+
+bool schreibbar(const QString& pfad) {
+    return ::access(QFile::encodeName(pfad).constData(), W_OK) == 0;
 }
 } // namespace
 
@@ -56,19 +72,34 @@ int Verbindung::wartezeitMs() {
     return g_wartezeitMs;
 }
 
-Verbindung::Verbindung(const QString& pfad)
+Verbindung::Verbindung(const QString& pfad, int wartezeitMs)
     : m_name(QStringLiteral("vardel-%1").arg(g_zaehler.fetchAndAddRelaxed(1))) {
+    const int warten = wartezeitMs < 0 ? g_wartezeitMs : wartezeitMs;
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
     if (pfad.isEmpty()) {
         m_fehler = {14, QStringLiteral("unable to open database file")};
         return;
     }
-    // "mode=rw": a missing file fails instead of becoming a new, empty database.
+    // "mode=rw": a missing file fails instead of becoming a new, empty database. A file this user
+    // cannot change (or whose folder takes no journal) is opened for reading only, so that no
+    // store gets as far as a journal. SQLite reading a file in WAL mode puts "-wal" and "-shm"
+    // files beside it when there are none; for a file this user cannot change that would leave
+    // files of this user beside the shared file, so such a file is read as unchanging (no lock,
+    // nothing written). With no "-shm" file nobody works on it in WAL mode at this moment, and
+    // the next workstation that may write switches it back to the rollback journal.
+    const QFileInfo info(pfad);
+    const bool dateiSchreibbar = schreibbar(pfad);
+    m_nurLesen = info.isFile() && (!dateiSchreibbar || !schreibbar(info.absolutePath()));
+    QString modus = QStringLiteral("mode=rw");
+    if (info.isFile() && !dateiSchreibbar) {
+        modus = QStringLiteral("mode=ro");
+        if (imWalModus(pfad) && !QFileInfo::exists(pfad + QStringLiteral("-shm")))
+            modus += QStringLiteral("&immutable=1");
+    }
     QUrl url = QUrl::fromLocalFile(pfad);
-    url.setQuery(QStringLiteral("mode=rw"));
+    url.setQuery(modus);
     m_db.setDatabaseName(url.toString(QUrl::FullyEncoded));
-    m_db.setConnectOptions(
-        QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(g_wartezeitMs));
+    m_db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(warten));
     if (!m_db.open()) {
         m_fehler = fehlerAus(m_db.lastError());
         if (!m_fehler.istFehler())
@@ -77,22 +108,30 @@ Verbindung::Verbindung(const QString& pfad)
     }
     // Replaces the driver's plain busy timeout by the fair wait above (same waiting time).
     if (sqlite3* h = handle())
-        sqlite3_busy_handler(h, warteAufDatei, reinterpret_cast<void*>(qintptr(g_wartezeitMs)));
+        sqlite3_busy_handler(h, warteAufDatei, reinterpret_cast<void*>(qintptr(warten)));
     if (!registriereLike(handle())) {
         m_fehler = {-1, QStringLiteral("Die Suchfunktion like() ließ sich nicht einrichten.")};
         return;
     }
+    // A store is reported only once it survives a power cut: with the rollback journal the commit
+    // is the journal's deletion, and "EXTRA" makes that deletion durable (the folder is synced)
+    // before COMMIT returns.
+    QSqlQuery sync(m_db);
+    sync.exec(QStringLiteral("PRAGMA synchronous=EXTRA"));
+    sync.finish();
     // Reading the journal mode also proves the file is a database. A file left in WAL mode goes
     // back to the rollback journal, which works on network shares.
-    QSqlQuery modus(m_db);
-    if (!modus.exec(QStringLiteral("PRAGMA journal_mode")) || !modus.next()) {
-        m_fehler = fehlerAus(modus);
+    QSqlQuery journal(m_db);
+    if (!journal.exec(QStringLiteral("PRAGMA journal_mode")) || !journal.next()) {
+        m_fehler = fehlerAus(journal);
         return;
     }
     const bool wal =
-        modus.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
-    modus.finish();
-    if (wal) {
+        journal.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
+    journal.finish();
+    if (sqlite3* h = handle(); h && sqlite3_db_readonly(h, "main") == 1)
+        m_nurLesen = true;
+    if (wal && !m_nurLesen) {
         QSqlQuery umstellen(m_db);
         umstellen.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
     }

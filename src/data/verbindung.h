@@ -27,10 +27,13 @@ inline constexpr int kKeinAktuellerDatensatz = 3021;
 // Opening writes nothing: a missing path, a directory or a file that is not a database fails here
 // already (fehler() set); an empty file (0 bytes) opens as a database without tables, so reading
 // T_Version fails. The one change ever made on opening: a file found in WAL mode is switched back
-// to the rollback journal (WAL does not work on network shares).
+// to the rollback journal (WAL does not work on network shares). A commit returns only once it is
+// durable (synchronous=EXTRA). A file this user cannot change opens for reading only and gets
+// nothing put beside it.
 class Verbindung {
 public:
-    explicit Verbindung(const QString& pfad);
+    // wartezeitMs: how long this connection waits for a busy file (< 0: wartezeitMs()).
+    explicit Verbindung(const QString& pfad, int wartezeitMs = -1);
     ~Verbindung();
     Verbindung(const Verbindung&) = delete;
     Verbindung& operator=(const Verbindung&) = delete;
@@ -39,6 +42,9 @@ public:
     const DbFehler& fehler() const { return m_fehler; }
     QSqlDatabase& db() { return m_db; }
     sqlite3* handle() const;
+    // True when this user can only read the file (the file, or its folder that takes the
+    // journal, cannot be changed): lookups work, every store fails.
+    bool nurLesen() const { return m_nurLesen; }
 
     // How long a store waits for a busy file, in milliseconds (default 10 000).
     static void setzeWartezeitMs(int ms);
@@ -48,6 +54,7 @@ private:
     QString m_name;
     QSqlDatabase m_db;
     DbFehler m_fehler;
+    bool m_nurLesen = false;
 };
 
 // One short write transaction: BEGIN IMMEDIATE (waits for the file's write lock), rolled back

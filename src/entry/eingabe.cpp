@@ -2,6 +2,7 @@
 
 #include "dialoge.h"
 #include "startzustand.h"
+#include "tippen.h"
 #include "twips.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <limits>
 
 namespace {
 
@@ -39,9 +41,15 @@ QLabel* label(QWidget* eltern, const QString& name, const QString& text, int l, 
     return lb;
 }
 
+// Texts are stored as typed or pasted: a box never cuts one (a line edit's own limit is 32 767
+// characters).
+constexpr int kOhneGrenze = std::numeric_limits<int>::max();
+
 QLineEdit* textbox(QWidget* eltern, const QString& name, int l, int o, int b, int h,
                    const QColor* farbe = nullptr) {
     auto* t = setze(new QLineEdit(eltern), name, l, o, b, h);
+    ohneAuswahlBeimTab(t);
+    t->setMaxLength(kOhneGrenze);
     if (farbe)
         faerbe(t, *farbe);
     return t;
@@ -122,6 +130,13 @@ Eingabe::Eingabe(QWidget* parent) : QWidget(parent) {
             textbox(Frame1, idx("Text1", i), t[0], t[1], t[2], t[3], i == 5 ? &kGruen : &kGelb);
     }
     Text1[5]->setEnabled(false);
+    {
+        // Disabled, but the id stays legible: black on the green, not the style's light grey.
+        QPalette p = Text1[5]->palette();
+        p.setColor(QPalette::Disabled, QPalette::Text, Qt::black);
+        p.setColor(QPalette::Disabled, QPalette::WindowText, Qt::black);
+        Text1[5]->setPalette(p);
+    }
     Option1[0] = setze(new QRadioButton(QStringLiteral("&Privat"), Frame1), idx("Option1", 0), 6480,
                        1560, 1455, 375);
     Option1[1] = setze(new QRadioButton(QStringLiteral("&Firma"), Frame1), idx("Option1", 1), 7800,
@@ -182,8 +197,8 @@ Eingabe::Eingabe(QWidget* parent) : QWidget(parent) {
     }
     CmbAusAb = setze(new QComboBox(Frame3), QStringLiteral("CmbAusAb"), 7800, 1760, 3135, 360);
     for (QComboBox* c : {CmbWanVor, CmbAusAb}) {
-        c->setEditable(true);
-        c->setInsertPolicy(QComboBox::NoInsert);
+        alsTippfeld(c);
+        c->lineEdit()->setMaxLength(kOhneGrenze);
     }
     rtbBemerkung =
         setze(new QPlainTextEdit(Frame3), QStringLiteral("rtbBemerkung"), 7800, 2280, 3135, 615);
@@ -196,6 +211,11 @@ Eingabe::Eingabe(QWidget* parent) : QWidget(parent) {
         for (QAbstractButton* b : rahmen->findChildren<QAbstractButton*>())
             if (!qobject_cast<QPushButton*>(b) && b->sizeHint().width() > b->width())
                 b->resize(b->sizeHint().width(), b->height());
+
+    // An access key moves the focus to its button or option before it acts.
+    for (QGroupBox* rahmen : {Frame1, Frame2, Frame3})
+        for (QAbstractButton* b : rahmen->findChildren<QAbstractButton*>())
+            fokusMitZugriffstaste(b);
 
     connect(ChkLeerwohnung, &QCheckBox::toggled, this, [this] { ChkLeerwohnung_Click(); });
     for (int i = 0; i < 2; ++i) {
@@ -227,7 +247,8 @@ QList<QWidget*> Eingabe::tabReihenfolge() const {
 }
 
 bool Eingabe::istTabHalt(QWidget* w) {
-    if (!w->isEnabled() || !w->isVisible() || !(w->focusPolicy() & Qt::TabFocus))
+    // Visible within its window, so that a hidden main window can be given its focus back.
+    if (!w->isEnabled() || !w->isVisibleTo(w->window()) || !(w->focusPolicy() & Qt::TabFocus))
         return false;
     // An option group is one stop: its chosen button, or its first when none is chosen.
     if (auto* option = qobject_cast<QRadioButton*>(w)) {
@@ -260,6 +281,24 @@ bool Eingabe::focusNextPrevChild(bool next) {
         }
     }
     return false;
+}
+
+QWidget* Eingabe::fokusZiel(QWidget* w) const {
+    const QList<QWidget*> reihe = tabReihenfolge();
+    // A combo box's line edit stands for its combo box.
+    while (w && !reihe.contains(w) && w != this)
+        w = w->parentWidget();
+    const qsizetype jetzt = w ? reihe.indexOf(w) : -1;
+    if (jetzt < 0)
+        return nullptr;
+    if (w->isEnabled())
+        return w;
+    for (qsizetype schritt = 1; schritt < reihe.size(); ++schritt) {
+        QWidget* naechster = reihe[(jetzt + schritt) % reihe.size()];
+        if (istTabHalt(naechster))
+            return naechster;
+    }
+    return nullptr;
 }
 
 void Eingabe::ChkLeerwohnung_Click() {

@@ -71,6 +71,11 @@ public:
     // positions are given for a client area that starts with the 420-twip toolbar.
     static constexpr int kToolbarTwips = 420;
 
+    // Where the focus goes back to for a control w that had it: w itself while it can take the
+    // focus, else the next stop of the tab order after it; nullptr when w is not a control of the
+    // frames.
+    QWidget* fokusZiel(QWidget* w) const;
+
 private:
     static bool istTabHalt(QWidget* w);
 

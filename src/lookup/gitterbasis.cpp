@@ -1,5 +1,7 @@
 #include "gitterbasis.h"
 
+#include <QScrollBar>
+
 #include "datensteuerung.h"
 #include "dialoge.h"
 #include "melde.h"
@@ -16,6 +18,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -79,6 +82,21 @@ Fenstereinstellung einstellungVon(Fenster f) {
             false,
             QString::fromUtf8("Vorschläge : "),
             {}};
+}
+
+Tabellenansicht::Tabellenansicht(QWidget* parent) : QTableView(parent) {
+    setTabKeyNavigation(false);
+}
+
+void Tabellenansicht::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    const bool weiter = hint == QAbstractItemDelegate::EditNextItem;
+    if (!weiter && hint != QAbstractItemDelegate::EditPreviousItem) {
+        QTableView::closeEditor(editor, hint);
+        return;
+    }
+    // Tab in a cell editor: the cell keeps its text and the focus leaves the table.
+    QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    focusNextPrevChild(weiter);
 }
 
 void Tabellenansicht::schliesseEditor() {
@@ -171,6 +189,15 @@ GitterFenster::GitterFenster(Fenster f, QWidget* haupt, Eingabe* eingabe)
             &GitterFenster::grdDataGrid_HeadClick);
     connect(m_modell, &Tabellenmodell::wertAbgelehnt, this,
             [](const QString& meldung) { dialoge().hinweis(meldung, Dialoge::Symbol::Ausruf); });
+    // A read that failed while the rows were painted: the engine's message, and the rows are read
+    // again as soon as the clerk scrolls.
+    connect(m_modell, &Tabellenmodell::lesenFehlgeschlagen, this, [this] {
+        const DbFehler& f = m_modell->lesefehler();
+        dialoge().hinweis(QStringLiteral("Fehler: ") + QString::number(f.nummer) +
+                          QLatin1Char(' ') + f.beschreibung);
+    });
+    connect(t->verticalScrollBar(), &QScrollBar::valueChanged, m_modell,
+            &Tabellenmodell::erneutLesen);
     t->viewport()->installEventFilter(this);
     t->horizontalHeader()->viewport()->installEventFilter(this);
     t->installEventFilter(this);

@@ -35,14 +35,19 @@ struct Fenstereinstellung {
 };
 Fenstereinstellung einstellungVon(Fenster f);
 
-// The table of a grid window; the editor of the current cell can be closed from outside.
+// The table of a grid window; the editor of the current cell can be closed from outside. Tab and
+// Shift+Tab leave the table for the next or previous control of the window, also from an open
+// cell editor (whose text is kept); the arrow keys move between cells.
 class Tabellenansicht : public QTableView {
     Q_OBJECT
 public:
-    using QTableView::QTableView;
+    explicit Tabellenansicht(QWidget* parent = nullptr);
     // Hands a still open cell editor's text to the model and closes the editor.
     void schliesseEditor();
     bool editorOffen() const { return state() == QAbstractItemView::EditingState; }
+
+protected:
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 };
 
 // Bound grid with its caption bar.

@@ -2,6 +2,7 @@
 
 #include "dialoge.h"
 #include "eingabe.h"
+#include "tippen.h"
 #include "twips.h"
 #include "uebernahme.h"
 
@@ -37,6 +38,7 @@ SuchFenster::SuchFenster(Fenster f, QWidget* haupt, Eingabe* eingabe, const Rahm
         Text1[i] = new QLineEdit(Frame1); // above its label where the two overlap
         Text1[i]->setObjectName(QStringLiteral("Text1_%1").arg(i));
         Text1[i]->setGeometry(twipsRect(text[i][0], text[i][1], text[i][2], text[i][3]));
+        ohneAuswahlBeimTab(Text1[i]);
         Label1[i]->setBuddy(Text1[i]);
     }
     Label1[1]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -5,6 +5,8 @@
 #include "schema.h"
 
 #include <QDate>
+#include <QTimer>
+#include <algorithm>
 #include <limits>
 #include <sqlite3.h>
 
@@ -12,10 +14,10 @@ namespace lookup {
 
 namespace {
 
-// Rowids read per keyset step, rows read per block, rows kept in the cache.
-constexpr qint64 kIdSchritt = 2000;
+// Rows per page of rowids and per block of rows read; rows and pages kept.
 constexpr int kBlock = 100;
 constexpr int kCacheZeilen = 5000;
+constexpr size_t kSeitenMax = 400;
 
 const QString kIsoFormat = QStringLiteral("yyyy-MM-dd");
 const QString kAnzeigeFormat = QStringLiteral("dd.MM.yyyy");
@@ -27,6 +29,24 @@ bool gleicherWert(const QVariant& a, const QVariant& b) {
         return an == bn;
     return a.toString() == b.toString();
 }
+
+// A few reads that must see the same state of the file (BEGIN ... COMMIT); every statement in it
+// is finished before the next one starts, and the lock goes with the commit.
+class Lesetransaktion {
+public:
+    explicit Lesetransaktion(sqlite3* db) : m_db(db) {
+        m_offen = sqlite3_get_autocommit(db) &&
+                  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    ~Lesetransaktion() {
+        if (m_offen)
+            sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+
+private:
+    sqlite3* m_db;
+    bool m_offen = false;
+};
 
 } // namespace
 
@@ -46,10 +66,15 @@ bool Tabellenmodell::binde(const QString& dbPfad) {
     m_klauseln.clear();
     m_sortSpalte = -1;
     m_basisAnzahl = 0;
+    m_liste = false;
     m_ids.clear();
+    m_seiten.clear();
+    m_seitenReihe.clear();
     m_angehaengt.clear();
     m_cache.clear();
     m_cacheReihe.clear();
+    m_fehlSeiten.clear();
+    m_fehlBloecke.clear();
     m_bearbeitet = -1;
     m_puffer.clear();
     m_fehler = {};
@@ -83,14 +108,24 @@ bool Tabellenmodell::binde(const QString& dbPfad) {
         m_ganzzahl = ganz;
         m_datum = datum;
     }
-    QStringList quoted;
-    for (const QString& f : std::as_const(m_felder))
-        quoted << schema::q(f);
+    QStringList quoted, gekuerzt;
+    for (int c = 0; c < m_felder.size(); ++c) {
+        const QString f = schema::q(m_felder[c]);
+        quoted << f;
+        // A text or blob reaches the program cut: one character more than a cell shows tells
+        // that there is more.
+        gekuerzt << (m_ganzzahl[c] ? f
+                                   : QStringLiteral("CASE WHEN typeof(%1) IN ('text', 'blob') "
+                                                    "THEN substr(%1, 1, %2) ELSE %1 END")
+                                         .arg(f)
+                                         .arg(kAnzeigeZeichen + 1));
+    }
     m_spaltenSql = quoted.join(QStringLiteral(", "));
+    m_anzeigeSql = gekuerzt.join(QStringLiteral(", "));
     m_v = std::move(v);
 
     Ergebnis e;
-    if (!lies({}, -1, false, e)) {
+    if (!lies({}, -1, false, true, e)) {
         m_v.reset();
         return false;
     }
@@ -102,7 +137,7 @@ bool Tabellenmodell::ganzeTabelle() {
     if (!m_v)
         return false;
     Ergebnis e;
-    if (!lies({}, -1, false, e))
+    if (!lies({}, -1, false, true, e))
         return false;
     m_klauseln.clear();
     m_sortSpalte = -1;
@@ -118,7 +153,7 @@ bool Tabellenmodell::filtere(const QList<filter::Klausel>& klauseln) {
     }
     const QList<filter::Klausel> alle = m_klauseln + klauseln;
     Ergebnis e;
-    if (!lies(alle, m_sortSpalte, m_absteigend, e))
+    if (!lies(alle, m_sortSpalte, m_absteigend, true, e))
         return false;
     m_klauseln = alle;
     uebernimm(std::move(e));
@@ -128,8 +163,12 @@ bool Tabellenmodell::filtere(const QList<filter::Klausel>& klauseln) {
 bool Tabellenmodell::sortiere(int spalte, bool absteigend) {
     if (!m_v || spalte >= m_felder.size())
         return false;
+    // The same rows in another order: a filtered result is read again (its rowids in the new
+    // order); the whole table keeps its count and reads its first page in the new order.
     Ergebnis e;
-    if (!lies(m_klauseln, spalte, absteigend, e))
+    e.maxId = m_maxId;
+    e.anzahl = m_basisAnzahl;
+    if (!lies(m_klauseln, spalte, absteigend, !m_klauseln.isEmpty(), e))
         return false;
     m_sortSpalte = spalte;
     m_absteigend = absteigend;
@@ -137,38 +176,74 @@ bool Tabellenmodell::sortiere(int spalte, bool absteigend) {
     return true;
 }
 
-// Reads a result. The whole table in stored order: the highest rowid and the count in one
-// statement (one snapshot; rows stored later by others stay out, so count and rowids agree), the
-// rowids then follow in steps as the clerk scrolls. A filter or an order: all rowids of the result
-// in one pass, which the count needs anyway.
+// The order of a result: by rowid, or by a column (texts as the indexes hold them, letter case of
+// ASCII ignored) and then by rowid; umgekehrt gives the same order from its end.
+QString Tabellenmodell::ordnung(int sortSpalte, bool absteigend, bool umgekehrt) const {
+    const bool ab = absteigend != umgekehrt;
+    const QString richtung = ab ? QStringLiteral(" DESC") : QString();
+    if (sortSpalte < 0)
+        return QStringLiteral("rowid") + richtung;
+    QString schluessel = schema::q(m_felder.value(sortSpalte));
+    if (!m_ganzzahl.value(sortSpalte))
+        schluessel += QStringLiteral(" COLLATE NOCASE");
+    return schluessel + richtung + QStringLiteral(", rowid") + richtung;
+}
+
+// Reads a result. The whole table: the highest rowid and the count in one statement (one
+// snapshot; rows stored later by others stay out, so count and rowids agree; zaehlen false keeps
+// those of e), then its first page. A filter: all rowids of the result in one pass, which the count
+// needs anyway; the index stretches that hold no row are left out first, in the same snapshot.
 bool Tabellenmodell::lies(const QList<filter::Klausel>& klauseln, int sortSpalte, bool absteigend,
-                          Ergebnis& e) {
+                          bool zaehlen, Ergebnis& e) {
     m_fehler = {};
     sqlite3* db = m_v->handle();
     const QString tabelle = schema::q(m_tabelle);
-    if (sortSpalte < 0 && klauseln.isEmpty()) {
-        Anweisung a(db,
-                    QStringLiteral("SELECT (SELECT max(rowid) FROM %1), (SELECT COUNT(*) FROM %1)")
+    Lesetransaktion lesen(db);
+    if (klauseln.isEmpty()) {
+        if (zaehlen) {
+            Anweisung a(
+                db, QStringLiteral("SELECT (SELECT max(rowid) FROM %1), (SELECT COUNT(*) FROM %1)")
                         .arg(tabelle));
-        if (a.schritt()) {
-            e.maxId = a.ganzzahl(0);
-            e.anzahl = a.ganzzahl(1);
+            if (a.schritt()) {
+                e.maxId = a.ganzzahl(0);
+                e.anzahl = a.ganzzahl(1);
+            }
+            if (!a.ok()) {
+                m_fehler = a.fehler();
+                return false;
+            }
         }
-        if (!a.ok()) {
-            m_fehler = a.fehler();
+        Anweisung erste(db, QStringLiteral("SELECT rowid FROM %1 WHERE rowid <= ? ORDER BY %2 "
+                                           "LIMIT ?")
+                                .arg(tabelle, ordnung(sortSpalte, absteigend, false)));
+        erste.binde({e.maxId, std::min<qint64>(kBlock, e.anzahl)});
+        while (erste.schritt())
+            e.ids.push_back(erste.ganzzahl(0));
+        if (!erste.ok()) {
+            m_fehler = erste.fehler();
             return false;
         }
         return true;
     }
-    const filter::Bedingung b = filter::bedingung(klauseln);
-    const QString wo = b.sql.isEmpty() ? QString() : QStringLiteral(" WHERE ") + b.sql;
-    const QString ordnung = sortSpalte < 0
-                                ? QStringLiteral("rowid")
-                                : schema::q(m_felder.value(sortSpalte)) +
-                                      (absteigend ? QStringLiteral(" DESC") : QString()) +
-                                      QStringLiteral(", rowid");
-    Anweisung ids(db,
-                  QStringLiteral("SELECT rowid FROM %1%2 ORDER BY %3").arg(tabelle, wo, ordnung));
+    DbFehler probeFehler;
+    const filter::Bedingung b =
+        filter::bedingung(klauseln, [&](const QString&, const filter::Teil& t) {
+            Anweisung probe(
+                db, QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1").arg(tabelle, t.sql));
+            probe.binde(t.parameter);
+            const bool belegt = probe.schritt();
+            if (!probe.ok()) {
+                probeFehler = probe.fehler();
+                return true;
+            }
+            return belegt;
+        });
+    if (probeFehler.istFehler()) {
+        m_fehler = probeFehler;
+        return false;
+    }
+    Anweisung ids(db, QStringLiteral("SELECT rowid FROM %1 WHERE %2 ORDER BY %3")
+                          .arg(tabelle, b.sql, ordnung(sortSpalte, absteigend, false)));
     ids.binde(b.parameter);
     while (ids.schritt())
         e.ids.push_back(ids.ganzzahl(0));
@@ -177,7 +252,7 @@ bool Tabellenmodell::lies(const QList<filter::Klausel>& klauseln, int sortSpalte
         return false;
     }
     e.anzahl = qint64(e.ids.size());
-    e.komplett = true;
+    e.liste = true;
     return true;
 }
 
@@ -185,66 +260,162 @@ void Tabellenmodell::uebernimm(Ergebnis&& e) {
     beginResetModel();
     m_maxId = e.maxId;
     m_basisAnzahl = e.anzahl;
-    m_ids = std::move(e.ids);
-    m_idsKomplett = e.komplett;
+    m_liste = e.liste;
+    m_ids.clear();
+    m_seiten.clear();
+    m_seitenReihe.clear();
+    if (m_liste) {
+        m_ids = std::move(e.ids);
+    } else if (!e.ids.empty()) {
+        m_seiten.emplace(0, std::move(e.ids));
+        m_seitenReihe.push_back(0);
+    }
     m_angehaengt.clear();
     m_cache.clear();
     m_cacheReihe.clear();
+    m_fehlSeiten.clear();
+    m_fehlBloecke.clear();
     m_bearbeitet = -1;
     m_puffer.clear();
     m_aktuell = -1;
     endResetModel();
 }
 
-// Reads rowids of the result up to row `bis` (keyset: after the last one read). Only the whole
-// table in stored order is read in steps; a filtered or ordered result has all its rowids.
-void Tabellenmodell::holeIds(qint64 bis) const {
-    if (!m_v || m_idsKomplett)
-        return;
-    const QString sql =
-        QStringLiteral("SELECT rowid FROM %1 WHERE rowid <= ? AND rowid > ? ORDER BY rowid LIMIT ?")
-            .arg(schema::q(m_tabelle));
-    while (!m_idsKomplett && qint64(m_ids.size()) <= bis) {
-        // A little more than asked for; the steps grow as the clerk scrolls on.
-        const qint64 fehlt = bis + 1 - qint64(m_ids.size());
-        const qint64 vorrat = std::clamp<qint64>(qint64(m_ids.size()), kBlock, kIdSchritt);
-        const qint64 grenze = std::min(m_basisAnzahl - qint64(m_ids.size()), fehlt + vorrat);
-        if (grenze <= 0) {
-            m_idsKomplett = true;
-            break;
-        }
-        Anweisung a(m_v->handle(), sql);
-        a.binde(
-            {m_maxId, m_ids.empty() ? std::numeric_limits<qint64>::min() : m_ids.back(), grenze});
-        qint64 gelesen = 0;
-        while (a.schritt()) {
-            m_ids.push_back(a.ganzzahl(0));
-            ++gelesen;
-        }
-        if (!a.ok() || gelesen < grenze)
-            m_idsKomplett = true; // rows gone meanwhile: the rest of the result shows empty
+// Reads one page of the whole table's rowids (rows seite * kBlock ...). In stored order it goes on
+// from the nearest page read before or after it; otherwise it counts from the start or from the
+// end of the order, whichever is nearer (an index holds the order, or SQLite keeps only the rows
+// it needs while it reads the table once).
+bool Tabellenmodell::holeSeite(qint64 seite, DbFehler& f) const {
+    const qint64 start = seite * kBlock;
+    const qint64 n = std::min<qint64>(kBlock, m_basisAnzahl - start);
+    if (n <= 0)
+        return true;
+    const QString tabelle = schema::q(m_tabelle);
+    // Where to start: {known rowid or none, skip, from the end}.
+    qint64 anker = 0;
+    bool hatAnker = false;
+    bool vonHinten = false;
+    qint64 ueberspringen = start;
+    const qint64 vonEnde = m_basisAnzahl - (start + n);
+    if (vonEnde < ueberspringen) {
+        ueberspringen = vonEnde;
+        vonHinten = true;
     }
+    if (m_sortSpalte < 0 && !m_seiten.empty()) {
+        auto danach = m_seiten.upper_bound(seite);
+        if (danach != m_seiten.begin()) {
+            auto davor = std::prev(danach);
+            const qint64 abstand = (seite - davor->first - 1) * kBlock;
+            if (!davor->second.empty() && abstand < ueberspringen &&
+                qint64(davor->second.size()) == kBlock) {
+                anker = davor->second.back();
+                hatAnker = true;
+                vonHinten = false;
+                ueberspringen = abstand;
+            }
+        }
+        if (danach != m_seiten.end() && !danach->second.empty()) {
+            const qint64 abstand = (danach->first - seite) * kBlock - n;
+            if (abstand >= 0 && abstand < ueberspringen) {
+                anker = danach->second.front();
+                hatAnker = true;
+                vonHinten = true;
+                ueberspringen = abstand;
+            }
+        }
+    }
+    QString wo = QStringLiteral("rowid <= ?");
+    QVariantList werte{m_maxId};
+    if (hatAnker) {
+        // After the anchor in the clerk's order, or (from behind) before it.
+        wo += (vonHinten != (m_sortSpalte < 0 && m_absteigend)) ? QStringLiteral(" AND rowid < ?")
+                                                                : QStringLiteral(" AND rowid > ?");
+        werte << anker;
+    }
+    Anweisung a(m_v->handle(),
+                QStringLiteral("SELECT rowid FROM %1 WHERE %2 ORDER BY %3 LIMIT ? "
+                               "OFFSET ?")
+                    .arg(tabelle, wo, ordnung(m_sortSpalte, m_absteigend, vonHinten)));
+    werte << n << ueberspringen;
+    a.binde(werte);
+    std::vector<qint64> ids;
+    while (a.schritt())
+        ids.push_back(a.ganzzahl(0));
+    if (!a.ok()) {
+        f = a.fehler();
+        return false;
+    }
+    if (vonHinten)
+        std::reverse(ids.begin(), ids.end());
+    // Rows deleted by others meanwhile: the page stays short, its last rows show empty.
+    m_seiten[seite] = std::move(ids);
+    m_seitenReihe.push_back(seite);
+    while (m_seitenReihe.size() > kSeitenMax) {
+        m_seiten.erase(m_seitenReihe.front());
+        m_seitenReihe.pop_front();
+    }
+    return true;
 }
 
 qint64 Tabellenmodell::rowidVon(int zeile) const {
     if (zeile < 0)
         return 0;
     if (zeile < m_basisAnzahl) {
-        if (zeile >= qint64(m_ids.size()))
-            holeIds(zeile);
-        return zeile < qint64(m_ids.size()) ? m_ids[size_t(zeile)] : 0;
+        if (m_liste)
+            return zeile < qint64(m_ids.size()) ? m_ids[size_t(zeile)] : 0;
+        if (!m_v)
+            return 0;
+        const qint64 seite = zeile / kBlock;
+        auto it = m_seiten.find(seite);
+        if (it == m_seiten.end()) {
+            if (m_fehlSeiten.contains(seite))
+                return 0;
+            DbFehler f;
+            if (!holeSeite(seite, f)) {
+                m_fehlSeiten.insert(seite);
+                meldeLesefehler(f);
+                return 0;
+            }
+            it = m_seiten.find(seite);
+            if (it == m_seiten.end())
+                return 0;
+        }
+        const qint64 i = zeile - seite * kBlock;
+        return i < qint64(it->second.size()) ? it->second[size_t(i)] : 0;
     }
     const qint64 i = zeile - m_basisAnzahl;
     return i < qint64(m_angehaengt.size()) ? m_angehaengt[size_t(i)] : 0;
+}
+
+void Tabellenmodell::meldeLesefehler(const DbFehler& f) const {
+    m_lesefehler = f;
+    if (m_gemeldet)
+        return;
+    m_gemeldet = true;
+    // Not while the grid paints: the window shows the message once the paint is over.
+    auto* selbst = const_cast<Tabellenmodell*>(this);
+    QTimer::singleShot(0, selbst, [selbst] { emit selbst->lesenFehlgeschlagen(); });
+}
+
+void Tabellenmodell::erneutLesen() {
+    m_gemeldet = false;
+    if (m_fehlSeiten.isEmpty() && m_fehlBloecke.isEmpty())
+        return;
+    m_fehlSeiten.clear();
+    m_fehlBloecke.clear();
+    if (rowCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }
 
 // Reads the block of rows around `zeile` that the cache lacks, by rowid.
 void Tabellenmodell::holeBlock(int zeile) const {
     if (!m_v)
         return;
-    const int start = zeile - zeile % kBlock;
+    const int block = zeile / kBlock;
+    if (m_fehlBloecke.contains(block))
+        return;
+    const int start = block * kBlock;
     const int ende = int(std::min<qint64>(start + kBlock, anzahl()));
-    holeIds(ende - 1);
     QVariantList ids;
     for (int r = start; r < ende; ++r) {
         const qint64 id = rowidVon(r);
@@ -256,25 +427,47 @@ void Tabellenmodell::holeBlock(int zeile) const {
     QString platz = QStringLiteral("?");
     platz += QStringLiteral(",?").repeated(ids.size() - 1);
     Anweisung a(m_v->handle(), QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid IN (%3)")
-                                   .arg(m_spaltenSql, schema::q(m_tabelle), platz));
+                                   .arg(m_anzeigeSql, schema::q(m_tabelle), platz));
     a.binde(ids);
     const int n = int(m_felder.size());
+    QHash<qint64, Reihe> gelesen;
     while (a.schritt()) {
-        QVector<QVariant> werte(n);
-        for (int c = 0; c < n; ++c)
-            werte[c] = a.wert(c + 1);
-        const qint64 id = a.ganzzahl(0);
-        if (!m_cache.contains(id))
-            m_cacheReihe.push_back(id);
-        m_cache.insert(id, werte);
-    }
-    if (!a.ok())
-        return; // shown empty; read again on the next paint
-    for (const QVariant& id : std::as_const(ids)) {
-        if (!m_cache.contains(id.toLongLong())) {
-            m_cache.insert(id.toLongLong(), {}); // gone from the table
-            m_cacheReihe.push_back(id.toLongLong());
+        Reihe z;
+        z.werte.resize(n);
+        z.gekuerzt.resize(n);
+        for (int c = 0; c < n; ++c) {
+            QVariant w = a.wert(c + 1);
+            if (!m_ganzzahl[c]) {
+                if (w.typeId() == QMetaType::QString) {
+                    const QString t = w.toString();
+                    if (t.size() > kAnzeigeZeichen) {
+                        const QList<uint> u = t.toUcs4();
+                        if (u.size() > kAnzeigeZeichen) {
+                            z.gekuerzt.setBit(c);
+                            w = QString::fromUcs4(reinterpret_cast<const char32_t*>(u.constData()),
+                                                  kAnzeigeZeichen);
+                        }
+                    }
+                } else if (w.typeId() == QMetaType::QByteArray &&
+                           w.toByteArray().size() > kAnzeigeZeichen) {
+                    z.gekuerzt.setBit(c);
+                    w = w.toByteArray().left(kAnzeigeZeichen);
+                }
+            }
+            z.werte[c] = w;
         }
+        gelesen.insert(a.ganzzahl(0), z);
+    }
+    if (!a.ok()) {
+        // Shown empty for now and read again when the clerk scrolls on.
+        m_fehlBloecke.insert(block);
+        meldeLesefehler(a.fehler());
+        return;
+    }
+    for (const QVariant& v : std::as_const(ids)) {
+        const qint64 id = v.toLongLong();
+        m_cacheReihe.push_back(id);
+        m_cache.insert(id, gelesen.value(id)); // no values: gone from the table
     }
     while (qsizetype(m_cacheReihe.size()) > kCacheZeilen) {
         m_cache.remove(m_cacheReihe.front());
@@ -282,7 +475,7 @@ void Tabellenmodell::holeBlock(int zeile) const {
     }
 }
 
-const QVector<QVariant>* Tabellenmodell::gespeichert(int zeile) const {
+const Tabellenmodell::Reihe* Tabellenmodell::gespeichert(int zeile) const {
     const qint64 id = rowidVon(zeile);
     if (id == 0)
         return nullptr;
@@ -293,22 +486,39 @@ const QVector<QVariant>* Tabellenmodell::gespeichert(int zeile) const {
         if (it == m_cache.constEnd())
             return nullptr;
     }
-    return it->isEmpty() ? nullptr : &*it;
+    return it->werte.isEmpty() ? nullptr : &*it;
+}
+
+bool Tabellenmodell::gekuerzt(int zeile, int spalte) const {
+    if (zeile == m_bearbeitet && m_puffer.contains(spalte))
+        return false;
+    const Reihe* r = istNeueZeile(zeile) ? nullptr : gespeichert(zeile);
+    return r && spalte >= 0 && spalte < r->gekuerzt.size() && r->gekuerzt.testBit(spalte);
 }
 
 QHash<QString, QVariant> Tabellenmodell::zeile(int zeile) {
     QHash<QString, QVariant> werte;
+    m_fehler = {};
     if (!m_v || zeile < 0 || zeile >= anzahl())
         return werte;
+    // Asked for by the clerk: a page that failed before is tried again now.
+    m_fehlSeiten.remove(zeile / kBlock);
     const qint64 id = rowidVon(zeile);
-    if (id == 0)
+    if (id == 0) {
+        if (m_fehlSeiten.contains(zeile / kBlock))
+            m_fehler = m_lesefehler;
         return werte;
+    }
     Anweisung a(m_v->handle(), QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
                                    .arg(m_spaltenSql, schema::q(m_tabelle)));
     a.binde(1, id);
     if (a.schritt()) {
         for (int c = 0; c < m_felder.size(); ++c)
             werte.insert(m_felder[c], a.wert(c));
+    }
+    if (!a.ok()) {
+        m_fehler = a.fehler();
+        meldeLesefehler(m_fehler);
     }
     return werte;
 }
@@ -321,12 +531,19 @@ bool Tabellenmodell::liesZeilen(qint64 erste, int anzahl, std::vector<QVector<QV
     m_fehler = {};
     if (!m_v || anzahl <= 0)
         return m_v != nullptr;
-    holeIds(erste + anzahl - 1);
     QVariantList ids;
     QHash<qint64, int> platz;
     bool aufsteigend = true;
     for (int i = 0; i < anzahl; ++i) {
-        const qint64 id = rowidVon(int(erste + i));
+        const qint64 r = erste + i;
+        // Asked for now: a page whose read failed before is tried again, and a failure is never
+        // taken for the end of the result.
+        m_fehlSeiten.remove(r / kBlock);
+        const qint64 id = rowidVon(int(r));
+        if (id == 0 && m_fehlSeiten.contains(r / kBlock)) {
+            m_fehler = m_lesefehler;
+            return false;
+        }
         if (id != 0) {
             aufsteigend = aufsteigend && (ids.isEmpty() || id > ids.last().toLongLong());
             ids << id;
@@ -401,8 +618,10 @@ QVariant Tabellenmodell::data(const QModelIndex& index, int role) const {
     if (r == m_bearbeitet && m_puffer.contains(c)) {
         text = anzeige(c, m_puffer.value(c));
     } else if (!istNeueZeile(r)) {
-        const QVector<QVariant>* werte = gespeichert(r);
-        text = werte ? anzeige(c, werte->value(c)) : QString();
+        const Reihe* z = gespeichert(r);
+        text = z ? anzeige(c, z->werte.value(c)) : QString();
+        if (role == Qt::DisplayRole && z && z->gekuerzt.testBit(c))
+            text += QStringLiteral("…");
     }
     // A cell shows one line; the line breaks of a remark stay in the text that is edited.
     if (role == Qt::DisplayRole && text.contains(QLatin1Char('\n'))) {
@@ -431,7 +650,9 @@ Qt::ItemFlags Tabellenmodell::flags(const QModelIndex& index) const {
     if (!index.isValid())
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (istNeueZeile(index.row()) ? m_rechte.hinzufuegen : m_rechte.aendern)
+    // A value the cell shows cut is never edited in the grid: the cut text would replace it.
+    if ((istNeueZeile(index.row()) ? m_rechte.hinzufuegen : m_rechte.aendern) &&
+        !gekuerzt(index.row(), index.column()))
         f |= Qt::ItemIsEditable;
     return f;
 }
@@ -493,8 +714,8 @@ bool Tabellenmodell::setData(const QModelIndex& index, const QVariant& value, in
     }
     QVariant gespeicherterWert;
     if (!istNeueZeile(r)) {
-        const QVector<QVariant>* werte = gespeichert(r);
-        gespeicherterWert = werte ? werte->value(c) : QVariant();
+        const Reihe* z = gespeichert(r);
+        gespeicherterWert = z ? z->werte.value(c) : QVariant();
     }
     if (gleicherWert(gespeicherterWert, neu))
         m_puffer.remove(c);
@@ -615,7 +836,15 @@ bool Tabellenmodell::loescheZeile(int zeile) {
         return false;
     beginRemoveRows(QModelIndex(), zeile, zeile);
     if (zeile < m_basisAnzahl) {
-        m_ids.erase(m_ids.begin() + zeile);
+        if (m_liste) {
+            m_ids.erase(m_ids.begin() + zeile);
+        } else {
+            // The pages after the row move up by one: they are read again where needed.
+            m_seiten.erase(m_seiten.lower_bound(zeile / kBlock), m_seiten.end());
+            m_seitenReihe.clear();
+            for (const auto& [nr, ids] : m_seiten)
+                m_seitenReihe.push_back(nr);
+        }
         --m_basisAnzahl;
     } else {
         m_angehaengt.erase(m_angehaengt.begin() + (zeile - m_basisAnzahl));

@@ -4,9 +4,12 @@
 #include "verbindung.h"
 
 #include <QAbstractTableModel>
+#include <QBitArray>
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 #include <deque>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -24,11 +27,22 @@ struct Rechte {
 // are read in short, finished queries, so the grid never blocks another workstation's store.
 // A row is identified by its rowid (hidden from the grid), so two equal rows stay two rows.
 // Edits are kept per row and written with one UPDATE/INSERT that must touch exactly one row.
+//
+// The whole table (in stored order or ordered by a column) is read page by page where the clerk
+// looks: from the start, from the end, or on from a page already read, so opening, ordering and
+// jumping to the last row read a page, not the table. A filtered result keeps all its rowids (the
+// count needs them anyway). A read that fails is reported once (lesenFehlgeschlagen) and tried
+// again when the clerk scrolls on (erneutLesen): rows are never taken for gone because of it.
+// A cell shows at most kAnzeigeZeichen characters of its value; the stored value stays whole.
 class Tabellenmodell : public QAbstractTableModel {
     Q_OBJECT
 public:
     Tabellenmodell(const QString& tabelle, Rechte rechte, const QStringList& datumsFelder,
                    QObject* parent = nullptr);
+
+    // Characters of a value a cell shows; a longer value shows cut, ending in "…", and cannot be
+    // changed in the grid (it is taken over whole).
+    static constexpr int kAnzeigeZeichen = 300;
     ~Tabellenmodell() override;
 
     // Opens the database file and shows the whole table in stored order. On failure the model
@@ -52,13 +66,21 @@ public:
     bool istGefiltert() const { return !m_klauseln.isEmpty(); }
     int sortSpalte() const { return m_sortSpalte; }
 
-    // The stored values of a result row, read afresh, by field name; empty when there is none.
+    // The stored values of a result row, read afresh, by field name; empty when there is none
+    // (or the read failed: fehler() tells).
     QHash<QString, QVariant> zeile(int zeile);
     qint64 rowidVon(int zeile) const;
     // The stored values of the result rows [erste, erste + anzahl), in result order and column
     // order, read in one short query (for exports and prints); a row gone from the table comes
     // back empty. False with fehler() set when the read failed.
     bool liesZeilen(qint64 erste, int anzahl, std::vector<QVector<QVariant>>& zeilen);
+    // True when the cell shows only the start of its value.
+    bool gekuerzt(int zeile, int spalte) const;
+
+    // The failure of the last read that failed while the grid was painted.
+    const DbFehler& lesefehler() const { return m_lesefehler; }
+    // Rows whose read failed are read again at the next paint.
+    void erneutLesen();
 
     // Editing: the row with buffered changes, writing them (exactly one row) or dropping them.
     int bearbeiteteZeile() const { return m_bearbeitet; }
@@ -82,19 +104,29 @@ public:
 signals:
     // A typed value does not fit its column; the edit was not taken.
     void wertAbgelehnt(const QString& meldung);
+    // Reading rows failed (lesefehler()); sent once, after the paint that met it, until
+    // erneutLesen().
+    void lesenFehlgeschlagen();
 
 private:
     struct Ergebnis {
         qint64 maxId = 0;
         qint64 anzahl = 0;
-        std::vector<qint64> ids;
-        bool komplett = false;
+        bool liste = false;      // all rowids in ids (a filtered result)
+        std::vector<qint64> ids; // liste: all; else the first page
     };
-    bool lies(const QList<filter::Klausel>& klauseln, int sortSpalte, bool absteigend, Ergebnis& e);
+    struct Reihe {
+        QVector<QVariant> werte;
+        QBitArray gekuerzt;
+    };
+    bool lies(const QList<filter::Klausel>& klauseln, int sortSpalte, bool absteigend, bool zaehlen,
+              Ergebnis& e);
     void uebernimm(Ergebnis&& e);
-    void holeIds(qint64 bis) const;
-    const QVector<QVariant>* gespeichert(int zeile) const;
+    QString ordnung(int sortSpalte, bool absteigend, bool umgekehrt) const;
+    bool holeSeite(qint64 seite, DbFehler& f) const;
+    const Reihe* gespeichert(int zeile) const;
     void holeBlock(int zeile) const;
+    void meldeLesefehler(const DbFehler& f) const;
     QString anzeige(int spalte, const QVariant& v) const;
     bool aendereEineZeile(const QString& sql, const QVariantList& werte, qint64* neueId = nullptr);
     bool wandle(int spalte, const QString& text, QVariant& wert, QString& meldung) const;
@@ -108,23 +140,33 @@ private:
     QStringList m_felder;
     QVector<bool> m_ganzzahl;
     QVector<bool> m_datum;
-    QString m_spaltenSql;
+    QString m_spaltenSql; // every column, whole
+    QString m_anzeigeSql; // every column, texts cut for the cells
 
     QList<filter::Klausel> m_klauseln;
     int m_sortSpalte = -1;
     bool m_absteigend = false;
 
-    // The result: its count, the rowids read so far (all of them when ordered by a column) and
-    // the rows this window added after the result was read.
+    // The result: its count, the highest rowid when it was read (rows stored later stay out),
+    // its rowids (all of them for a filtered result, else the pages read so far) and the rows
+    // this window added after the result was read.
     qint64 m_maxId = 0;
     qint64 m_basisAnzahl = 0;
+    bool m_liste = false;
     mutable std::vector<qint64> m_ids;
-    mutable bool m_idsKomplett = false;
+    mutable std::map<qint64, std::vector<qint64>> m_seiten;
+    mutable std::deque<qint64> m_seitenReihe;
     std::vector<qint64> m_angehaengt;
 
     // Rows read, by rowid (an empty row: gone from the table).
-    mutable QHash<qint64, QVector<QVariant>> m_cache;
+    mutable QHash<qint64, Reihe> m_cache;
     mutable std::deque<qint64> m_cacheReihe;
+
+    // Pages of rowids and blocks of rows whose read failed, until erneutLesen(); the failure.
+    mutable QSet<qint64> m_fehlSeiten;
+    mutable QSet<qint64> m_fehlBloecke;
+    mutable DbFehler m_lesefehler;
+    mutable bool m_gemeldet = false;
 
     int m_bearbeitet = -1;
     QHash<int, QVariant> m_puffer;

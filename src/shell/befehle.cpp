@@ -25,6 +25,7 @@ public:
         m_haupt->show();
         Melde::entlade();
         m_haupt->setEnabled(true);
+        m_haupt->activateWindow();
     }
     ZurueckZumHauptfenster(const ZurueckZumHauptfenster&) = delete;
     ZurueckZumHauptfenster& operator=(const ZurueckZumHauptfenster&) = delete;
@@ -51,8 +52,27 @@ Befehlsziele& frmStart::ziele() const {
     return m_ziele ? *m_ziele : echteBefehlsziele();
 }
 
-template <typename F> void frmStart::pruefeDaten(F arbeit) {
+void frmStart::sperre() {
+    // Disabling moves the focus out of the window; it comes back in changeEvent().
+    if (isEnabled())
+        m_fokus = focusWidget();
     setEnabled(false);
+}
+
+void frmStart::changeEvent(QEvent* e) {
+    QMainWindow::changeEvent(e);
+    if (e->type() != QEvent::EnabledChange || !isEnabled() || !m_fokus)
+        return;
+    // A control that the command disabled (a vacant-flat box after a take-over) hands the focus
+    // on to the next control of the tab order.
+    if (QWidget* ziel = eingabe->fokusZiel(m_fokus))
+        ziel->setFocus(Qt::OtherFocusReason);
+    else if (m_fokus->isEnabled())
+        m_fokus->setFocus(Qt::OtherFocusReason);
+}
+
+template <typename F> void frmStart::pruefeDaten(F arbeit) {
+    sperre();
     Melde::zeige(QStringLiteral("Prüfe Daten !"));
     hide();
     QApplication::processEvents();
@@ -61,7 +81,7 @@ template <typename F> void frmStart::pruefeDaten(F arbeit) {
 }
 
 void frmStart::oeffneListe(lookup::Fenster f, const QStringList& filterTexte) {
-    setEnabled(false);
+    sperre();
     Melde::zeige(QStringLiteral("Daten werden sortiert")); // lets the notice paint
     QWidget* fenster = ziele().lade(f, this, eingabe, filterTexte);
     if (!fenster || fenster == this) {
@@ -69,6 +89,7 @@ void frmStart::oeffneListe(lookup::Fenster f, const QStringList& filterTexte) {
         Melde::entlade();
         show();
         setEnabled(true);
+        activateWindow();
         return;
     }
     hide();

@@ -8,19 +8,79 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStorageInfo>
-#include <filesystem>
-#include <system_error>
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
 
 namespace {
 
-// Copies one file, replacing a file of that name at the target.
+// Closes a file descriptor when it goes out of scope.
+struct Deskriptor {
+    int fd = -1;
+    ~Deskriptor() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+bool schreibeGanz(int fd, const char* daten, ssize_t laenge) {
+    while (laenge > 0) {
+        const ssize_t n = ::write(fd, daten, size_t(laenge));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        daten += n;
+        laenge -= n;
+    }
+    return true;
+}
+
+// Copies the regular file von to nach. Nothing is ever written through what stands at nach (a
+// link to a user file or to the shared database, a device, a pipe): the copy is written under a
+// new name of its own in the same folder and then takes the name nach in one step, which replaces
+// a file or a link there, never what a link points to. A folder at nach cannot be replaced: the
+// copy fails and leaves nothing behind.
 bool kopiere(const QString& von, const QString& nach) {
-    std::error_code fehler;
-    const bool ok =
-        std::filesystem::copy_file(std::filesystem::path(QFile::encodeName(von).toStdString()),
-                                   std::filesystem::path(QFile::encodeName(nach).toStdString()),
-                                   std::filesystem::copy_options::overwrite_existing, fehler);
-    return ok && !fehler;
+    const QByteArray quelle = QFile::encodeName(von);
+    const QByteArray ziel = QFile::encodeName(nach);
+    Deskriptor ein{::open(quelle.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+    struct stat st {};
+    if (ein.fd < 0 || ::fstat(ein.fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    const QFileInfo info(nach);
+    QByteArray vorlage =
+        QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName()) + ".XXXXXX";
+    Deskriptor aus{::mkostemp(vorlage.data(), O_CLOEXEC)};
+    if (aus.fd < 0)
+        return false;
+    bool ok = true;
+    char puffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(ein.fd, puffer, sizeof puffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            ok = false;
+        if (n <= 0 || !(ok = schreibeGanz(aus.fd, puffer, n)))
+            break;
+    }
+    ok = ok && ::fchmod(aus.fd, 0644) == 0 && ::fsync(aus.fd) == 0;
+    ok = ::close(std::exchange(aus.fd, -1)) == 0 && ok;
+    ok = ok && ::rename(vorlage.constData(), ziel.constData()) == 0;
+    if (!ok) {
+        ::unlink(vorlage.constData());
+        return false;
+    }
+    // The new name is on the medium before the copy counts as done.
+    Deskriptor ordner{
+        ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY)};
+    if (ordner.fd >= 0)
+        ::fsync(ordner.fd);
+    return true;
 }
 
 QString benutzerName() {

@@ -4,6 +4,7 @@
 #include "gitterfenster.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QStringList>
 #include <array>
 
@@ -78,11 +79,19 @@ public:
     // The targets of the commands (nullptr: the real ones).
     void setzeBefehlsziele(Befehlsziele* ziele);
 
+    // The control that gets the focus back when the window is enabled again after a command
+    // (nullptr: none remembered).
+    QWidget* gemerkterFokus() const { return m_fokus; }
+
 protected:
     void closeEvent(QCloseEvent* e) override;
+    // Enabled again after a command: the focus goes back where it was before the command.
+    void changeEvent(QEvent* e) override;
 
 private:
     Befehlsziele& ziele() const;
+    // Remembers the control that has the focus and disables the window for a command.
+    void sperre();
     // Storing and registering: the main window stays hidden and disabled behind the notice
     // window while arbeit runs, and always comes back visible and enabled.
     template <typename F> void pruefeDaten(F arbeit);
@@ -91,6 +100,7 @@ private:
     void zeigeUhrzeit();
 
     Befehlsziele* m_ziele = nullptr;
+    QPointer<QWidget> m_fokus;
     QTimer* m_uhr = nullptr;
     std::array<QWidget*, 3> m_panels{};
 };

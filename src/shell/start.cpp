@@ -6,6 +6,8 @@
 #include "einstellungen.h"
 #include "frmpause.h"
 #include "frmstart.h"
+#include "melde.h"
+#include "pruefung.h"
 #include "schema.h"
 #include "sicherungslauf.h"
 #include "startzustand.h"
@@ -22,7 +24,17 @@
 #include <QTranslator>
 #include <QVariant>
 
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QStandardPaths>
+#include <QThread>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #ifdef VARDEL_MIT_XCB
@@ -55,8 +67,7 @@ const QByteArray kAntwort = QByteArrayLiteral("ok\n");
 constexpr int kVerbindenMs = 2000;
 constexpr int kAntwortMs = 10000;
 
-// Only a process of the same user may ask for (or answer) the front: an abstract socket name
-// carries no file permissions.
+// Only a process of the same user may ask for (or answer) the front.
 bool gleicherBenutzer(qintptr deskriptor) {
     struct ucred cred {};
     socklen_t laenge = sizeof(cred);
@@ -120,7 +131,7 @@ void x11Vorholen(QWidget* w) {
 // ---------------------------------------------------------------------------------------------
 // Module procedures
 
-void Initialisieren(frmStart* hauptfenster, const QString& appPfad) {
+bool Initialisieren(frmStart* hauptfenster, const QString& appPfad, QString* fehler) {
     Startzustand& g = global();
     g = Startzustand{}; // table and error-file names
     g.AppPfad = appPfad;
@@ -129,25 +140,26 @@ void Initialisieren(frmStart* hauptfenster, const QString& appPfad) {
     if (hauptfenster && !DateiVorhanden(g.datenVerzeichnis() + g.FehlerLog))
         hauptfenster->setzeFehlerEintraegeSichtbar(false);
 
-    g.DbPfad = einstellung::wirksamerDatenbankPfad(g.AppPfad);
+    QString grund;
+    g.DbPfad = einstellung::wirksamerDatenbankPfad(g.AppPfad, &grund);
+    if (fehler)
+        *fehler = grund;
+    return grund.isEmpty();
+}
+
+bool VersionPruefen(bool* nurLesen) {
+    // The file is never created; a missing file, a directory, a file that is not a database, a
+    // T_Version that is not a table, a layout without the fields the program writes, and a check
+    // that does not end within a few seconds all give false. The first record is the one in table
+    // order.
+    const schema::Befund b = schema::pruefeDatenbank(global().DbPfad);
+    if (nurLesen)
+        *nurLesen = b.passt && b.nurLesen;
+    return b.passt;
 }
 
 bool VersionPruefen() {
-    // The connection opens read-write without ever creating the file; a missing file, a
-    // directory or a file that is not a database fails here. The first record is the one in
-    // table order.
-    Verbindung v(global().DbPfad);
-    if (!v.ok())
-        return false;
-    QSqlQuery q(v.db()); // ends before the connection does
-    q.setForwardOnly(true);
-    const QString sql =
-        QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid LIMIT 1")
-            .arg(schema::q(QStringLiteral("Version")), schema::q(QStringLiteral("T_Version")));
-    if (!q.exec(sql) || !q.next())
-        return false;
-    const QVariant wert = q.value(0);
-    return wert.typeId() == QMetaType::QString && wert.toString() == schema::kVersion;
+    return VersionPruefen(nullptr);
 }
 
 void Warten(qint16 anzahl) {
@@ -161,6 +173,12 @@ bool DateiVorhanden(const QString& pfad) {
         return false;
     const QFileInfo info(pfad); // taken literally: no wildcard expansion
     return info.exists() && info.isFile() && !info.isHidden();
+}
+
+QString nurLesenText(const QString& pfad) {
+    return QStringLiteral("Die Datenbank") + vbCrLf + pfad + vbCrLf +
+           QStringLiteral("kann von diesem Arbeitsplatz aus nur gelesen werden.") + vbCrLf +
+           vbCrLf + QStringLiteral("Nachschlagen und Drucken sind möglich, Speichern nicht.");
 }
 
 QString Beschriftung(int major, int minor, int revision) {
@@ -189,6 +207,14 @@ bool ladeQtUebersetzung() {
 
 void setzeProgrammstarter(Programmstarter starter) {
     g_starter = std::move(starter);
+}
+
+void IndexeErgaenzen(const QString& dbPfad) {
+    if (schema::fehlendeIndexe(dbPfad) <= 0)
+        return;
+    Melde::zeige(QStringLiteral("Prüfe Daten !"));
+    schema::legeIndexeAn(dbPfad);
+    Melde::entlade();
 }
 
 FalscheVersion FalscheVersionDialog(const QString& appPfad) {
@@ -222,43 +248,103 @@ QString Einzelinstanz::standardName() {
     const QString vorgabe = qEnvironmentVariable("VARDEL_INSTANZNAME");
     if (!vorgabe.isEmpty())
         return vorgabe;
-    return kAppTitel + QString::number(getuid());
+    return kAppTitel;
 }
 
-Einzelinstanz::Einzelinstanz(const QString& name, QObject* parent) : QObject(parent), m_name(name) {
+QString Einzelinstanz::privaterOrdner() {
+    // A folder only this user can create entries in: owned by the user, no rights for others, not
+    // a link. The runtime folder of the session is such a folder; without one, a folder of that
+    // kind in the user's cache folder.
+    const auto sicher = [](const QString& ordner) {
+        struct stat st {};
+        return !ordner.isEmpty() && QDir::isAbsolutePath(ordner) &&
+               ::lstat(QFile::encodeName(ordner).constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
+               st.st_uid == ::getuid() && (st.st_mode & 077) == 0;
+    };
+    const QString laufzeit = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (sicher(laufzeit))
+        return laufzeit;
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+                          QStringLiteral("/Korvelin");
+    QDir().mkpath(QFileInfo(cache).path());
+    ::mkdir(QFile::encodeName(cache).constData(), 0700);
+    return sicher(cache) ? cache : QString();
+}
+
+Einzelinstanz::Einzelinstanz(const QString& name, QObject* parent) : QObject(parent) {
     vorholen = [] { holeNachVorn(); };
+    if (QDir::isAbsolutePath(name)) {
+        m_pfad = name;
+    } else {
+        const QString ordner = privaterOrdner();
+        if (!ordner.isEmpty())
+            m_pfad = ordner + QLatin1Char('/') + name;
+    }
 }
 
-Einzelinstanz::~Einzelinstanz() = default;
+Einzelinstanz::~Einzelinstanz() {
+    if (m_server) {
+        m_server->close(); // removes the socket file
+        delete m_server;
+    }
+    if (m_sperre >= 0)
+        ::close(m_sperre); // lets the next start have the name
+}
 
 bool Einzelinstanz::TestAppAktiv() {
-    // Two starts at the same moment: the one that loses the name asks the other.
-    for (int versuch = 0; versuch < 3; ++versuch) {
-        if (frageLaufendeInstanz())
-            return true;
+    if (m_pfad.isEmpty()) {
+        dialoge().hinweis(QStringLiteral("Für den Test auf ein schon laufendes Programm fehlt ein "
+                                         "eigener Ordner dieses Benutzers (XDG_RUNTIME_DIR)."),
+                          Dialoge::Symbol::Ausruf);
+        return false;
+    }
+    // The running instance holds a lock on "<name>.lock" for its whole run (the system lets it go
+    // when the process ends, even by a crash) and listens on the socket "<name>" beside it. Only
+    // this user can create either in the private folder.
+    const QByteArray sperre = QFile::encodeName(m_pfad + QStringLiteral(".lock"));
+    const int fd = ::open(sperre.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        dialoge().hinweis(QStringLiteral("Der Test auf ein schon laufendes Programm ist nicht "
+                                         "möglich:") +
+                              vbCrLf + QString::fromLocal8Bit(std::strerror(errno)),
+                          Dialoge::Symbol::Ausruf);
+        return false;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        m_sperre = fd;
+        QLocalServer::removeServer(m_pfad); // left behind by a crashed run
         auto* server = new QLocalServer(this);
-        server->setSocketOptions(QLocalServer::AbstractNamespaceOption);
-        if (server->listen(m_name)) {
+        if (server->listen(m_pfad)) {
             m_server = server;
             connect(m_server, &QLocalServer::newConnection, this, &Einzelinstanz::neueVerbindung);
-            return false;
+        } else {
+            delete server; // this instance still keeps later ones out through the lock
         }
-        const bool belegt = server->serverError() == QAbstractSocket::AddressInUseError;
-        delete server;
-        if (!belegt)
-            return false; // no local sockets at all: run without the test
+        return false;
     }
-    return false;
+    ::close(fd);
+    // Another instance runs; it may be starting and not yet listening.
+    QElapsedTimer seit;
+    seit.start();
+    while (!frageLaufendeInstanz()) {
+        if (seit.elapsed() > kAntwortMs) {
+            dialoge().hinweis(QStringLiteral("Das Programm läuft bereits, konnte aber nicht in den "
+                                             "Vordergrund geholt werden."),
+                              Dialoge::Symbol::Kritisch);
+            break;
+        }
+        QThread::msleep(50);
+    }
+    return true;
 }
 
 bool Einzelinstanz::frageLaufendeInstanz() {
     QLocalSocket s;
-    s.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
-    s.connectToServer(m_name);
+    s.connectToServer(m_pfad);
     if (!s.waitForConnected(kVerbindenMs))
         return false;
     if (!gleicherBenutzer(s.socketDescriptor()))
-        return false; // the name is held by another user: not our program
+        return false; // cannot be in a folder of this user, but checked all the same
     s.write(kAnfrage);
     s.flush();
     QByteArray antwort;
@@ -365,13 +451,28 @@ bool Programmstart::Form_Load() {
     m_haupt->setWindowState(Qt::WindowMaximized);
 
     // 4. and 5.
-    Initialisieren(m_haupt, m_appPfad);
-    if (!VersionPruefen()) {
+    // A settings entry that cannot be read as one path is named; no other database is taken in
+    // its place.
+    QString einstellungsFehler;
+    if (!Initialisieren(m_haupt, m_appPfad, &einstellungsFehler)) {
+        dialoge().hinweis(einstellungsFehler, Dialoge::Symbol::Kritisch);
+        m_rueckgabe = 1;
+        return false;
+    }
+    bool nurLesen = false;
+    if (!VersionPruefen(&nurLesen)) {
         // 6. The start-up picture stays beneath the dialogs; the program ends afterwards.
         const FalscheVersion e = FalscheVersionDialog(m_appPfad);
         m_rueckgabe = e == FalscheVersion::ImportFehlgeschlagen ? 1 : 0;
         return false;
     }
+
+    // A file made before the searches had their indexes gets them once, while a notice shows.
+    // Nothing happens when they are there, the file is busy or cannot be changed: the searches
+    // then work without them and the next start tries again. A file this user can only read is
+    // not even tried.
+    if (!nurLesen)
+        IndexeErgaenzen(global().DbPfad);
 
     // 7.
     UhrzeitEinrichten(m_haupt->eingabe->CmbAusAb);
@@ -381,6 +482,9 @@ bool Programmstart::Form_Load() {
     Warten(40);
     m_haupt->show();
     delete m_pause.data();
+    // Said once, before the clerk types anything that could not be stored.
+    if (nurLesen)
+        dialoge().hinweis(nurLesenText(global().DbPfad), Dialoge::Symbol::Ausruf);
     // The first start of a day backs the database up in the background.
     sicherungslauf::automatisch(global().DbPfad);
     return true;

@@ -15,14 +15,23 @@ class frmStart;
 // ---- Program-wide module procedures ----
 
 // Sets the global start-up state: table and error-file names, AppPfad = appPfad, DbPfad from the
-// settings entry (or AppPfad + "/db/vardel.dat" when it is absent or empty). Hides the error-file
-// entries of the main window's "D&atenbank" menu when "fehler.log" is not in the data directory.
-void Initialisieren(frmStart* hauptfenster, const QString& appPfad);
-// True when the database at global().DbPfad opens and the field Version of the first record of
-// T_Version reads exactly "2.0" (as text). Every failure gives false, without a message; the file
-// is never created, and nothing is written to it beyond what every connection does on opening
-// (see Verbindung).
+// settings entry (or the default place of standardort.h when it is absent or empty). Hides the
+// error-file entries of the main window's "D&atenbank" menu when "fehler.log" is not in the data
+// directory. False (DbPfad empty, the message in fehler) when the settings entry cannot be read as
+// one path.
+bool Initialisieren(frmStart* hauptfenster, const QString& appPfad, QString* fehler = nullptr);
+// True when the database at global().DbPfad opens, the field Version of the first record of
+// T_Version reads exactly "2.0" (as text), and the tables hold the fields the program needs
+// (schema::pruefeDatenbank). Every failure gives false, without a message, within a few seconds;
+// the file is never created, and nothing is written to it beyond what every connection does on
+// opening (see Verbindung).
 bool VersionPruefen();
+// The same; nurLesen tells whether this user can only read a file that passed.
+bool VersionPruefen(bool* nurLesen);
+// The notice shown once at start-up for a database this user can only read.
+QString nurLesenText(const QString& pfad);
+// Builds the search indexes an existing file lacks, under the notice window (only when some lack).
+void IndexeErgaenzen(const QString& dbPfad);
 // Processes pending window events anzahl × 1000 times.
 void Warten(qint16 anzahl);
 // True when pfad names an existing regular file that is not hidden (taken literally: "*" and "?"
@@ -59,13 +68,19 @@ FalscheVersion FalscheVersionDialog(const QString& appPfad);
 
 // ---- Single instance ----
 
-// One running program per user: the first instance listens on a local socket (abstract namespace,
-// so no file is left behind after a crash); a later start asks it to come to the front and ends.
+// One running program per user: the first instance holds a lock and listens on a local socket,
+// both in a folder only this user can write to (the session's runtime folder), so no other user
+// can take the name; a later start asks it to come to the front and ends. A crash leaves nothing
+// that keeps the next start out.
 class Einzelinstanz : public QObject {
     Q_OBJECT
 public:
-    // "Tolvarin" followed by the user id (VARDEL_INSTANZNAME overrides it, for tests).
+    // "Tolvarin" (VARDEL_INSTANZNAME overrides it, for tests). A name that is an absolute path is
+    // taken as the socket's path; any other lies in privaterOrdner().
     static QString standardName();
+    // $XDG_RUNTIME_DIR when it is a folder of this user closed to others (mode 0700, not a link),
+    // else such a folder "Korvelin" in the user's cache folder; empty when neither can be had.
+    static QString privaterOrdner();
 
     explicit Einzelinstanz(const QString& name = standardName(), QObject* parent = nullptr);
     ~Einzelinstanz() override;
@@ -73,6 +88,8 @@ public:
     // True when another instance of this user runs; it has then been asked to come to the front.
     // False when this is the first instance; it then answers later starts itself.
     bool TestAppAktiv();
+    // The socket's path (empty without a private folder).
+    const QString& pfad() const { return m_pfad; }
 
     // What the first instance does when a later start asks for it (default: holeNachVorn()).
     std::function<void()> vorholen;
@@ -85,8 +102,9 @@ private:
     void anfrageLesen(QLocalSocket* s);
     bool frageLaufendeInstanz();
 
-    QString m_name;
+    QString m_pfad; // the socket; the lock file is beside it
     QLocalServer* m_server = nullptr;
+    int m_sperre = -1;
 };
 
 // Raises and activates the window the clerk works in: an open modal dialog, else the visible main

@@ -52,7 +52,7 @@ int interaktiv(const QString& appPfad) {
                           Dialoge::Symbol::Ausruf, kTitel);
         return 1;
     }
-    // The default place is the program's own "db" folder, made when missing; a folder named in the
+    // The folder of the default place (standardort.h) is made when missing; a folder named in the
     // settings must exist.
     if (einstellung::datenbankPfad().isEmpty())
         QDir().mkpath(QFileInfo(pfad).absolutePath());

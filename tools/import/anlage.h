@@ -8,8 +8,8 @@ class QTextStream;
 // never overwrites or changes an existing file.
 namespace anlage {
 
-// The database the program would open: the settings entry when it is set, else
-// appPfad + "/db/vardel.dat".
+// The database the program would open: the settings entry when it is set, else the default place
+// for the program folder appPfad (standardort.h).
 QString zielPfad(const QString& appPfad);
 
 // "import /i": creates the database at zielPfad(appPfad) (the default "db" folder is made when

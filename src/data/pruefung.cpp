@@ -1,0 +1,180 @@
+#include "pruefung.h"
+
+#include "schema.h"
+#include "verbindung.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QList>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+#include <sqlite3.h>
+
+namespace schema {
+
+namespace {
+
+enum class Art { Text, Zahl, Zaehler };
+
+struct Feld {
+    const char* name;
+    Art art;
+};
+
+struct Tabelle {
+    const char* name;
+    QList<Feld> felder;
+};
+
+// clang-format off
+const QList<Tabelle>& tabellen() {
+    static const QList<Tabelle> t = {
+        {"T_Auftraggeber", {{"A_ID", Art::Zaehler}, {"A_Name", Art::Text}, {"A_Wohnort", Art::Text},
+                            {"A_Strasse", Art::Text}, {"A_Hausnummer", Art::Text},
+                            {"A_Telefon", Art::Text}, {"A_Privat", Art::Zahl}}},
+        {"T_Gesamt", {{"M_Name", Art::Text}, {"M_Wohnort", Art::Text}, {"M_Strasse", Art::Text},
+                      {"M_Hausnummer", Art::Text}, {"M_Telefon", Art::Text},
+                      {"Innen/Aussen", Art::Zahl}, {"Wannenvorschlag", Art::Text},
+                      {"BemErkung", Art::Text}, {"AustauschAm", Art::Text},
+                      {"AustauschAb", Art::Text}, {"Schutz", Art::Zahl},
+                      {"AuftragVom", Art::Text}, {"Telefonisch", Art::Zahl},
+                      {"MessenAm", Art::Text}, {"Leerwohnung", Art::Zahl},
+                      {"L_Schlüssel", Art::Text}, {"L_Wohnung", Art::Text}, {"L_Tel", Art::Text},
+                      {"M_Privat", Art::Zahl}, {"A_ID", Art::Zahl}}},
+        {"T_Wannen", {{"Wannenvorschlag", Art::Text}}},
+        {"T_Uhrzeit", {{"Uhrzeit", Art::Text}}},
+        {"T_Version", {{"Version", Art::Text}}},
+    };
+    return t;
+}
+// clang-format on
+
+enum class Affinitaet { Integer, Text, Blob, Real, Numeric };
+
+// The column affinity SQLite derives from a declared type.
+Affinitaet affinitaet(const QString& typ) {
+    const QString t = typ.toUpper();
+    if (t.contains(QLatin1String("INT")))
+        return Affinitaet::Integer;
+    if (t.contains(QLatin1String("CHAR")) || t.contains(QLatin1String("CLOB")) ||
+        t.contains(QLatin1String("TEXT")))
+        return Affinitaet::Text;
+    if (t.isEmpty() || t.contains(QLatin1String("BLOB")))
+        return Affinitaet::Blob;
+    if (t.contains(QLatin1String("REAL")) || t.contains(QLatin1String("FLOA")) ||
+        t.contains(QLatin1String("DOUB")))
+        return Affinitaet::Real;
+    return Affinitaet::Numeric;
+}
+
+// A text field must keep "007" as typed (no numeric affinity); a number field must keep -1 a
+// number (no text affinity).
+bool passtArt(Art art, const QString& typ, int pk, int pkAnzahl) {
+    const Affinitaet a = affinitaet(typ);
+    switch (art) {
+    case Art::Text:
+        return a == Affinitaet::Text || a == Affinitaet::Blob;
+    case Art::Zahl:
+        return a != Affinitaet::Text;
+    case Art::Zaehler:
+        // Only "INTEGER PRIMARY KEY" makes the field the row id, which SQLite fills itself.
+        return typ.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0 && pk == 1 &&
+               pkAnzahl == 1;
+    }
+    return false;
+}
+
+struct Frist {
+    QElapsedTimer seit;
+    qint64 grenzeMs;
+};
+
+// Called by SQLite every few hundred steps of a statement: stops it once the time has run out.
+int fristAbgelaufen(void* frist) {
+    const auto* f = static_cast<const Frist*>(frist);
+    return f->seit.elapsed() > f->grenzeMs ? 1 : 0;
+}
+
+bool pruefeTabelle(QSqlDatabase& db, const Tabelle& t, const QHash<QString, QString>& arten) {
+    if (arten.value(QString::fromUtf8(t.name).toCaseFolded()) != QLatin1String("table"))
+        return false; // missing, or a view
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(schema::q(QString::fromUtf8(t.name)))))
+        return false;
+    struct Spalte {
+        QString typ;
+        int pk;
+    };
+    QHash<QString, Spalte> spalten;
+    int pkAnzahl = 0;
+    while (q.next()) {
+        const int pk = q.value(5).toInt();
+        if (pk > 0)
+            ++pkAnzahl;
+        spalten.insert(q.value(1).toString().toCaseFolded(), {q.value(2).toString(), pk});
+    }
+    if (q.lastError().isValid())
+        return false;
+    q.finish();
+    for (const Feld& f : t.felder) {
+        const auto it = spalten.constFind(QString::fromUtf8(f.name).toCaseFolded());
+        if (it == spalten.constEnd() || !passtArt(f.art, it->typ, it->pk, pkAnzahl))
+            return false;
+    }
+    // The grids and the first record rely on the row id (a table WITHOUT ROWID has none).
+    QSqlQuery rowid(db);
+    return rowid.prepare(
+        QStringLiteral("SELECT rowid FROM %1 LIMIT 0").arg(schema::q(QString::fromUtf8(t.name))));
+}
+
+bool pruefe(Verbindung& v) {
+    QSqlQuery q(v.db());
+    q.setForwardOnly(true);
+    if (!q.exec(
+            QStringLiteral("SELECT name, type FROM sqlite_master WHERE type IN ('table', 'view')")))
+        return false;
+    QHash<QString, QString> arten;
+    while (q.next())
+        arten.insert(q.value(0).toString().toCaseFolded(), q.value(1).toString());
+    if (q.lastError().isValid())
+        return false;
+    q.finish();
+    for (const Tabelle& t : tabellen()) {
+        if (!pruefeTabelle(v.db(), t, arten))
+            return false;
+    }
+    QSqlQuery version(v.db());
+    version.setForwardOnly(true);
+    if (!version.exec(
+            QStringLiteral("SELECT \"Version\" FROM \"T_Version\" ORDER BY rowid LIMIT 1")) ||
+        !version.next())
+        return false;
+    const QVariant wert = version.value(0);
+    version.finish();
+    return wert.typeId() == QMetaType::QString && wert.toString() == kVersion;
+}
+
+} // namespace
+
+Befund pruefeDatenbank(const QString& pfad, int grenzeMs) {
+    Befund b;
+    Frist frist{{}, grenzeMs};
+    frist.seit.start();
+    Verbindung v(pfad, grenzeMs);
+    if (!v.ok())
+        return b;
+    b.nurLesen = v.nurLesen();
+    sqlite3* h = v.handle();
+    if (!h)
+        return b;
+    // Nothing of the check may run unbounded: not a statement, not the wait for a file another
+    // workstation holds (the connection waits at most grenzeMs at a time).
+    sqlite3_progress_handler(h, 1000, fristAbgelaufen, &frist);
+    b.passt = pruefe(v) && frist.seit.elapsed() <= grenzeMs;
+    sqlite3_progress_handler(h, 0, nullptr, nullptr);
+    return b;
+}
+
+} // namespace schema
