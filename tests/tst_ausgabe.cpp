@@ -230,8 +230,11 @@ private slots:
         QFETCH(QString, name);
         const QString v = ausgabe::pdfVorschlag(mieter, QDate(2026, 12, 24));
         QCOMPARE(QFileInfo(v).fileName(), name);
+        // The documents folder; a home without one gets the home folder.
+        const QString dokumente =
+            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
         QCOMPARE(QFileInfo(v).absolutePath(),
-                 QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+                 QFileInfo(dokumente).isDir() ? dokumente : QDir::homePath());
     }
 
     // "Als PDF speichern …" of the main window: the suggested name, the file with the window's

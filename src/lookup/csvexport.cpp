@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDate>
 #include <QDir>
+#include <QFileInfo>
 #include <QProgressDialog>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -235,8 +236,9 @@ Ausgang exportiere(Tabellenmodell& m, const QStringList& datumsFelder, const QSt
 }
 
 QString vorschlag(const QString& titel, const QDate& tag) {
+    // The documents folder, or the home folder where there is none.
     QString ordner = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (ordner.isEmpty())
+    if (ordner.isEmpty() || !QFileInfo(ordner).isDir())
         ordner = QDir::homePath();
     QString name =
         QStringLiteral("%1 %2.csv").arg(titel, tag.toString(QStringLiteral("dd.MM.yyyy")));
