@@ -4,6 +4,7 @@
 // (this program again, "--schreiber") stores orders in a loop: how long the copy takes, the
 // longest time it held the file for reading at once, and the longest delay one store saw, beside
 // the same stores without a backup. Prints Markdown tables. Works on a copy of FILE.
+#include "ausgabe.h"
 #include "benchhilfe.h"
 #include "csvexport.h"
 #include "schema.h"
@@ -157,6 +158,31 @@ int main(int argc, char** argv) {
         << verhaeltnis(programmCpu.median(), sh.anweisungenCpu.median()) << " | |\n\n";
     QFile::remove(csvDatei);
     QFile::remove(shellCsv);
+    // ---- 200 complete sheets into one PDF (the drawing part of "Auswahl als PDF speichern …")
+    // ----
+    {
+        QList<DruckDaten> blaetter;
+        for (int i = 0; i < 200; ++i) {
+            DruckDaten d;
+            d.Text2 = {QStringLiteral("Mieter %1").arg(i), "Bremen", "Weserstraße", "12", "0421"};
+            d.Text1 = {"Wohnbau Nord", "Hamburg", "Alsterweg", "3", "040 1"};
+            d.rtbBemerkung = QStringLiteral("Schlüssel beim Hausmeister, Hund im Hof");
+            blaetter << d;
+        }
+        const QString pdf = QDir::tempPath() + QStringLiteral("/vardel_export_bench.pdf");
+        const Reihe seiten = wiederhole(runs, [&] {
+            QElapsedTimer t;
+            t.start();
+            QString fehler;
+            ausgabe::schreibePdf(pdf, blaetter, {}, &fehler);
+            return ms(t);
+        });
+        out << "### 200 complete sheets into one PDF\n\n| | ms: median (min–max) | file MB |\n"
+            << "|---|---|---|\n| program | " << zahl(seiten.median()) << " (" << zahl(seiten.min())
+            << "–" << zahl(seiten.max()) << ") | " << zahl(QFileInfo(pdf).size() / 1048576.0)
+            << " |\n\n";
+        QFile::remove(pdf);
+    }
     if (args.contains(QStringLiteral("--nur-csv"))) {
         QFile::remove(datei);
         return 0;
