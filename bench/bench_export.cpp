@@ -212,6 +212,18 @@ int main(int argc, char** argv) {
         neustarts = std::max(neustarts, e.neustarts);
         QFile::remove(ziel);
     }
+    // The same copy with nobody storing: every step holds the file only briefly.
+    sicherung::Ergebnis ruhig;
+    double ruhigMs = 0;
+    {
+        const QString ziel = QDir::tempPath() + QStringLiteral("/vardel_export_bench_kopie.dat");
+        QFile::remove(ziel);
+        QElapsedTimer t;
+        t.start();
+        ruhig = sicherung::kopiere(datei, ziel);
+        ruhigMs = ms(t);
+        QFile::remove(ziel);
+    }
     const ShellZeiten bk = shell(
         datei,
         QStringLiteral(".backup %1\n").arg(QDir::tempPath() + "/vardel_export_bench_shell.dat"), 1,
@@ -238,6 +250,8 @@ int main(int argc, char** argv) {
         << "| **longest delay of one store during a backup, ms** | " << zahl(laengsteMit) << " |\n"
         << "| longest delay of one store without a backup (3 s of stores), ms | "
         << zahl(ohne.laengsteMs) << " (" << ohne.stores << " stores) |\n"
+        << "| backup with nobody storing: ms / longest read hold in one step, ms | "
+        << zahl(ruhigMs) << " / " << ruhig.laengsteSperreMs << " |\n"
         << "| sqlite3 shell `.backup`, whole process ms (anchor, no store running) | "
         << zahl(bk.prozess.median()) << " |\n"
         << "| all backups checked and complete | " << (alleOk ? "yes" : "NO") << " |\n";
