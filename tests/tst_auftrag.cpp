@@ -4,9 +4,12 @@
 #include "startzustand.h"
 #include "testhilfe.h"
 #include "verbindung.h"
+#include "vorgaben.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -306,6 +309,99 @@ private slots:
         QCOMPARE(d.aufrufe[0].art, QStringLiteral("hinweis"));
         QCOMPARE(anzahl(db), 0);
         QCOMPARE(fensterStand(e), vorher);
+    }
+
+    // A text longer than a line edit's usual limit (32 767 characters), pasted into a box, is
+    // stored whole: no box cuts it silently.
+    void langerTextGanz_data() {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("feld");
+        QTest::newRow("Text2(0) Mieter") << "Text2_0"
+                                         << "M_Name";
+        QTest::newRow("Text2(2) Straße") << "Text2_2"
+                                         << "M_Strasse";
+        QTest::newRow("Text3(0) Schlüssel") << "Text3_0"
+                                            << "L_Schlüssel";
+        QTest::newRow("Text3(4) Auftrag vom") << "Text3_4"
+                                              << "AuftragVom";
+        QTest::newRow("CmbWanVor") << "CmbWanVor"
+                                   << "Wannenvorschlag";
+        QTest::newRow("CmbAusAb") << "CmbAusAb"
+                                  << "AustauschAb";
+    }
+    void langerTextGanz() {
+        QFETCH(QString, box);
+        QFETCH(QString, feld);
+        TestDatenbank db;
+        SkriptDialoge d;
+        Eingabe e;
+        tippeMieter(e);
+        e.ChkLeerwohnung->setChecked(true);
+        QLineEdit* ziel = box == QLatin1String("CmbWanVor")  ? e.CmbWanVor->lineEdit()
+                          : box == QLatin1String("CmbAusAb") ? e.CmbAusAb->lineEdit()
+                                                             : e.findChild<QLineEdit*>(box);
+        QVERIFY(ziel);
+        QVERIFY(ziel->isEnabled());
+        QString lang;
+        for (int i = 0; lang.size() < 40000; ++i)
+            lang += QStringLiteral("Zeile %1 äöü; ").arg(i);
+        ziel->clear();
+        QGuiApplication::clipboard()->setText(lang);
+        ziel->setFocus();
+        QTest::keySequence(ziel, QKeySequence::Paste);
+        QCOMPARE(ziel->text().size(), lang.size());
+        // A take-over writes the boxes the same way.
+        ziel->setText(lang + QStringLiteral("!"));
+        QCOMPARE(ziel->text().size(), lang.size() + 1);
+        DSspeichern(e);
+        QCOMPARE(d.aufrufe.last().text, kErfolg);
+        QCOMPARE(gespeicherterAuftrag(db).value(feld).toString(), lang + QStringLiteral("!"));
+    }
+
+    // A huge preset: the list shows a short beginning of it, the choice puts the whole text into
+    // the box, and the order stores it whole.
+    void riesigeVorgabe() {
+        TestDatenbank db;
+        QString riesig = QStringLiteral("Acryl ");
+        while (riesig.size() < 200000)
+            riesig += QStringLiteral("sehr lange Beschreibung ");
+        {
+            Verbindung v(db.pfad());
+            QSqlQuery q(v.db());
+            QVERIFY(q.exec(QStringLiteral("INSERT INTO \"T_Wannen\" VALUES ('Zink'), ('Blech')")));
+            QVERIFY(q.prepare(QStringLiteral("INSERT INTO \"T_Wannen\" VALUES (?)")));
+            q.addBindValue(riesig);
+            QVERIFY(q.exec());
+        }
+        SkriptDialoge d;
+        Eingabe e;
+        tippeMieter(e);
+        WannenEinrichten(e.CmbWanVor);
+        QCOMPARE(e.CmbWanVor->count(), 3);
+        QCOMPARE(e.CmbWanVor->itemText(1), QStringLiteral("Blech"));
+        QCOMPARE(e.CmbWanVor->itemText(2), QStringLiteral("Zink"));
+        const QString gezeigt = e.CmbWanVor->itemText(0);
+        QVERIFY(gezeigt.size() <= 201);
+        QVERIFY(riesig.startsWith(gezeigt.chopped(1)));
+        // Chosen from the list, by keyboard as a clerk does it.
+        e.CmbWanVor->setFocus();
+        QTest::keyClick(e.CmbWanVor, Qt::Key_Home, Qt::ControlModifier);
+        e.CmbWanVor->setCurrentIndex(0);
+        QCOMPARE(e.CmbWanVor->currentText(), riesig);
+        e.CmbWanVor->setCurrentIndex(2);
+        QCOMPARE(e.CmbWanVor->currentText(), QStringLiteral("Zink"));
+        emit e.CmbWanVor->activated(0);
+        QCOMPARE(e.CmbWanVor->currentText(), riesig);
+        DSspeichern(e);
+        QCOMPARE(d.aufrufe.last().text, kErfolg);
+        QCOMPARE(gespeicherterAuftrag(db).value(QStringLiteral("Wannenvorschlag")).toString(),
+                 riesig);
+        // Filling the list again keeps the whole text behind the short one.
+        fuegeSortiertEin(e.CmbWanVor, {QStringLiteral("Acryl")});
+        QCOMPARE(e.CmbWanVor->count(), 4);
+        for (int i = 0; i < e.CmbWanVor->count(); ++i)
+            if (e.CmbWanVor->itemText(i) == gezeigt)
+                QCOMPARE(e.CmbWanVor->itemData(i).toString(), riesig);
     }
 
     void speicherFehler_data() {

@@ -47,15 +47,49 @@ QStringList lies(const QString& tabelle, const QString& feld) {
     return werte;
 }
 
-// Replaces the list of cmb by eintraege; the typed text stays as it was.
+// A list shows at most this many characters of a text (and "…"): a huge preset would otherwise
+// take the program seconds and much memory for every look at the list. The entry keeps the whole
+// text, which is what a choice puts into the box.
+constexpr qsizetype kListenZeichen = 200;
+
+// Sorting compares this much of a text; equal beginnings keep the order in which they came.
+constexpr qsizetype kSortierZeichen = 1000;
+
+QString listenText(const QString& t) {
+    return t.size() <= kListenZeichen ? t : t.left(kListenZeichen) + QChar(0x2026);
+}
+
+// The whole text of entry i.
+QString volltext(const QComboBox* cmb, int i) {
+    const QVariant v = cmb->itemData(i);
+    return v.isValid() ? v.toString() : cmb->itemText(i);
+}
+
+// Choosing an entry puts its whole text into the box, not the shortened one the list shows.
+void uebernimmVolltext(QComboBox* cmb) {
+    static const char* const kVerbunden = "vardelVolltext";
+    if (cmb->property(kVerbunden).toBool())
+        return;
+    cmb->setProperty(kVerbunden, true);
+    const auto setze = [cmb](int i) {
+        if (i >= 0 && cmb->isEditable() && cmb->itemData(i).isValid())
+            cmb->setEditText(volltext(cmb, i));
+    };
+    QObject::connect(cmb, &QComboBox::activated, cmb, setze);
+    QObject::connect(cmb, &QComboBox::currentIndexChanged, cmb, setze);
+}
+
+// Replaces the list of cmb by eintraege (whole texts); the typed text stays as it was.
 void setzeListe(QComboBox* cmb, const QStringList& eintraege) {
     const QString getippt = cmb->currentText();
     const QSignalBlocker sperre(cmb);
     cmb->clear();
-    cmb->addItems(eintraege);
+    for (const QString& t : eintraege)
+        cmb->addItem(listenText(t), t.size() > kListenZeichen ? QVariant(t) : QVariant());
     cmb->setCurrentIndex(-1);
     if (cmb->isEditable())
         cmb->setEditText(getippt);
+    uebernimmVolltext(cmb);
 }
 
 } // namespace
@@ -66,13 +100,13 @@ void fuegeSortiertEin(QComboBox* cmb, const QStringList& texte) {
     QStringList alle;
     alle.reserve(cmb->count() + texte.size());
     for (int i = 0; i < cmb->count(); ++i)
-        alle << cmb->itemText(i);
+        alle << volltext(cmb, i);
     alle << texte;
 
     std::vector<QCollatorSortKey> schluessel;
     schluessel.reserve(alle.size());
     for (const QString& t : alle)
-        schluessel.push_back(kollator().sortKey(t));
+        schluessel.push_back(kollator().sortKey(t.left(kSortierZeichen)));
     std::vector<qsizetype> folge(alle.size());
     std::iota(folge.begin(), folge.end(), 0);
     std::stable_sort(folge.begin(), folge.end(), [&](qsizetype a, qsizetype b) {

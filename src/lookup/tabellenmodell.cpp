@@ -167,6 +167,8 @@ bool Tabellenmodell::sortiere(int spalte, bool absteigend) {
     // order); the whole table keeps its count and reads its first page in the new order.
     Ergebnis e;
     e.maxId = m_maxId;
+    e.minId = m_minId;
+    e.dicht = m_dicht;
     e.anzahl = m_basisAnzahl;
     if (!lies(m_klauseln, spalte, absteigend, !m_klauseln.isEmpty(), e))
         return false;
@@ -189,6 +191,48 @@ QString Tabellenmodell::ordnung(int sortSpalte, bool absteigend, bool umgekehrt)
     return schluessel + richtung + QStringLiteral(", rowid") + richtung;
 }
 
+// The whole table's count, its lowest and highest rowid, in the snapshot of the caller's read
+// transaction. The count the file keeps (one row) where it keeps one and it is plausible,
+// else COUNT(*).
+bool Tabellenmodell::zaehle(Ergebnis& e) const {
+    sqlite3* db = m_v->handle();
+    const QString tabelle = schema::q(m_tabelle);
+    Anweisung a(db, QStringLiteral("SELECT (SELECT max(rowid) FROM %1), (SELECT min(rowid) FROM "
+                                   "%1)")
+                        .arg(tabelle));
+    const bool da = a.schritt();
+    if (!a.ok()) {
+        m_fehler = a.fehler();
+        return false;
+    }
+    const bool leer = !da || a.wert(0).isNull();
+    e.maxId = leer ? 0 : a.ganzzahl(0);
+    e.minId = leer ? 0 : a.ganzzahl(1);
+    const qint64 spanne = leer ? 0 : e.maxId - e.minId + 1;
+    e.anzahl = -1;
+    {
+        // A file without the kept counts fails here ("no such table"): COUNT(*) below.
+        Anweisung z(db, schema::anzahlSql());
+        z.binde(schema::anzahlParameter(m_tabelle));
+        if (z.schritt() && !z.wert(0).isNull()) {
+            const qint64 n = z.ganzzahl(0);
+            if (n >= 0 && n <= spanne && (n == 0) == leer)
+                e.anzahl = n;
+        }
+    }
+    if (e.anzahl < 0) {
+        Anweisung c(db, QStringLiteral("SELECT COUNT(*) FROM %1").arg(tabelle));
+        if (c.schritt())
+            e.anzahl = c.ganzzahl(0);
+        if (!c.ok()) {
+            m_fehler = c.fehler();
+            return false;
+        }
+    }
+    e.dicht = !leer && e.anzahl == spanne;
+    return true;
+}
+
 // Reads a result. The whole table: the highest rowid and the count in one statement (one
 // snapshot; rows stored later by others stay out, so count and rowids agree; zaehlen false keeps
 // those of e), then its first page. A filter: all rowids of the result in one pass, which the count
@@ -200,19 +244,8 @@ bool Tabellenmodell::lies(const QList<filter::Klausel>& klauseln, int sortSpalte
     const QString tabelle = schema::q(m_tabelle);
     Lesetransaktion lesen(db);
     if (klauseln.isEmpty()) {
-        if (zaehlen) {
-            Anweisung a(
-                db, QStringLiteral("SELECT (SELECT max(rowid) FROM %1), (SELECT COUNT(*) FROM %1)")
-                        .arg(tabelle));
-            if (a.schritt()) {
-                e.maxId = a.ganzzahl(0);
-                e.anzahl = a.ganzzahl(1);
-            }
-            if (!a.ok()) {
-                m_fehler = a.fehler();
-                return false;
-            }
-        }
+        if (zaehlen && !zaehle(e))
+            return false;
         Anweisung erste(db, QStringLiteral("SELECT rowid FROM %1 WHERE rowid <= ? ORDER BY %2 "
                                            "LIMIT ?")
                                 .arg(tabelle, ordnung(sortSpalte, absteigend, false)));
@@ -259,6 +292,8 @@ bool Tabellenmodell::lies(const QList<filter::Klausel>& klauseln, int sortSpalte
 void Tabellenmodell::uebernimm(Ergebnis&& e) {
     beginResetModel();
     m_maxId = e.maxId;
+    m_minId = e.minId;
+    m_dicht = e.dicht;
     m_basisAnzahl = e.anzahl;
     m_liste = e.liste;
     m_ids.clear();
@@ -291,6 +326,22 @@ bool Tabellenmodell::holeSeite(qint64 seite, DbFehler& f) const {
     if (n <= 0)
         return true;
     const QString tabelle = schema::q(m_tabelle);
+    if (m_sortSpalte < 0 && !m_absteigend && m_dicht) {
+        // No gaps between the rowids: the page starts at a rowid known beforehand.
+        Anweisung a(m_v->handle(), QStringLiteral("SELECT rowid FROM %1 WHERE rowid >= ? AND "
+                                                  "rowid <= ? ORDER BY rowid LIMIT ?")
+                                       .arg(tabelle));
+        a.binde({m_minId + start, m_maxId, n});
+        std::vector<qint64> ids;
+        while (a.schritt())
+            ids.push_back(a.ganzzahl(0));
+        if (!a.ok()) {
+            f = a.fehler();
+            return false;
+        }
+        merkeSeite(seite, std::move(ids));
+        return true;
+    }
     // Where to start: {known rowid or none, skip, from the end}.
     qint64 anker = 0;
     bool hatAnker = false;
@@ -347,14 +398,18 @@ bool Tabellenmodell::holeSeite(qint64 seite, DbFehler& f) const {
     }
     if (vonHinten)
         std::reverse(ids.begin(), ids.end());
-    // Rows deleted by others meanwhile: the page stays short, its last rows show empty.
+    merkeSeite(seite, std::move(ids));
+    return true;
+}
+
+// Rows deleted by others meanwhile: the page stays short, its last rows show empty.
+void Tabellenmodell::merkeSeite(qint64 seite, std::vector<qint64>&& ids) const {
     m_seiten[seite] = std::move(ids);
     m_seitenReihe.push_back(seite);
     while (m_seitenReihe.size() > kSeitenMax) {
         m_seiten.erase(m_seitenReihe.front());
         m_seitenReihe.pop_front();
     }
-    return true;
 }
 
 qint64 Tabellenmodell::rowidVon(int zeile) const {
@@ -840,6 +895,7 @@ bool Tabellenmodell::loescheZeile(int zeile) {
             m_ids.erase(m_ids.begin() + zeile);
         } else {
             // The pages after the row move up by one: they are read again where needed.
+            m_dicht = false;
             m_seiten.erase(m_seiten.lower_bound(zeile / kBlock), m_seiten.end());
             m_seitenReihe.clear();
             for (const auto& [nr, ids] : m_seiten)

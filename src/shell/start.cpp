@@ -485,7 +485,9 @@ bool Programmstart::Form_Load() {
     // Said once, before the clerk types anything that could not be stored.
     if (nurLesen)
         dialoge().hinweis(nurLesenText(global().DbPfad), Dialoge::Symbol::Ausruf);
-    // The first start of a day backs the database up in the background.
-    sicherungslauf::automatisch(global().DbPfad);
+    // The first start of a day backs the database up in the background; a workstation that can
+    // only read the file leaves nothing beside it.
+    if (!nurLesen)
+        sicherungslauf::automatisch(global().DbPfad);
     return true;
 }
