@@ -175,15 +175,18 @@ private slots:
         QCOMPARE(beschriftungen(f.mnuDatei[0]),
                  (QStringList{QStringLiteral("Drucken"), QStringLiteral("—"),
                               QStringLiteral("Programm beenden")}));
+        // The preview, the PDF and the backup entries follow the entries they extend.
         QCOMPARE(beschriftungen(f.mnuDruckenDummy),
                  (QStringList{QStringLiteral("Leerformular"), QStringLiteral("Nur Daten"),
                               QStringLiteral("Alles"), QStringLiteral("—"),
-                              QStringLiteral("Drucker einrichten")}));
-        QCOMPARE(
-            beschriftungen(f.mnuDatei[1]),
-            (QStringList{QStringLiteral("Verzeichniseinstellungen"), QStringLiteral("—"),
-                         QStringLiteral("Bearbeiten"), QStringLiteral("—"),
-                         QStringLiteral("FehlerExportieren"), QStringLiteral("Fehler löschen")}));
+                              QStringLiteral("Drucker einrichten"), QStringLiteral("—"),
+                              QStringLiteral("Seitenansicht …"),
+                              QStringLiteral("Als PDF speichern …")}));
+        QCOMPARE(beschriftungen(f.mnuDatei[1]),
+                 (QStringList{QStringLiteral("Verzeichniseinstellungen"), QStringLiteral("—"),
+                              QStringLiteral("Bearbeiten"), QStringLiteral("Sicherung erstellen …"),
+                              QStringLiteral("—"), QStringLiteral("FehlerExportieren"),
+                              QStringLiteral("Fehler löschen")}));
         QCOMPARE(beschriftungen(f.mnudummy4),
                  (QStringList{QStringLiteral("Über dieses Programm"), QStringLiteral("—"),
                               QStringLiteral("Info")}));
@@ -191,8 +194,10 @@ private slots:
         // The index arrays name the entries in menu order.
         for (int i = 0; i < 5; ++i)
             QCOMPARE(f.mnuDrucken[i], f.mnuDruckenDummy->actions().at(i));
+        QList<QAction*> db = f.mnuDatei[1]->actions();
+        db.removeOne(f.mnuSicherung);
         for (int i = 0; i < 6; ++i)
-            QCOMPARE(f.mnuDB[i], f.mnuDatei[1]->actions().at(i));
+            QCOMPARE(f.mnuDB[i], db.at(i));
         for (int i = 0; i < 3; ++i)
             QCOMPARE(f.mnuHilfe[i], f.mnudummy4->actions().at(i));
 

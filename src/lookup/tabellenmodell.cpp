@@ -580,12 +580,16 @@ QHash<QString, QVariant> Tabellenmodell::zeile(int zeile) {
 }
 
 bool Tabellenmodell::liesZeilen(qint64 erste, int anzahl, std::vector<QVector<QVariant>>& zeilen) {
-    zeilen.assign(size_t(std::max(0, anzahl)), {});
+    // The vectors of a previous page keep their room.
+    zeilen.resize(size_t(std::max(0, anzahl)));
+    for (QVector<QVariant>& z : zeilen)
+        z.clear();
     m_fehler = {};
     if (!m_v || anzahl <= 0)
         return m_v != nullptr;
     QVariantList ids;
     QHash<qint64, int> platz;
+    bool aufsteigend = true;
     for (int i = 0; i < anzahl; ++i) {
         const qint64 r = erste + i;
         // Asked for now: a page whose read failed before is tried again, and a failure is never
@@ -597,20 +601,34 @@ bool Tabellenmodell::liesZeilen(qint64 erste, int anzahl, std::vector<QVector<QV
             return false;
         }
         if (id != 0) {
+            aufsteigend = aufsteigend && (ids.isEmpty() || id > ids.last().toLongLong());
             ids << id;
             platz.insert(id, i);
         }
     }
     if (ids.isEmpty())
         return true;
-    QString marken = QStringLiteral("?");
-    marken += QStringLiteral(",?").repeated(ids.size() - 1);
-    Anweisung a(m_v->handle(), QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid IN (%3)")
-                                   .arg(m_spaltenSql, schema::q(m_tabelle), marken));
+    // The whole table in stored order: the rows of a page are the rows of its rowid range (rows
+    // stored later lie above the result's highest rowid).
+    const bool bereich = m_klauseln.isEmpty() && m_sortSpalte < 0 && aufsteigend &&
+                         ids.last().toLongLong() <= m_maxId;
+    QString bedingung;
+    if (bereich) {
+        bedingung = QStringLiteral("rowid BETWEEN ? AND ?");
+        ids = {ids.first(), ids.last()};
+    } else {
+        bedingung = QStringLiteral("rowid IN (?") + QStringLiteral(",?").repeated(ids.size() - 1) +
+                    QLatin1Char(')');
+    }
+    Anweisung a(m_v->handle(), QStringLiteral("SELECT rowid, %1 FROM %2 WHERE %3")
+                                   .arg(m_spaltenSql, schema::q(m_tabelle), bedingung));
     a.binde(ids);
     const int n = int(m_felder.size());
     while (a.schritt()) {
-        QVector<QVariant>& z = zeilen[size_t(platz.value(a.ganzzahl(0)))];
+        const auto p = platz.constFind(a.ganzzahl(0));
+        if (p == platz.constEnd())
+            continue;
+        QVector<QVariant>& z = zeilen[size_t(*p)];
         z.resize(n);
         for (int c = 0; c < n; ++c)
             z[c] = a.wert(c + 1);
