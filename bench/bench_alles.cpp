@@ -47,8 +47,12 @@ using namespace bench;
 
 namespace {
 
-constexpr double kZielAktion = 100.0; // ms, every clerk action
-constexpr double kZielFilter = 1.5;   // times the sqlite3 shell
+// ms, every clerk action: 25 on 1 000 000 orders, 100 on 5 000 000; a header sort by a column
+// without an index 150 for its first page. Prefix filters at most a fifth of the sqlite3 shell's
+// LIKE over the same table without an index.
+double g_zielAktion = 25.0;
+constexpr double kZielOhneIndex = 150.0;
+constexpr double kZielFilter = 0.2;
 
 // The same preparation as the program's main().
 void wieMain() {
@@ -107,14 +111,18 @@ int kindSpeicher(const QString& appDir, const QString& name) {
 // ---- the table ----
 
 struct Zeile {
-    Zeile(QString a, QString z, bool filter = false)
-        : aktion(std::move(a)), zeilen(std::move(z)), istFilter(filter) {}
+    Zeile(QString a, QString z, bool filter = false, double ziel = 0)
+        : aktion(std::move(a)), zeilen(std::move(z)), istFilter(filter), zielMs(ziel) {}
     QString aktion;
     QString zeilen;    // rows concerned
     Reihe programm;    // ms
     ShellZeiten shell; // empty: no counterpart in the shell
     bool istFilter = false;
-    Reihe cpu; // filters: CPU time of the program, ms
+    double zielMs = 0;        // 0: the target of every clerk action
+    Reihe cpu;                // filters: CPU time of the program, ms
+    Reihe seiten;             // pages read from the file per run
+    bool eigenesZiel = false; // start-up: its own target, listed apart
+    double ziel() const { return zielMs > 0 ? zielMs : g_zielAktion; }
 };
 
 QString spanne(const Reihe& r) {
@@ -125,7 +133,7 @@ QString spanne(const Reihe& r) {
 }
 
 bool erfuellt(const Zeile& z) {
-    if (z.programm.median() >= kZielAktion)
+    if (z.programm.median() > z.ziel())
         return false;
     if (z.istFilter && !z.shell.anweisungen.leer())
         return z.programm.median() <= kZielFilter * z.shell.anweisungen.median();
@@ -133,19 +141,31 @@ bool erfuellt(const Zeile& z) {
 }
 
 QString ziel(const Zeile& z) {
-    QString t = QStringLiteral("< %1 ms").arg(kZielAktion);
+    QString t = QStringLiteral("≤ %1 ms").arg(z.ziel());
     if (z.istFilter)
-        t += QStringLiteral(", ≤ %1 × statements").arg(kZielFilter);
+        t += QStringLiteral(", ≤ %1 × shell scan").arg(kZielFilter);
     return t;
 }
 
+qint64 g_seitenDatei = 0;
+
+QString seitenText(const Zeile& z) {
+    if (z.seiten.leer())
+        return QStringLiteral("—");
+    const double s = z.seiten.median();
+    return QStringLiteral("%1 (%2 %)")
+        .arg(qint64(s))
+        .arg(g_seitenDatei > 0 ? 100.0 * s / double(g_seitenDatei) : 0.0, 0, 'f', 2);
+}
+
 void drucke(QTextStream& out, const QList<Zeile>& zeilen) {
-    out << "| Action | rows | program ms: median (min–max) | sqlite3 shell, statements ms | "
-           "sqlite3 shell, whole process ms | program / statements | program / process | "
-           "target | met |\n|---|---|---|---|---|---|---|---|---|\n";
+    out << "| Action | rows | program ms: median (min–max) | pages read (of the file) | sqlite3 "
+           "shell, statements ms | sqlite3 shell, whole process ms | program / statements | "
+           "program / process | target | met |\n|---|---|---|---|---|---|---|---|---|---|\n";
     for (const Zeile& z : zeilen) {
         const bool mitShell = !z.shell.prozess.leer();
         out << "| " << z.aktion << " | " << z.zeilen << " | " << spanne(z.programm) << " | "
+            << seitenText(z) << " | "
             << (mitShell ? spanne(z.shell.anweisungen) : QStringLiteral("—")) << " | "
             << (mitShell ? spanne(z.shell.prozess) : QStringLiteral("—")) << " | "
             << (mitShell ? verhaeltnis(z.programm.median(), z.shell.anweisungen.median())
@@ -183,6 +203,7 @@ int main(int argc, char** argv) {
 
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    gelesenSeiten(); // from here on every read of a database file is counted
     // Settings of this run in a temporary home, never the user's; the children inherit it.
     QTemporaryDir heim;
     qputenv("HOME", heim.path().toUtf8());
@@ -208,13 +229,16 @@ int main(int argc, char** argv) {
         QStringLiteral("bench_alles_%1").arg(QCoreApplication::applicationPid());
     const qint64 letzteZeileVorher =
         zahlAus(datei, QStringLiteral("SELECT max(rowid) FROM \"T_Gesamt\""));
+    if (zahlAus(datei, QStringLiteral("SELECT count(*) FROM \"T_Gesamt\"")) >= 4000000)
+        g_zielAktion = 100.0;
 
     QList<Zeile> tabelle;
     err << "start-up ..." << Qt::endl;
 
     // 1. Start-up: a fresh process each time, until the main window is exposed.
     {
-        Zeile z(QStringLiteral("start-up to the main window (new process)"), QStringLiteral("—"));
+        Zeile z(QStringLiteral("start-up to the main window (new process)"), QStringLiteral("—"),
+                false, 100.0);
         int nr = 0;
         z.programm = wiederhole(runs, [&] {
             const double t = zeitBisSichtbar({QStringLiteral("--start"), appDir.path(),
@@ -241,6 +265,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     frmStart* haupt = start.hauptfenster();
+    g_seitenDatei = seitenDerDatei(datei); // after the start-up, which may add indexes
     Eingabe& e = *haupt->eingabe;
     QCoreApplication::processEvents();
     const auto leereFelder = [&] {
@@ -262,7 +287,11 @@ int main(int argc, char** argv) {
                 QString::number(zahlAus(datei, QStringLiteral("SELECT count(*) FROM "
                                                               "\"T_Auftraggeber\""))));
         bool vorhanden = false;
-        z.programm = wiederholeGanz(runs, [&] { vorhanden = DSvorhanden(e); });
+        z.programm = wiederholeGanz(runs, [&] {
+            const qint64 v = gelesenSeiten();
+            vorhanden = DSvorhanden(e);
+            z.seiten.werte << double(gelesenSeiten() - v);
+        });
         if (vorhanden)
             err << "duplicate test found the new client?" << Qt::endl;
         static const char* const felder[] = {"A_Name", "A_Wohnort", "A_Strasse", "A_Hausnummer",
@@ -312,6 +341,7 @@ int main(int argc, char** argv) {
         qint64 anzahl = 0;
         z.programm = wiederhole(runs, [&] {
             QElapsedTimer t;
+            const qint64 v = gelesenSeiten();
             t.start();
             f.oeffne();
             lookup::GitterFenster* w = offenesGitter();
@@ -321,6 +351,7 @@ int main(int argc, char** argv) {
             }
             zeichne(w);
             const double d = ms(t);
+            z.seiten.werte << double(gelesenSeiten() - v);
             anzahl = w->modell()->anzahl();
             schliesse(w);
             QCoreApplication::processEvents(); // the main window back, outside the time
@@ -347,11 +378,13 @@ int main(int argc, char** argv) {
             w->Text1[0]->setText(filterText[0]);
             w->Text1[1]->setText(filterText[1]);
             const double cpu = cpuMs();
+            const qint64 v = gelesenSeiten();
             QElapsedTimer t;
             t.start();
             w->Toolbar1_ButtonClick(QStringLiteral("filtern"));
             zeichne(w);
             const double d = ms(t);
+            fz.seiten.werte << double(gelesenSeiten() - v);
             fz.cpu.werte << cpuMs() - cpu;
             treffer = w->modell()->anzahl();
             w->Toolbar1_ButtonClick(QStringLiteral("kfiltern"));
@@ -363,14 +396,78 @@ int main(int argc, char** argv) {
         fz.zeilen = QString::number(treffer);
         const QString wo = QStringLiteral("\"%1\" LIKE '%2%' AND \"%3\" LIKE '%4%'")
                                .arg(f.felder[0], filterText[0], f.felder[1], filterText[1]);
+        // The shell scans the table: its LIKE would use the program's NOCASE indexes too.
         fz.shell = shell(datei,
-                         QStringLiteral("SELECT count(*) FROM %1 WHERE %2; SELECT * FROM %1 "
-                                        "WHERE %2 LIMIT 30;")
+                         QStringLiteral("SELECT count(*) FROM %1 NOT INDEXED WHERE %2; SELECT * "
+                                        "FROM %1 NOT INDEXED WHERE %2 LIMIT 30;")
                              .arg(q, wo),
                          runs);
         filterZeilen << fz;
     }
     tabelle << filterZeilen;
+
+    // Header sorts in the order search (the first page painted), and the jump to its last row.
+    err << "sort, jump ..." << Qt::endl;
+    {
+        struct Sortierung {
+            QString feld;
+            bool index;
+        };
+        for (const Sortierung& so : {Sortierung{QStringLiteral("M_Name"), true},
+                                     Sortierung{QStringLiteral("M_Strasse"), false}}) {
+            Zeile z(
+                QStringLiteral("header sort frmAlles by %1 (%2)")
+                    .arg(so.feld, so.index ? QStringLiteral("index") : QStringLiteral("no index")),
+                {}, false, so.index ? 0.0 : kZielOhneIndex);
+            haupt->cmdMieter_Click(0);
+            lookup::GitterFenster* w = offenesGitter();
+            zeichne(w);
+            const int spalte = w->modell()->spalteVon(so.feld);
+            z.programm = wiederhole(runs, [&] {
+                w->modell()->ganzeTabelle();
+                zeichne(w);
+                const qint64 v = gelesenSeiten();
+                QElapsedTimer t;
+                t.start();
+                w->grdDataGrid_HeadClick(spalte);
+                zeichne(w);
+                const double d = ms(t);
+                z.seiten.werte << double(gelesenSeiten() - v);
+                return d;
+            });
+            z.zeilen = QString::number(w->modell()->anzahl());
+            schliesse(w);
+            z.shell = shell(datei,
+                            QStringLiteral("SELECT * FROM \"T_Gesamt\" ORDER BY \"%1\" "
+                                           "COLLATE NOCASE, rowid LIMIT 30;")
+                                .arg(so.feld),
+                            runs);
+            tabelle << z;
+        }
+        Zeile z(QStringLiteral("jump to the last row of frmAlles"), {});
+        z.programm = wiederhole(runs, [&] {
+            haupt->cmdMieter_Click(0);
+            lookup::GitterFenster* w = offenesGitter();
+            zeichne(w);
+            const qint64 v = gelesenSeiten();
+            QElapsedTimer t;
+            t.start();
+            w->setzeAktuelleZeile(int(w->modell()->anzahl() - 1));
+            w->grdDataGrid->Tabelle->scrollTo(w->grdDataGrid->Tabelle->currentIndex());
+            zeichne(w);
+            const double d = ms(t);
+            z.seiten.werte << double(gelesenSeiten() - v);
+            z.zeilen = QString::number(w->modell()->anzahl());
+            schliesse(w);
+            QCoreApplication::processEvents();
+            return d;
+        });
+        z.shell = shell(datei,
+                        QStringLiteral("SELECT * FROM \"T_Gesamt\" ORDER BY rowid DESC LIMIT "
+                                       "30;"),
+                        runs);
+        tabelle << z;
+    }
 
     // 5. Order take-over with its client: the order search stands on a row far down the list
     // (a different one each run); from "zuordnen" until the main window is back and painted.
@@ -392,11 +489,14 @@ int main(int argc, char** argv) {
             w->grdDataGrid->Tabelle->scrollTo(w->grdDataGrid->Tabelle->currentIndex());
             zeichne(w);
             QElapsedTimer t;
+            const qint64 v = gelesenSeiten();
             t.start();
             w->Toolbar1_ButtonClick(QStringLiteral("zuordnen"));
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             QCoreApplication::processEvents(); // the main window shown and painted
-            return ms(t);
+            const double d = ms(t);
+            z.seiten.werte << double(gelesenSeiten() - v);
+            return d;
         });
         if (e.Text2[0]->text().isEmpty() || e.Text1[0]->text().isEmpty())
             err << "take-over left the entry empty" << Qt::endl;
@@ -423,8 +523,10 @@ int main(int argc, char** argv) {
                 QStringLiteral("+1"));
         stumm.texte.clear();
         z.programm = wiederholeGanz(runs, [&] {
+            const qint64 v = gelesenSeiten();
             haupt->cmdMieter_Click(1);
             QCoreApplication::processEvents(); // the main window back and painted
+            z.seiten.werte << double(gelesenSeiten() - v);
         });
         if (stumm.texte.count(QStringLiteral("Daten wurden erfolgreich eingetragen")) != runs + 1)
             err << "storing failed: " << stumm.texte.join(QLatin1Char('|')) << Qt::endl;
@@ -485,8 +587,12 @@ int main(int argc, char** argv) {
         out << "| " << z.aktion << " | " << spanne(z.cpu) << " | " << spanne(z.shell.anweisungenCpu)
             << " | " << verhaeltnis(z.cpu.median(), z.shell.anweisungenCpu.median()) << " |\n";
     }
-    out << "\nTargets: every clerk action under " << kZielAktion << " ms; filters within "
-        << kZielFilter << " × the shell's statements.\n";
+    out << "\nTargets: every clerk action at most " << g_zielAktion
+        << " ms (a header sort without an index " << kZielOhneIndex
+        << " ms); prefix filters at most " << kZielFilter
+        << " × the shell's LIKE scan of the table (NOT INDEXED). Pages read: the program's reads "
+           "of the file per action (median), of "
+        << g_seitenDatei << " pages.\n";
     out << "`Warten(40)` alone (part of the start-up): " << spanne(warten) << " ms.\n";
     if (speicher.size() == 7) {
         out << "\nMemory: a program that starts on the file, opens the order search ("

@@ -11,6 +11,8 @@
 #include <QStandardPaths>
 #include <QTextStream>
 #include <algorithm>
+#include <atomic>
+#include <sqlite3.h>
 #include <sys/resource.h>
 
 namespace bench {
@@ -157,6 +159,107 @@ ShellZeiten shell(const QString& datei, const QString& sql, int runs, bool nurLe
         z.anweisungenCpu.werte << cpu;
     }
     return z;
+}
+
+namespace {
+
+// A file of the counting layer: SQLite's own file behind it.
+struct ZaehlDatei {
+    sqlite3_file basis;
+    sqlite3_file* echt;
+    bool hauptDatei;
+};
+sqlite3_vfs* g_echt = nullptr;
+sqlite3_vfs g_zaehler;
+sqlite3_io_methods g_methoden;
+std::atomic<qint64> g_gelesen{0};
+
+sqlite3_file* echt(sqlite3_file* f) {
+    return reinterpret_cast<ZaehlDatei*>(f)->echt;
+}
+
+int zaehlOeffne(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* aus) {
+    auto* z = reinterpret_cast<ZaehlDatei*>(f);
+    z->echt = reinterpret_cast<sqlite3_file*>(z + 1);
+    z->hauptDatei = (flags & SQLITE_OPEN_MAIN_DB) != 0;
+    const int rc = g_echt->xOpen(g_echt, name, z->echt, flags, aus);
+    if (rc != SQLITE_OK || !z->echt->pMethods) {
+        z->basis.pMethods = nullptr;
+        return rc;
+    }
+    if (g_methoden.iVersion == 0) {
+        g_methoden = *z->echt->pMethods;
+        g_methoden.xClose = [](sqlite3_file* f) { return echt(f)->pMethods->xClose(echt(f)); };
+        g_methoden.xRead = [](sqlite3_file* f, void* p, int n, sqlite3_int64 ab) {
+            if (reinterpret_cast<ZaehlDatei*>(f)->hauptDatei)
+                ++g_gelesen;
+            return echt(f)->pMethods->xRead(echt(f), p, n, ab);
+        };
+        g_methoden.xWrite = [](sqlite3_file* f, const void* p, int n, sqlite3_int64 ab) {
+            return echt(f)->pMethods->xWrite(echt(f), p, n, ab);
+        };
+        g_methoden.xTruncate = [](sqlite3_file* f, sqlite3_int64 n) {
+            return echt(f)->pMethods->xTruncate(echt(f), n);
+        };
+        g_methoden.xSync = [](sqlite3_file* f, int fl) {
+            return echt(f)->pMethods->xSync(echt(f), fl);
+        };
+        g_methoden.xFileSize = [](sqlite3_file* f, sqlite3_int64* n) {
+            return echt(f)->pMethods->xFileSize(echt(f), n);
+        };
+        g_methoden.xLock = [](sqlite3_file* f, int l) {
+            return echt(f)->pMethods->xLock(echt(f), l);
+        };
+        g_methoden.xUnlock = [](sqlite3_file* f, int l) {
+            return echt(f)->pMethods->xUnlock(echt(f), l);
+        };
+        g_methoden.xCheckReservedLock = [](sqlite3_file* f, int* r) {
+            return echt(f)->pMethods->xCheckReservedLock(echt(f), r);
+        };
+        g_methoden.xFileControl = [](sqlite3_file* f, int op, void* a) {
+            return echt(f)->pMethods->xFileControl(echt(f), op, a);
+        };
+        g_methoden.xSectorSize = [](sqlite3_file* f) {
+            return echt(f)->pMethods->xSectorSize(echt(f));
+        };
+        g_methoden.xDeviceCharacteristics = [](sqlite3_file* f) {
+            return echt(f)->pMethods->xDeviceCharacteristics(echt(f));
+        };
+        // Shared memory and memory mapping are not passed on: the program uses neither (rollback
+        // journal, no mmap), and SQLite then does without.
+        g_methoden.iVersion = 1;
+    }
+    z->basis.pMethods = &g_methoden;
+    return rc;
+}
+
+} // namespace
+
+qint64 gelesenSeiten() {
+    if (!g_echt) {
+        g_echt = sqlite3_vfs_find(nullptr);
+        g_zaehler = *g_echt;
+        g_zaehler.zName = "vardel_zaehler";
+        g_zaehler.szOsFile = int(sizeof(ZaehlDatei)) + g_echt->szOsFile;
+        g_zaehler.xOpen = zaehlOeffne;
+        sqlite3_vfs_register(&g_zaehler, 1);
+    }
+    return g_gelesen.load();
+}
+
+qint64 seitenDerDatei(const QString& datei) {
+    sqlite3* db = nullptr;
+    qint64 n = -1;
+    if (sqlite3_open_v2(QFile::encodeName(datei).constData(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+        SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA page_count", -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
+            n = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return n;
 }
 
 double spitzeMiB() {

@@ -72,6 +72,14 @@ struct ShellZeiten {
 ShellZeiten shell(const QString& datei, const QString& sql, int runs, bool nurLesen = true);
 bool shellVorhanden();
 
+// Pages read from database files by every SQLite connection of this process (the program's own
+// included), counted from the first call on: a thin layer over SQLite's default file access that
+// counts each read of a main database file. It is what a network share pays per action: the
+// file's pages are read afresh by every new connection.
+qint64 gelesenSeiten();
+// The file's size in pages.
+qint64 seitenDerDatei(const QString& datei);
+
 // Peak resident memory of this process in MiB (VmHWM; ru_maxrss where /proc is missing).
 double spitzeMiB();
 

@@ -383,8 +383,12 @@ int main(int argc, char* argv[]) {
     // The indexes of the new file are built again after the rows are in (faster than keeping
     // them up to date row by row); the file ends up as the companion makes it.
     for (const schema::Index& i : schema::indexe()) {
-        const QByteArray sql = ("DROP INDEX IF EXISTS " + schema::q(i.name)).toUtf8();
-        ok = ok && pruefe(db, sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), "DROP");
+        for (const QString& n : i.namen) {
+            const QByteArray sql =
+                (QStringLiteral("DROP %1 IF EXISTS %2").arg(i.art, schema::q(n))).toUtf8();
+            ok = ok &&
+                 pruefe(db, sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), "DROP");
+        }
     }
     // Preset lists.
     sqlite3_stmt* st = nullptr;
@@ -493,9 +497,11 @@ int main(int argc, char* argv[]) {
     }
     sqlite3_finalize(st);
     for (const schema::Index& i : schema::indexe()) {
-        const QByteArray sql = i.sql.toUtf8();
-        ok = ok && pruefe(db, sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr),
-                          "CREATE INDEX");
+        for (const QString& anweisung : i.sql) {
+            const QByteArray sql = anweisung.toUtf8();
+            ok = ok && pruefe(db, sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr),
+                              "CREATE INDEX");
+        }
     }
     ok = ok && pruefe(db, sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), "COMMIT");
     sqlite3_close(db);

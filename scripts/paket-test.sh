@@ -23,6 +23,9 @@ fehler() {
 
 [ "$(id -u)" = 0 ] || fehler "muss als root laufen (installiert das Paket)"
 [ -x "$build/bin/vardel" ] || fehler "zuerst bauen: bash scripts/build.sh"
+# One run at a time on a machine: the package, the test user and /usr are shared by all checkouts.
+exec 9> /var/lock/vardel-paket-test.lock
+flock -w 1800 9 || fehler "ein anderer Lauf hält /var/lock/vardel-paket-test.lock"
 
 echo "== Paket bauen"
 arbeit="$(mktemp -d /tmp/vardel-paket.XXXXXX)"
@@ -90,12 +93,23 @@ bericht="$AUSGABE/bericht"
 : > "$bericht"
 pids=""
 trap 'for p in $pids; do kill "$p" 2>/dev/null; done' EXIT
-openbox > "$AUSGABE/openbox.log" 2>&1 &
-pids="$pids $!"
+# The screen first (it may still be coming up), then the window manager.
 for i in $(seq 1 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+    xprop -root > /dev/null 2>&1 && break
     sleep 0.1
 done
+wm=nein
+for versuch in 1 2 3; do
+    openbox > "$AUSGABE/openbox.log" 2>&1 &
+    pids="$pids $!"
+    for i in $(seq 1 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && wm=ja && break
+        sleep 0.1
+    done
+    [ "$wm" = ja ] && break
+done
+echo "fenstermanager=$wm" >> "$bericht"
+[ "$wm" = ja ] || exit 0
 # Waits up to 60 s for a visible window whose title matches $1 and prints its id.
 fenster() {
     for i in $(seq 1 600); do
@@ -168,7 +182,8 @@ if [ -n "${PAKET_TEST_BILDER:-}" ]; then
     mkdir -p "$PAKET_TEST_BILDER"
     cp "$ausgabe"/*.png "$PAKET_TEST_BILDER"/ 2>/dev/null || true
 fi
-erwartet="db_vorher=nein
+erwartet="fenstermanager=ja
+db_vorher=nein
 frage=ja
 start1=0
 import=Datenbank anlegen

@@ -25,10 +25,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "open: %s\n", qPrintable(v.fehler().beschreibung));
         return 3;
     }
-    const QString sql = schema::einfuegen(
-        QStringLiteral("T_Gesamt"),
-        {"M_Name", "M_Wohnort", "M_Strasse", "M_Hausnummer", "M_Telefon", "Innen/Aussen",
-         "Telefonisch", "Leerwohnung", "M_Privat", "A_ID"});
+    const QString sql =
+        schema::einfuegen(QStringLiteral("T_Gesamt"),
+                          {"M_Name", "M_Wohnort", "M_Strasse", "M_Hausnummer", "M_Telefon",
+                           "Innen/Aussen", "Telefonisch", "Leerwohnung", "M_Privat", "A_ID"});
     qint64 gespeichert = 0, fehler = 0, laengste = 0;
     while (!QFile::exists(stop)) {
         QElapsedTimer uhr;
@@ -40,8 +40,8 @@ int main(int argc, char** argv) {
                 QSqlQuery q(v.db());
                 q.prepare(sql);
                 for (const QVariant& w :
-                     QVariantList{QStringLiteral("Zweitplatz %1").arg(gespeichert), "Bremen",
-                                  "Weg", "1", "0421", 3, 0, 0, 0, 1})
+                     QVariantList{QStringLiteral("Zweitplatz %1").arg(gespeichert), "Bremen", "Weg",
+                                  "1", "0421", 3, 0, 0, 0, 1})
                     q.addBindValue(w);
                 ok = q.exec();
                 q.finish();

@@ -10,12 +10,14 @@
 
 #include <QCryptographicHash>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 #include <sqlite3.h>
 
@@ -909,6 +911,160 @@ private slots:
         while (q.next())
             gefunden << q.value(0).toString();
         QCOMPARE(gefunden, treffer);
+    }
+
+    // The stretches of the index a typed prefix needs: one per spelling NOCASE does not fold,
+    // plus numbers and blobs; none without a fixed start.
+    void bereicheEinesAnfangs_data() {
+        QTest::addColumn<QString>("getippt");
+        QTest::addColumn<QStringList>("texte"); // von, bis, ...
+        QTest::newRow("ASCII") << "Abc*d" << QStringList{"abc", "abd"};
+        QTest::newRow("s auch als langes s")
+            << "Sch" << QStringList{"sch", "sci", "\u017Fch", "\u017Fci"};
+        QTest::newRow("Umlaut") << "Ö" << QStringList{"Ö", "×", "ö", "÷"};
+        QTest::newRow("@ am Ende") << "x@" << QStringList{"x@", "x["};
+        QTest::newRow("Stern vorn") << "*ab" << QStringList{};
+        QTest::newRow("Fragezeichen vorn") << "?ab" << QStringList{};
+    }
+    void bereicheEinesAnfangs() {
+        QFETCH(QString, getippt);
+        QFETCH(QStringList, texte);
+        QStringList gefunden;
+        for (const filter::Bereich& b : filter::bereiche(getippt))
+            if (b.art == filter::Bereich::Art::Text)
+                gefunden << b.von << b.bis;
+        QCOMPARE(gefunden, texte);
+        QCOMPARE(filter::bereiche(getippt).isEmpty(), texte.isEmpty());
+    }
+
+    // With the index stretches in front of like(), a filter finds exactly the rows like() alone
+    // finds, also among values NOCASE sorts elsewhere (long s, Kelvin sign, numbers, blobs), and
+    // the lookup reads the index, not the table.
+    void filterMitIndexWieOhne_data() {
+        QTest::addColumn<QString>("getippt");
+        QTest::newRow("sch") << "sch";
+        QTest::newRow("Kö") << "Kö";
+        QTest::newRow("k") << "k";
+        QTest::newRow("12") << "12";
+        QTest::newRow("Ä?x") << "Ä?x";
+        QTest::newRow("langes s") << "\u017F";
+        QTest::newRow("Prozent") << "50%";
+    }
+    void filterMitIndexWieOhne() {
+        QFETCH(QString, getippt);
+        TestDatenbank db;
+        db.sql("INSERT INTO T_Gesamt (M_Name) VALUES ('Schmidt'), ('SCHULZ'), ('\u017Fchön'), "
+               "('\u212Aöhler'), ('köhler'), ('KÖHLER'), ('kÖhler'), ('Kohl'), (12), (123.5), "
+               "(x'536368'), (x'4bc3b6'), ('äbx'), ('ÄBX'), ('50% Rabatt'), ('500'), (NULL), "
+               "('kelvin'), ('\u212Aelvin'), ('s'), ('ſ')");
+        Verbindung v(db.pfad());
+        const auto treffer = [&](const filter::Bedingung& b) {
+            QSqlQuery q(v.db());
+            q.prepare("SELECT rowid FROM T_Gesamt WHERE " + b.sql + " ORDER BY rowid");
+            for (int i = 0; i < b.parameter.size(); ++i)
+                q.bindValue(i, b.parameter[i]);
+            QList<qint64> ids;
+            if (!q.exec())
+                return QList<qint64>{-1};
+            while (q.next())
+                ids << q.value(0).toLongLong();
+            return ids;
+        };
+        const QList<filter::Klausel> k{{"M_Name", filter::Klausel::Art::Beginnt, getippt}};
+        // like() alone, as before the indexes
+        const QString muster = filter::likeMuster(getippt);
+        QSqlQuery q(v.db());
+        q.prepare("SELECT rowid FROM T_Gesamt WHERE like(?, M_Name, '\\') ORDER BY rowid");
+        q.addBindValue(muster);
+        QVERIFY(q.exec());
+        QList<qint64> ohne;
+        while (q.next())
+            ohne << q.value(0).toLongLong();
+        QCOMPARE(treffer(filter::bedingung(k)), ohne);
+        QCOMPARE(treffer(filter::bedingung(k,
+                                           [&](const QString& feld, const filter::Teil& t) {
+                                               QSqlQuery p(v.db());
+                                               p.prepare("SELECT 1 FROM T_Gesamt WHERE " + t.sql +
+                                                         " LIMIT 1");
+                                               for (int i = 0; i < t.parameter.size(); ++i)
+                                                   p.bindValue(i, t.parameter[i]);
+                                               return feld == "M_Name" && p.exec() && p.next();
+                                           })),
+                 ohne);
+        if (!filter::bereiche(getippt).isEmpty()) {
+            const filter::Bedingung b = filter::bedingung(k);
+            QSqlQuery plan(v.db());
+            plan.prepare("EXPLAIN QUERY PLAN SELECT rowid FROM T_Gesamt WHERE " + b.sql);
+            for (int i = 0; i < b.parameter.size(); ++i)
+                plan.bindValue(i, b.parameter[i]);
+            QVERIFY(plan.exec());
+            QString text;
+            while (plan.next())
+                text += plan.value(3).toString() + '\n';
+            QVERIFY2(text.contains("INDEX"), qPrintable(text));
+        }
+    }
+
+    // A new file has the indexes and the kept counts; an older file gets them at start-up only
+    // when its write lock is free at once, never when it is read-only, and the counts the
+    // triggers keep stay right whoever stores or deletes.
+    void indexeUndZaehler() {
+        QTemporaryDir dir;
+        const QString pfad = dir.filePath("alt.dat");
+        QVERIFY(schema::erzeugeDatenbank(pfad, true, nullptr));
+        QCOMPARE(schema::fehlendeIndexe(pfad), 0);
+        QCOMPARE(schema::legeIndexeAn(pfad), schema::IndexStand::Vollstaendig);
+        // An older file: the same layout without them.
+        sqlite3* db = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(pfad).constData(), &db), SQLITE_OK);
+        for (const schema::Index& i : schema::indexe())
+            for (const QString& n : i.namen)
+                QCOMPARE(
+                    sqlite3_exec(
+                        db,
+                        QStringLiteral("DROP %1 %2").arg(i.art, schema::q(n)).toUtf8().constData(),
+                        nullptr, nullptr, nullptr),
+                    SQLITE_OK);
+        sqlite3_exec(db, "DROP TABLE vardel_anzahl", nullptr, nullptr, nullptr);
+        const int alle = int(schema::indexe().size());
+        QCOMPARE(schema::fehlendeIndexe(pfad), alle);
+        // Another program holds the write lock: nothing is built, nothing waits.
+        QCOMPARE(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        QElapsedTimer uhr;
+        uhr.start();
+        QCOMPARE(schema::legeIndexeAn(pfad), schema::IndexStand::Belegt);
+        QVERIFY(uhr.elapsed() < 5000);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        QCOMPARE(schema::fehlendeIndexe(pfad), alle);
+        // Read-only: nothing changes, nothing is left beside the file.
+        QFile::setPermissions(pfad, QFile::ReadOwner);
+        if (!QFileInfo(pfad).isWritable()) {
+            QCOMPARE(schema::legeIndexeAn(pfad), schema::IndexStand::NichtMoeglich);
+            QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"alt.dat"});
+        }
+        QFile::setPermissions(pfad, QFile::ReadOwner | QFile::WriteOwner);
+        QCOMPARE(schema::legeIndexeAn(pfad), schema::IndexStand::Angelegt);
+        QCOMPARE(schema::fehlendeIndexe(pfad), 0);
+        // The counts follow every insert and delete, also those of a plain SQLite client.
+        sqlite3_exec(db,
+                     "INSERT INTO T_Gesamt (M_Name) VALUES ('a'), ('b'), ('c'); DELETE FROM "
+                     "T_Gesamt WHERE M_Name = 'b'; DELETE FROM T_Auftraggeber WHERE A_ID = 1",
+                     nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        Verbindung v(pfad);
+        for (const QString t : {"T_Gesamt", "T_Auftraggeber"}) {
+            QSqlQuery q(v.db());
+            QVERIFY(q.prepare(schema::anzahlSql()));
+            const QVariantList p = schema::anzahlParameter(t);
+            for (int i = 0; i < p.size(); ++i)
+                q.bindValue(i, p[i]);
+            QVERIFY(q.exec() && q.next());
+            const qint64 gehalten = q.value(0).toLongLong();
+            q.finish();
+            QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(schema::q(t))) &&
+                    q.next());
+            QCOMPARE(gehalten, q.value(0).toLongLong());
+        }
     }
 
     // ---- the companion "import" ----------------------------------------------------------------

@@ -3,9 +3,15 @@
 #include "startzustand.h"
 #include "testhilfe.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 #include <sys/stat.h>
 
 namespace {
@@ -82,6 +88,44 @@ private slots:
         QCOMPARE(einstellung::datenbankPfad(), nachher);
         // The running program keeps the database it opened at start-up.
         QCOMPARE(global().DbPfad, QStringLiteral("/beim/start/vardel.dat"));
+    }
+
+    // The real location prompt shows its whole title, its three lines and at least 80
+    // characters of a path.
+    void verzeichnisEingabeBreit() {
+        const QString pfad = QStringLiteral("/srv/netzlaufwerk/buero-hamburg/auftragsverwaltung/"
+                                            "datenbanken/Vardel-2026/vardel.dat");
+        QVERIFY(pfad.size() >= 80);
+        einstellung::setzeDatenbankPfad(pfad);
+        QStringList gesehen;
+        QTimer uhr;
+        connect(&uhr, &QTimer::timeout, this, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* dlg = qobject_cast<QInputDialog*>(modal)) {
+                auto* feld = dlg->findChild<QLineEdit*>();
+                auto* text = dlg->findChild<QLabel*>();
+                QFont fett = dlg->font();
+                fett.setBold(true);
+                const int titel = QFontMetrics(fett).horizontalAdvance(dlg->windowTitle());
+                const int achtzig = feld->fontMetrics().horizontalAdvance(pfad.left(80));
+                gesehen << dlg->windowTitle() << feld->text()
+                        << QString::number(achtzig + 8 <= feld->width())
+                        << QString::number(titel + 100 <= dlg->width())
+                        << QString::number(text->width() >= text->sizeHint().width());
+                dlg->setTextValue(pfad + QStringLiteral("2"));
+                dlg->accept();
+            } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                gesehen << box->text();
+                box->accept();
+            }
+        });
+        uhr.start(20);
+        DatenbankMenue::Verzeichniseinstellungen();
+        QCOMPARE(gesehen,
+                 (QStringList{QStringLiteral("Datenbank-Pfadeingabe"), pfad, "1", "1", "1",
+                              QStringLiteral(
+                                  "Beenden Sie das Programm, um die Einstellung zu übernehmen")}));
+        QCOMPARE(einstellung::datenbankPfad(), pfad + QStringLiteral("2"));
     }
 
     void kopierenUeberschreibtVorhandene() {

@@ -10,6 +10,7 @@
 #include "startzustand.h"
 #include "testhilfe.h"
 #include "twips.h"
+#include "vorgaben.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -174,15 +175,18 @@ private slots:
         QCOMPARE(beschriftungen(f.mnuDatei[0]),
                  (QStringList{QStringLiteral("Drucken"), QStringLiteral("—"),
                               QStringLiteral("Programm beenden")}));
+        // The preview, the PDF and the backup entries follow the entries they extend.
         QCOMPARE(beschriftungen(f.mnuDruckenDummy),
                  (QStringList{QStringLiteral("Leerformular"), QStringLiteral("Nur Daten"),
                               QStringLiteral("Alles"), QStringLiteral("—"),
-                              QStringLiteral("Drucker einrichten")}));
-        QCOMPARE(
-            beschriftungen(f.mnuDatei[1]),
-            (QStringList{QStringLiteral("Verzeichniseinstellungen"), QStringLiteral("—"),
-                         QStringLiteral("Bearbeiten"), QStringLiteral("—"),
-                         QStringLiteral("FehlerExportieren"), QStringLiteral("Fehler löschen")}));
+                              QStringLiteral("Drucker einrichten"), QStringLiteral("—"),
+                              QStringLiteral("Seitenansicht …"),
+                              QStringLiteral("Als PDF speichern …")}));
+        QCOMPARE(beschriftungen(f.mnuDatei[1]),
+                 (QStringList{QStringLiteral("Verzeichniseinstellungen"), QStringLiteral("—"),
+                              QStringLiteral("Bearbeiten"), QStringLiteral("Sicherung erstellen …"),
+                              QStringLiteral("—"), QStringLiteral("FehlerExportieren"),
+                              QStringLiteral("Fehler löschen")}));
         QCOMPARE(beschriftungen(f.mnudummy4),
                  (QStringList{QStringLiteral("Über dieses Programm"), QStringLiteral("—"),
                               QStringLiteral("Info")}));
@@ -190,8 +194,10 @@ private slots:
         // The index arrays name the entries in menu order.
         for (int i = 0; i < 5; ++i)
             QCOMPARE(f.mnuDrucken[i], f.mnuDruckenDummy->actions().at(i));
+        QList<QAction*> db = f.mnuDatei[1]->actions();
+        db.removeOne(f.mnuSicherung);
         for (int i = 0; i < 6; ++i)
-            QCOMPARE(f.mnuDB[i], f.mnuDatei[1]->actions().at(i));
+            QCOMPARE(f.mnuDB[i], db.at(i));
         for (int i = 0; i < 3; ++i)
             QCOMPARE(f.mnuHilfe[i], f.mnudummy4->actions().at(i));
 
@@ -764,8 +770,105 @@ private slots:
         QTRY_VERIFY(f.isVisible() && f.isEnabled());
         QTRY_COMPARE(fokusName(), danach);
         QCOMPARE(f.focusWidget(), QApplication::focusWidget());
+        // A focus the access key moved shows its frame again.
+        if (art == QLatin1String("taste"))
+            QTRY_VERIFY(f.testAttribute(Qt::WA_KeyboardFocusChange));
         QVERIFY(!offenesGitter());
         DruckModul::setzeDrucker(nullptr);
+    }
+
+    // A whole order by keyboard: tenant, client, order data; "&Neu" of the client frame by its
+    // access key, five Tabs on to "Neu" of the tenant frame, Yes; the clerk types on where the
+    // focus is. Every stored text is what was typed.
+    void ganzerAuftragPerTastatur() {
+        TestDatenbank db;
+        db.sql(QStringLiteral("INSERT INTO T_Wannen VALUES ('Eckwanne 140 x 140'), "
+                              "('Acrylwanne 170 x 70')"));
+        db.sql(QStringLiteral("INSERT INTO T_Uhrzeit VALUES ('10:00'), ('8:00')"));
+        SkriptDialoge d;
+        frmStart f;
+        f.Start();
+        UhrzeitEinrichten(f.eingabe->CmbAusAb);
+        WannenEinrichten(f.eingabe->CmbWanVor);
+        f.show();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        QCOMPARE(fokusName(), QStringLiteral("Text2_0"));
+
+        // Key by key, umlauts included.
+        auto tippe = [](const QString& text) {
+            for (const QChar c : text) {
+                QWidget* w = QApplication::focusWidget();
+                if (c.unicode() < 128)
+                    QTest::keyClick(w, char(c.unicode()));
+                else
+                    QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c),
+                                        Qt::NoModifier);
+            }
+        };
+        auto tab = [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); };
+        const QStringList mieter = {QStringLiteral("Meier"), QStringLiteral("Köln"),
+                                    QStringLiteral("Domgasse"), QStringLiteral("3a"),
+                                    QStringLiteral("0221 1")};
+        const QStringList kunde = {QStringLiteral("wohnbau nord"), QStringLiteral("Hamburg"),
+                                   QStringLiteral("Hafenstraße"), QStringLiteral("12"),
+                                   QStringLiteral("040 1")};
+        for (const QStringList* gruppe : {&mieter, &kunde})
+            for (const QString& text : *gruppe) {
+                tippe(text);
+                tab();
+            }
+        // The vacant-flat boxes are passed over while "Leerwohnung" is not ticked.
+        QCOMPARE(fokusName(), QStringLiteral("Text3_3"));
+        for (const char* text : {"15.12.2026", "10.12.2026", "Eckwanne", "24.12.2026", "1"}) {
+            tippe(QString::fromUtf8(text));
+            tab();
+        }
+        QCOMPARE(fokusName(), QStringLiteral("cmdAuftraggeber_0"));
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::AltModifier);
+        QTRY_COMPARE(d.texte(), QStringList{QStringLiteral("Datensatz gespeichert")});
+        QTRY_COMPARE(fokusName(), QStringLiteral("cmdAuftraggeber_1"));
+        for (int i = 0; i < 5; ++i)
+            tab();
+        QCOMPARE(fokusName(), QStringLiteral("cmdMieter_1"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QTRY_COMPARE(d.texte().size(), 3);
+        QCOMPARE(d.aufrufe[1].titel, QStringLiteral("Sicherheitsabfrage"));
+        QCOMPARE(d.aufrufe[2].text, QStringLiteral("Daten wurden erfolgreich eingetragen"));
+        QTRY_COMPARE(fokusName(), QStringLiteral("cmdMieter_1"));
+        tab();
+        tippe(QStringLiteral("weiter"));
+        QCOMPARE(f.eingabe->rtbBemerkung->toPlainText(), QStringLiteral("weiter"));
+        QCOMPARE(f.eingabe->Text2[0]->text(), mieter[0]);
+
+        const QString id = db.wert(QStringLiteral("SELECT A_ID FROM T_Auftraggeber")).toString();
+        QCOMPARE(f.eingabe->Text1[5]->text(), id);
+        const QStringList kundeFelder = {
+            QStringLiteral("A_Name"), QStringLiteral("A_Wohnort"), QStringLiteral("A_Strasse"),
+            QStringLiteral("A_Hausnummer"), QStringLiteral("A_Telefon")};
+        const QStringList mieterFelder = {
+            QStringLiteral("M_Name"), QStringLiteral("M_Wohnort"), QStringLiteral("M_Strasse"),
+            QStringLiteral("M_Hausnummer"), QStringLiteral("M_Telefon")};
+        for (int i = 0; i < 5; ++i) {
+            QCOMPARE(
+                db.wert(QStringLiteral("SELECT \"%1\" FROM T_Auftraggeber").arg(kundeFelder[i]))
+                    .toString(),
+                kunde[i]);
+            QCOMPARE(db.wert(QStringLiteral("SELECT \"%1\" FROM T_Gesamt").arg(mieterFelder[i]))
+                         .toString(),
+                     mieter[i]);
+        }
+        const QList<QPair<const char*, QString>> auftrag = {
+            {"MessenAm", QStringLiteral("15.12.2026")},
+            {"AuftragVom", QStringLiteral("10.12.2026")},
+            {"Wannenvorschlag", QStringLiteral("Eckwanne")},
+            {"AustauschAm", QStringLiteral("2026-12-24")},
+            {"AustauschAb", QStringLiteral("1")},
+            {"A_ID", id}};
+        for (const auto& [feld, wert] : auftrag)
+            QCOMPARE(db.wert(QStringLiteral("SELECT \"%1\" FROM T_Gesamt").arg(QLatin1String(feld)))
+                         .toString(),
+                     wert);
     }
 
     // The data print gets the entry frames as they stand.

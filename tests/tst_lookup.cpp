@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSqlQuery>
 #include <QTest>
 #include <QToolBar>
@@ -276,6 +278,42 @@ private slots:
         QCOMPARE(d.aufrufe.size(), 1);
     }
 
+    // The grid takes a date in the same forms as the main window; two-digit years 00-29 are
+    // 20xx, 30-99 are 19xx.
+    void datumImGitter_data() {
+        QTest::addColumn<QString>("getippt");
+        QTest::addColumn<QString>("gespeichert"); // empty: refused
+        QTest::newRow("vierstellig") << "3.1.2027"
+                                     << "2027-01-03";
+        QTest::newRow("zweistellig 20xx") << "24.12.29"
+                                          << "2029-12-24";
+        QTest::newRow("zweistellig 19xx") << "1.1.99"
+                                          << "1999-01-01";
+        QTest::newRow("gespeicherte Form") << "2026-12-24"
+                                           << "2026-12-24";
+        QTest::newRow("ohne Jahr") << "24.12."
+                                   << "";
+        QTest::newRow("kein Tag") << "31.02.2027"
+                                  << "";
+    }
+    void datumImGitter() {
+        QFETCH(QString, getippt);
+        QFETCH(QString, gespeichert);
+        TestDatenbank db;
+        kleineDaten(db);
+        SkriptDialoge d;
+        d.fragAntworten << true;
+        Haupt h;
+        auto* w = oeffne<frmAlles>(Fenster::Alles, h);
+        Tabellenmodell* m = w->modell();
+        const bool genommen = m->setData(m->index(0, m->spalteVon("AustauschAm")), getippt);
+        QCOMPARE(genommen, !gespeichert.isEmpty());
+        w->setzeAktuelleZeile(1);
+        const QString am = db.wert("SELECT AustauschAm FROM T_Gesamt WHERE rowid = 1").toString();
+        QCOMPARE(am, gespeichert.isEmpty() ? QStringLiteral("2026-12-21") : gespeichert);
+        verlasse(w, false);
+    }
+
     // A value that does not fit its column is refused at once, with a message.
     void falscherWert() {
         TestDatenbank db;
@@ -342,6 +380,47 @@ private slots:
             QCOMPARE(ort, zelleOffen ? QStringLiteral("Köln-Ost") : QStringLiteral("Köln"));
         QCOMPARE(d.texte(),
                  zelleOffen ? QStringList{QStringLiteral("Änderungen Speichern?")} : QStringList{});
+    }
+
+    // Escape in a cell editor takes back the cell; Escape on the edited row takes back the row,
+    // and leaving it then asks nothing and changes nothing.
+    void escapeNimmtZurueck() {
+        TestDatenbank db;
+        kleineDaten(db);
+        SkriptDialoge d;
+        Haupt h;
+        auto* w = oeffne<frmAlles>(Fenster::Alles, h);
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        Tabellenansicht* t = w->grdDataGrid->Tabelle;
+        Tabellenmodell* m = w->modell();
+        const int name = m->spalteVon("M_Name");
+        const int ort = m->spalteVon("M_Wohnort");
+        t->setFocus(Qt::MouseFocusReason);
+        t->setCurrentIndex(m->index(0, name));
+        auto tippe = [&](const QString& text) {
+            QTest::keyClick(t, Qt::Key_F2);
+            QVERIFY(t->editorOffen());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+            QTest::keyClicks(QApplication::focusWidget(), text);
+        };
+        tippe(QStringLiteral("-Nord"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(!t->editorOffen()); // the editor hands its text over a moment later
+        QTest::keyClick(t, Qt::Key_Right);
+        QCOMPARE(t->currentIndex().column(), ort);
+        tippe(QStringLiteral("-Ost"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!t->editorOffen());
+        QCOMPARE(m->index(0, ort).data().toString(), QStringLiteral("Hamburg"));
+        QCOMPARE(m->index(0, name).data().toString(), QStringLiteral("Schröder-Nord"));
+        QTest::keyClick(t, Qt::Key_Escape);
+        QCOMPARE(m->index(0, name).data().toString(), QStringLiteral("Schröder"));
+        QVERIFY(!m->hatAenderungen());
+        QTest::keyClick(t, Qt::Key_Down);
+        verlasse(w, false);
+        QVERIFY(d.aufrufe.isEmpty());
+        QCOMPARE(db.wert("SELECT M_Name FROM T_Gesamt WHERE rowid = 1").toString(),
+                 QStringLiteral("Schröder"));
     }
 
     // Leaving the window with an edited row asks too.
@@ -783,6 +862,144 @@ private slots:
         QCOMPARE(GitterFenster::umschaltMaske(), 0);
         QCOMPARE(spalte(w, "Wannenvorschlag").first(), QStringLiteral("Stahlwanne 170 x 75"));
         QCOMPARE(w->aktuelleZeile(), 0);
+        verlasse(w, false);
+    }
+
+    // The whole table read page by page where the clerk looks (from the start, from the end, on
+    // from a page read before) gives the rows of one plain query, in the same order: stored order
+    // and a header sort either way, with and without gaps between the rowids.
+    void seitenWieAbfrage_data() {
+        QTest::addColumn<int>("spalte"); // -1: stored order
+        QTest::addColumn<bool>("absteigend");
+        QTest::addColumn<bool>("luecken");
+        QTest::newRow("gespeichert") << -1 << false << false;
+        QTest::newRow("gespeichert, Lücken") << -1 << false << true;
+        QTest::newRow("Name auf") << 0 << false << true;
+        QTest::newRow("Name ab") << 0 << true << false;
+        QTest::newRow("Straße ab, ohne Index") << 2 << true << true;
+        QTest::newRow("Zahl auf") << 5 << false << true;
+    }
+    void seitenWieAbfrage() {
+        QFETCH(int, spalte);
+        QFETCH(bool, absteigend);
+        QFETCH(bool, luecken);
+        TestDatenbank db;
+        {
+            Verbindung v(db.pfad());
+            QSqlQuery q(v.db());
+            q.exec("BEGIN");
+            q.prepare("INSERT INTO T_Gesamt (M_Name, M_Wohnort, M_Strasse, \"Innen/Aussen\") "
+                      "VALUES (?, ?, ?, ?)");
+            const QStringList namen{"Müller", "müller", "MÜLLER", "Schmidt", "schmidt",
+                                    "Öz",     "Zahn",   "abel",   "Abel",    "ſchulz"};
+            for (int i = 0; i < 1050; ++i) {
+                q.addBindValue(namen[(i * 7) % namen.size()] + QString::number(i % 13));
+                q.addBindValue(QStringLiteral("Ort %1").arg(i % 17));
+                q.addBindValue(i % 5 == 0 ? QVariant()
+                                          : QVariant(QStringLiteral("Weg %1").arg(i % 11)));
+                q.addBindValue(i % 3);
+                QVERIFY(q.exec());
+            }
+            q.exec("COMMIT");
+        }
+        if (luecken)
+            db.sql("DELETE FROM T_Gesamt WHERE rowid % 9 = 4 OR rowid = 1");
+        const QStringList felder{"M_Name",       "M_Wohnort", "M_Strasse",
+                                 "M_Hausnummer", "M_Telefon", "Innen/Aussen"};
+        QString ordnung = QStringLiteral("rowid");
+        if (spalte >= 0) {
+            const QString f = QStringLiteral("\"%1\"%2 %3")
+                                  .arg(felder[spalte], spalte == 5 ? "" : " COLLATE NOCASE",
+                                       absteigend ? "DESC" : "ASC");
+            ordnung = f + (absteigend ? ", rowid DESC" : ", rowid");
+        }
+        QStringList erwartet;
+        {
+            Verbindung v(db.pfad());
+            QSqlQuery q(v.db());
+            QVERIFY(q.exec("SELECT M_Name FROM T_Gesamt ORDER BY " + ordnung));
+            while (q.next())
+                erwartet << q.value(0).toString();
+        }
+        SkriptDialoge d;
+        Haupt h;
+        auto* w = oeffne<frmAlles>(Fenster::Alles, h);
+        Tabellenmodell* m = w->modell();
+        if (spalte >= 0)
+            QVERIFY(m->sortiere(m->spalteVon(felder[spalte]), absteigend));
+        QCOMPARE(m->anzahl(), qint64(erwartet.size()));
+        const int c = m->spalteVon("M_Name");
+        // The last rows first, then the middle, then the start.
+        for (int r : {int(erwartet.size()) - 1, int(erwartet.size()) / 2, 250, 0, 101, 899})
+            QCOMPARE(m->index(r, c).data().toString(), erwartet[r]);
+        QCOMPARE(::spalte(w, "M_Name"), erwartet);
+        QVERIFY(d.aufrufe.isEmpty());
+        verlasse(w, false);
+    }
+
+    // A read that fails (another program holds the file) shows the engine's message once and
+    // leaves the rows readable: scrolling on reads them, and the take-over reads its row again.
+    void lesefehlerLeertNichts() {
+        TestDatenbank db;
+        db.sql("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 450) "
+               "INSERT INTO T_Gesamt (M_Name, M_Wohnort) SELECT 'Name ' || i, 'Ort' FROM n");
+        SkriptDialoge d;
+        Haupt h;
+        Verbindung::setzeWartezeitMs(50);
+        auto* w = oeffne<frmAlles>(Fenster::Alles, h);
+        Verbindung::setzeWartezeitMs(10000);
+        Tabellenmodell* m = w->modell();
+        const int c = m->spalteVon("M_Name");
+        QCOMPARE(m->index(0, c).data().toString(), QStringLiteral("Name 1"));
+        sqlite3* sperre = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(db.pfad()).constData(), &sperre), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(sperre, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        QCOMPARE(m->index(420, c).data().toString(), QString());
+        QCOMPARE(m->index(421, c).data().toString(), QString()); // not tried again in this paint
+        QVERIFY(m->zeile(430).isEmpty());
+        QCOMPARE(m->fehler().nummer, SQLITE_BUSY);
+        QCoreApplication::processEvents();
+        QCOMPARE(d.texte(), QStringList{"Fehler: 5 database is locked"});
+        sqlite3_exec(sperre, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(sperre);
+        QCOMPARE(m->zeile(430).value("M_Name").toString(), QStringLiteral("Name 431"));
+        w->grdDataGrid->Tabelle->verticalScrollBar()->setValue(300);
+        QCOMPARE(m->index(420, c).data().toString(), QStringLiteral("Name 421"));
+        QCOMPARE(m->anzahl(), qint64(450));
+        QCoreApplication::processEvents();
+        QCOMPARE(d.aufrufe.size(), 1);
+        verlasse(w, false);
+    }
+
+    // A huge text shows cut in its cell and cannot be changed there; the take-over gets it whole.
+    void riesigerText() {
+        TestDatenbank db;
+        const QString lang = QStringLiteral("Anfang ") + QString(3'000'000, QChar(u'ä'));
+        {
+            Verbindung v(db.pfad());
+            QSqlQuery q(v.db());
+            q.prepare("INSERT INTO T_Gesamt (M_Name, BemErkung) VALUES (?, ?)");
+            q.addBindValue(QStringLiteral("Kurz"));
+            q.addBindValue(lang);
+            QVERIFY(q.exec());
+        }
+        SkriptDialoge d;
+        Haupt h;
+        auto* w = oeffne<frmAlles>(Fenster::Alles, h);
+        Tabellenmodell* m = w->modell();
+        const QModelIndex zelle = m->index(0, m->spalteVon("BemErkung"));
+        const QString gezeigt = zelle.data().toString();
+        QCOMPARE(gezeigt.size(), Tabellenmodell::kAnzeigeZeichen + 1);
+        QVERIFY(gezeigt.startsWith(QStringLiteral("Anfang ää")));
+        QVERIFY(gezeigt.endsWith(QChar(0x2026)));
+        QVERIFY(m->gekuerzt(0, zelle.column()));
+        QVERIFY(!(m->flags(zelle) & Qt::ItemIsEditable));
+        QVERIFY(m->flags(m->index(0, m->spalteVon("M_Name"))) & Qt::ItemIsEditable);
+        QCOMPARE(m->zeile(0).value("BemErkung").toString(), lang);
+        std::vector<QVector<QVariant>> zeilen;
+        QVERIFY(m->liesZeilen(0, 1, zeilen));
+        QCOMPARE(zeilen.size(), size_t(1));
+        QCOMPARE(zeilen[0][zelle.column()].toString(), lang);
         verlasse(w, false);
     }
 

@@ -9,11 +9,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QProcess>
 #include <QSettings>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 namespace {
 
@@ -79,8 +81,7 @@ private slots:
         const qint64 vorher = db.wert("SELECT COUNT(*) FROM T_Gesamt").toLongLong();
         QTemporaryDir ziel;
         const QString stop = ziel.filePath(QStringLiteral("stop"));
-        auto schreiber =
-            starteHelfer(QStringLiteral("sicherung_schreiber"), {db.pfad(), stop});
+        auto schreiber = starteHelfer(QStringLiteral("sicherung_schreiber"), {db.pfad(), stop});
         QVERIFY(!warteAufZeile(*schreiber, QStringLiteral("bereit")).isEmpty());
 
         const QString kopie = ziel.filePath(QStringLiteral("kopie.dat"));
@@ -111,10 +112,18 @@ private slots:
         QTest::addColumn<QString>("quelle"); // "db": the test database
         QTest::addColumn<QString>("ziel");   // relative to a fresh folder
         QTest::addColumn<QString>("meldung");
-        QTest::newRow("Ziel besteht") << "db" << "da.dat" << "besteht schon";
-        QTest::newRow("Ordner fehlt") << "db" << "fehlt/k.dat" << "fehlt";
-        QTest::newRow("Quelle fehlt") << "nichts.dat" << "k.dat" << "nicht gefunden";
-        QTest::newRow("Quelle keine Datenbank") << "text.dat" << "k.dat" << "fehlgeschlagen";
+        QTest::newRow("Ziel besteht") << "db"
+                                      << "da.dat"
+                                      << "besteht schon";
+        QTest::newRow("Ordner fehlt") << "db"
+                                      << "fehlt/k.dat"
+                                      << "fehlt";
+        QTest::newRow("Quelle fehlt") << "nichts.dat"
+                                      << "k.dat"
+                                      << "nicht gefunden";
+        QTest::newRow("Quelle keine Datenbank") << "text.dat"
+                                                << "k.dat"
+                                                << "fehlgeschlagen";
     }
     void fehler() {
         QFETCH(QString, quelle);
@@ -157,8 +166,9 @@ private slots:
 
         QTemporaryDir voll;
         p.start(QStringLiteral("bash"),
-                {QStringLiteral("-c"), QStringLiteral("trap '' XFSZ; ulimit -f 256; exec \"$0\" "
-                                                      "/sicherung \"$1\" \"$2\""),
+                {QStringLiteral("-c"),
+                 QStringLiteral("trap '' XFSZ; ulimit -f 256; exec \"$0\" "
+                                "/sicherung \"$1\" \"$2\""),
                  importProgramm(), db.pfad(), voll.filePath(QStringLiteral("k.dat"))});
         QVERIFY(p.waitForFinished(60000));
         QCOMPARE(p.exitStatus(), QProcess::NormalExit);
@@ -201,15 +211,21 @@ private slots:
         QVERIFY(sicherungslauf::automatischFaellig(db.pfad(), jetzt));
         QVERIFY(!sicherungslauf::automatischFaellig(db.pfad(), jetzt.addSecs(3600))); // same day
         QVERIFY(sicherungslauf::erstelle(db.pfad(), jetzt).ok);
-        QVERIFY(!sicherungslauf::automatischFaellig(db.pfad(), jetzt.addSecs(20 * 3600)));
-        QVERIFY(sicherungslauf::automatischFaellig(db.pfad(), jetzt.addDays(1).addSecs(60)));
+        // The next day's first start: the newest backup is from an earlier day.
+        QVERIFY(sicherungslauf::automatischFaellig(db.pfad(), jetzt.addSecs(20 * 3600)));
+        QVERIFY(sicherungslauf::erstelle(db.pfad(), jetzt.addSecs(20 * 3600)).ok);
+        // A backup made today already (e.g. from the menu) counts.
+        s.remove(QStringLiteral("Sicherung/LetzterTag"));
+        s.sync();
+        QVERIFY(!sicherungslauf::automatischFaellig(db.pfad(), jetzt.addSecs(21 * 3600)));
+        QVERIFY(sicherungslauf::automatischFaellig(db.pfad(), jetzt.addDays(2)));
         s.setValue(QStringLiteral("Sicherung/Automatisch"), false);
         s.sync();
         QVERIFY(!sicherungslauf::automatischFaellig(db.pfad(), jetzt.addDays(5)));
         s.remove(QStringLiteral("Sicherung"));
         s.sync();
 
-        for (int i = 1; i <= 16; ++i)
+        for (int i = 2; i <= 16; ++i)
             QVERIFY(sicherungslauf::erstelle(db.pfad(), jetzt.addDays(i)).ok);
         QCOMPARE(sicherung::raeumeAuf(ordner, sicherungslauf::kBehalten), 3);
         const QStringList bleibt = sicherung::vorhandene(ordner);
@@ -221,13 +237,14 @@ private slots:
         s.remove(QStringLiteral("Sicherung"));
         s.sync();
         TestDatenbank dritte;
-        QThread* t = sicherungslauf::automatisch(dritte.pfad());
-        QVERIFY(t);
-        QVERIFY(QTest::qWaitFor([&] { return !sicherung::vorhandene(
-                                                 sicherungslauf::ordner(dritte.pfad()))
-                                                 .isEmpty(); },
-                                30000));
+        QPointer<QThread> laeuft(sicherungslauf::automatisch(dritte.pfad()));
+        QVERIFY(laeuft);
+        QVERIFY(QTest::qWaitFor(
+            [&] { return !sicherung::vorhandene(sicherungslauf::ordner(dritte.pfad())).isEmpty(); },
+            30000));
         QVERIFY(!sicherungslauf::automatisch(dritte.pfad())); // once a day
+        if (laeuft)
+            laeuft->wait();
     }
 };
 

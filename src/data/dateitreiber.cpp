@@ -227,6 +227,7 @@ public:
     }
 
     bool nocaseIndexe() const override { return true; }
+    bool fuehrtAnzahlen() const override { return true; }
 
     // A field of the file may hold any type, whatever its column says.
     QString gekuerzt(const QString& feldSql, int n) const override {

@@ -126,20 +126,63 @@ QList<Index> indexe() {
         for (const QString& f : felder)
             teile << q(f) + QStringLiteral(" COLLATE NOCASE");
         const QString name = tabelle + QLatin1Char('_') + felder.join(QLatin1Char('_'));
-        return Index{name, tabelle,
-                     QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
-                         .arg(q(name), q(tabelle), teile.join(QStringLiteral(", ")))};
+        return Index{tabelle,
+                     QStringLiteral("INDEX"),
+                     {name},
+                     {QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                          .arg(q(name), q(tabelle), teile.join(QStringLiteral(", ")))}};
+    };
+    // The count of a large table, kept by two triggers in a table of its own: opening a grid then
+    // reads one row instead of counting the table. Made in one transaction with the count of the
+    // moment, so it starts right.
+    const auto zaehler = [](const QString& tabelle) {
+        const QString neu = QStringLiteral("vardel_anzahl_%1_neu").arg(tabelle);
+        const QString weg = QStringLiteral("vardel_anzahl_%1_weg").arg(tabelle);
+        const QString t = q(tabelle);
+        const QString wert = QLatin1Char('\'') + tabelle + QLatin1Char('\'');
+        return Index{
+            tabelle,
+            QStringLiteral("TRIGGER"),
+            {neu, weg},
+            {QStringLiteral("CREATE TABLE IF NOT EXISTS \"vardel_anzahl\" (\"tabelle\" TEXT "
+                            "PRIMARY KEY, \"anzahl\" INTEGER NOT NULL)"),
+             QStringLiteral("INSERT OR REPLACE INTO \"vardel_anzahl\" VALUES (%1, (SELECT "
+                            "COUNT(*) FROM %2))")
+                 .arg(wert, t),
+             QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER INSERT ON %2 BEGIN UPDATE "
+                            "\"vardel_anzahl\" SET \"anzahl\" = \"anzahl\" + 1 WHERE "
+                            "\"tabelle\" = %3; END")
+                 .arg(q(neu), t, wert),
+             QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER DELETE ON %2 BEGIN UPDATE "
+                            "\"vardel_anzahl\" SET \"anzahl\" = \"anzahl\" - 1 WHERE "
+                            "\"tabelle\" = %3; END")
+                 .arg(q(weg), t, wert)}};
     };
     const QString g = QStringLiteral("T_Gesamt");
     const QString a = QStringLiteral("T_Auftraggeber");
     return {
         index(g, {QStringLiteral("M_Name"), QStringLiteral("M_Wohnort")}),
         index(g, {QStringLiteral("M_Wohnort")}),
+        zaehler(g),
         index(a, {QStringLiteral("A_Name"), QStringLiteral("A_Wohnort")}),
         index(a, {QStringLiteral("A_Wohnort")}),
         index(a, {QStringLiteral("A_Strasse")}),
         index(a, {QStringLiteral("A_Telefon")}),
+        zaehler(a),
     };
+}
+
+QString anzahlSql() {
+    // Only while both triggers are there: without them the stored count may be stale.
+    return QStringLiteral(
+        "SELECT (SELECT \"anzahl\" FROM \"vardel_anzahl\" WHERE \"tabelle\" = ?) WHERE "
+        "(SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND tbl_name = ? AND name "
+        "IN (?, ?)) = 2");
+}
+
+QVariantList anzahlParameter(const QString& tabelle) {
+    return {tabelle, tabelle, QStringLiteral("vardel_anzahl_%1_neu").arg(tabelle),
+            QStringLiteral("vardel_anzahl_%1_weg").arg(tabelle)};
 }
 
 QStringList erzeugeStatements() {
@@ -473,22 +516,27 @@ bool fehlendIn(sqlite3* db, QList<Index>& fehlend) {
     sqlite3_busy_timeout(db, 2000);
     sqlite3_stmt* st = nullptr;
     bool gelesen = sqlite3_prepare_v2(db,
-                                      "SELECT 1 FROM sqlite_master WHERE type = 'index' AND "
-                                      "name = ? AND tbl_name = ?",
+                                      "SELECT 1 FROM sqlite_master WHERE type IN ('index', "
+                                      "'trigger') AND name = ? AND tbl_name = ?",
                                       -1, &st, nullptr) == SQLITE_OK;
     for (const Index& i : indexe()) {
-        if (!gelesen)
-            break;
-        const QByteArray name = i.name.toUtf8();
-        const QByteArray t = i.tabelle.toUtf8();
-        sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 2, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-        const int rc = sqlite3_step(st);
-        if (rc == SQLITE_DONE)
+        bool da = true;
+        for (const QString& n : i.namen) {
+            if (!gelesen)
+                break;
+            const QByteArray name = n.toUtf8();
+            const QByteArray t = i.tabelle.toUtf8();
+            sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(st, 2, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+            const int rc = sqlite3_step(st);
+            if (rc == SQLITE_DONE)
+                da = false;
+            else if (rc != SQLITE_ROW)
+                gelesen = false;
+            sqlite3_reset(st);
+        }
+        if (!da)
             fehlend << i;
-        else if (rc != SQLITE_ROW)
-            gelesen = false;
-        sqlite3_reset(st);
     }
     sqlite3_finalize(st);
     return gelesen;
@@ -561,8 +609,12 @@ IndexStand legeIndexeAn(const QString& pfad, int budgetMs) {
         }
         // Readers that are still at work may delay writing the index out, for a moment only.
         sqlite3_busy_timeout(db, 1000);
-        const QByteArray sql = i.sql.toUtf8();
-        if (!ausfuehren(db, sql.constData()) || !ausfuehren(db, "COMMIT")) {
+        bool gemacht = true;
+        for (const QString& anweisung : i.sql) {
+            const QByteArray sql = anweisung.toUtf8();
+            gemacht = gemacht && ausfuehren(db, sql.constData());
+        }
+        if (!gemacht || !ausfuehren(db, "COMMIT")) {
             ausfuehren(db, "ROLLBACK");
             stand =
                 uhr.first.elapsed() > budgetMs ? IndexStand::Teilweise : IndexStand::NichtMoeglich;

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <optional>
 
 // The layout of the database file: the five tables with their fields in the order the grid
@@ -22,14 +23,22 @@ QStringList feldNamen(const QString& tabelle);
 inline const QString kServerSchluessel = QStringLiteral("_Zeile");
 
 // The indexes that serve the filters of the two search windows, their header sorts and the
-// duplicate test of the client register. Built with SQLite's own NOCASE collation only, so any
-// SQLite client (the sqlite3 shell included) keeps reading and writing the file.
+// duplicate test of the client register, and the row counts of the two large tables. Built with
+// SQLite's own NOCASE collation and plain SQL triggers only, so any SQLite client (the sqlite3
+// shell included) keeps reading and writing the file, and keeps the counts right as it does.
 struct Index {
-    QString name;
     QString tabelle;
-    QString sql; // CREATE INDEX IF NOT EXISTS ...
+    QString art;       // INDEX or TRIGGER
+    QStringList namen; // the objects that are there when it is complete
+    QStringList sql;   // the statements that make it, each one on its own
 };
 QList<Index> indexe();
+
+// The row count of a table as its triggers keep it: one statement with the parameters of
+// anzahlParameter(tabelle), giving the count or NULL when the file keeps none for the table
+// (then COUNT(*) has to count).
+QString anzahlSql();
+QVariantList anzahlParameter(const QString& tabelle);
 
 enum class IndexStand {
     Vollstaendig,  // every index is there (nothing was written)

@@ -126,6 +126,8 @@ public:
     }
 
     bool nocaseIndexe() const override { return false; }
+    // COUNT(*) on the server; it keeps no counts of its own.
+    bool fuehrtAnzahlen() const override { return false; }
 
     // The server keeps each column's type: a text column holds texts only.
     QString gekuerzt(const QString& feldSql, int n) const override {

@@ -242,7 +242,6 @@ Ergebnis kopiere(const QString& quelle, const QString& ziel) {
     bool erster = true;
     while (true) {
         QElapsedTimer uhr;
-        uhr.start();
         // One read transaction per step: the rows are counted in the same snapshot the copy
         // is taken from. Another workstation's store in between makes SQLite start the copy
         // afresh, and the counts are read again.
@@ -251,8 +250,10 @@ Ergebnis kopiere(const QString& quelle, const QString& ziel) {
             break;
         }
         qint64 v = 0;
-        if (!zahl(von.h, QStringLiteral("SELECT COUNT(*) FROM sqlite_schema"), v) ||
-            !zahl(von.h, QStringLiteral("PRAGMA data_version"), v)) {
+        // The first read waits for a store in progress; from then on the source is held.
+        const bool gelesen = zahl(von.h, QStringLiteral("SELECT COUNT(*) FROM sqlite_schema"), v);
+        uhr.start();
+        if (!gelesen || !zahl(von.h, QStringLiteral("PRAGMA data_version"), v)) {
             rc = von.code();
             von.fuehreAus("ROLLBACK");
             break;

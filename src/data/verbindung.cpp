@@ -112,6 +112,10 @@ bool Verbindung::nocaseIndexe() const {
     return m_treiber->nocaseIndexe();
 }
 
+bool Verbindung::fuehrtAnzahlen() const {
+    return m_treiber->fuehrtAnzahlen();
+}
+
 QString Verbindung::gekuerzt(const QString& feldSql, int n) const {
     return m_treiber->gekuerzt(feldSql, n);
 }

@@ -21,10 +21,20 @@ bool finde(Verbindung& v, const Kunde& kunde, std::optional<qint64>* treffer, Db
     };
     QSqlQuery q(v.db());
     q.setForwardOnly(true);
+    // A phone number without letters (the usual one) can only agree with the very same text: no
+    // other character's upper case is an ASCII digit, blank or sign. The phone's index then hands
+    // over the few clients that have it, instead of the whole register.
+    const QString& telefon = kunde.felder[4];
+    bool ohneBuchstaben = !telefon.isEmpty();
+    for (const QChar c : telefon)
+        ohneBuchstaben = ohneBuchstaben && c.unicode() < 0x80 && !c.isLetter();
     const QString sql =
         QStringLiteral("SELECT %1 FROM %2 WHERE (%3 <> 0) = (? <> 0)")
             .arg(schema::q(QStringLiteral("A_ID")), schema::q(global().TabAuftraggeber),
                  schema::q(QStringLiteral("A_Privat"))) +
+        (ohneBuchstaben ? QStringLiteral(" AND %1 = ?")
+                              .arg(v.sortierung(schema::q(QStringLiteral("A_Telefon"))))
+                        : QString()) +
         gleich("A_Name") + gleich("A_Wohnort") + gleich("A_Strasse") + gleich("A_Hausnummer") +
         gleich("A_Telefon") + QStringLiteral(" ORDER BY %1 LIMIT 1").arg(v.schluessel());
     if (!q.prepare(sql)) {
@@ -32,6 +42,8 @@ bool finde(Verbindung& v, const Kunde& kunde, std::optional<qint64>* treffer, Db
         return false;
     }
     q.addBindValue(kunde.privat ? 1 : 0);
+    if (ohneBuchstaben)
+        q.addBindValue(telefon);
     for (const QString& f : kunde.felder)
         q.addBindValue(gross(f));
     if (!q.exec()) {

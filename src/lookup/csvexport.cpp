@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDate>
 #include <QDir>
+#include <QFileInfo>
 #include <QProgressDialog>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -44,6 +45,89 @@ bool wieFormel(const QString& t) {
     default:
         return false;
     }
+}
+
+// The same as feld(), appended to a UTF-8 line: texts are converted once and checked as bytes.
+// "yyyy-MM-dd" as "dd.MM.yyyy" without a parser; false when the text is no such date.
+bool isoDatum(const QString& t, QByteArray& aus) {
+    if (t.size() != 10 || t[4] != QLatin1Char('-') || t[7] != QLatin1Char('-'))
+        return false;
+    int teile[3] = {0, 0, 0};
+    const int von[3] = {0, 5, 8}, laenge[3] = {4, 2, 2};
+    for (int i = 0; i < 3; ++i)
+        for (int k = 0; k < laenge[i]; ++k) {
+            const char16_t c = t[von[i] + k].unicode();
+            if (c < '0' || c > '9')
+                return false;
+            teile[i] = teile[i] * 10 + (c - '0');
+        }
+    if (!QDate::isValid(teile[0], teile[1], teile[2]))
+        return false;
+    const char d[10] = {char(t[8].unicode()), char(t[9].unicode()), '.',
+                        char(t[5].unicode()), char(t[6].unicode()), '.',
+                        char(t[0].unicode()), char(t[1].unicode()), char(t[2].unicode()),
+                        char(t[3].unicode())};
+    aus.append(d, 10);
+    return true;
+}
+
+void haengeAn(QByteArray& aus, const QVariant& wert, Art art) {
+    if (!wert.isValid() || wert.isNull())
+        return;
+    if (art == Art::Datum && wert.typeId() == QMetaType::QString &&
+        isoDatum(*static_cast<const QString*>(wert.constData()), aus))
+        return;
+    if (art == Art::Text && wert.typeId() == QMetaType::LongLong) {
+        aus += QByteArray::number(wert.toLongLong());
+        return;
+    }
+    if (art != Art::Text || wert.typeId() != QMetaType::QString) {
+        aus += feld(wert, art).toUtf8();
+        return;
+    }
+    const QString& s = *static_cast<const QString*>(wert.constData());
+    const bool formel = wieFormel(s);
+    // Most texts are plain ASCII without a separator: copied as they are.
+    bool einfach = true;
+    for (const QChar c : s) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80 || u == ';' || u == '"' || u == '\n' || u == '\r') {
+            einfach = false;
+            break;
+        }
+    }
+    if (einfach) {
+        if (formel)
+            aus += '\'';
+        const qsizetype alt = aus.size();
+        aus.resize(alt + s.size());
+        char* z = aus.data() + alt;
+        for (const QChar c : s)
+            *z++ = char(c.unicode());
+        return;
+    }
+    const QByteArray b = s.toUtf8();
+    bool anf = false;
+    for (const char c : b)
+        if (c == ';' || c == '"' || c == '\n' || c == '\r') {
+            anf = true;
+            break;
+        }
+    if (!anf) {
+        if (formel)
+            aus += '\'';
+        aus += b;
+        return;
+    }
+    aus += '"';
+    if (formel)
+        aus += '\'';
+    for (const char c : b) {
+        if (c == '"')
+            aus += '"';
+        aus += c;
+    }
+    aus += '"';
 }
 
 } // namespace
@@ -107,10 +191,10 @@ Ausgang exportiere(Tabellenmodell& m, const QStringList& datumsFelder, const QSt
         kopf << feld(n, Art::Text);
     }
     QByteArray puffer("\xEF\xBB\xBF");
+    puffer.reserve(1 << 20);
     puffer += zeile(kopf).toUtf8();
     const qint64 gesamt = m.anzahl();
     std::vector<QVector<QVariant>> seite;
-    QStringList felder;
     for (qint64 ab = 0; ab < gesamt; ab += kSeite) {
         const int n = int(std::min<qint64>(kSeite, gesamt - ab));
         if (!m.liesZeilen(ab, n, seite)) {
@@ -119,22 +203,22 @@ Ausgang exportiere(Tabellenmodell& m, const QStringList& datumsFelder, const QSt
                                  .arg(m.fehler().nummer)
                                  .arg(m.fehler().beschreibung));
         }
-        QString text;
         for (const QVector<QVariant>& z : seite) {
             if (z.isEmpty())
                 continue; // deleted meanwhile by another workstation
-            felder.clear();
-            for (int c = 0; c < z.size(); ++c)
-                felder << feld(z[c], arten.value(c));
-            text += zeile(felder);
+            for (int c = 0; c < z.size(); ++c) {
+                if (c > 0)
+                    puffer += ';';
+                haengeAn(puffer, z[c], arten.value(c));
+            }
+            puffer += "\r\n";
         }
-        puffer += text.toUtf8();
         if (datei.write(puffer) != puffer.size()) {
             datei.cancelWriting();
             return scheitern(QStringLiteral("„%1“ ließ sich nicht vollständig schreiben (%2).")
                                  .arg(ziel, datei.errorString()));
         }
-        puffer.clear();
+        puffer.resize(0);
         if (weiter && !weiter(ab + n, gesamt)) {
             datei.cancelWriting();
             return Ausgang::Abgebrochen;
@@ -152,8 +236,9 @@ Ausgang exportiere(Tabellenmodell& m, const QStringList& datumsFelder, const QSt
 }
 
 QString vorschlag(const QString& titel, const QDate& tag) {
+    // The documents folder, or the home folder where there is none.
     QString ordner = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (ordner.isEmpty())
+    if (ordner.isEmpty() || !QFileInfo(ordner).isDir())
         ordner = QDir::homePath();
     QString name =
         QStringLiteral("%1 %2.csv").arg(titel, tag.toString(QStringLiteral("dd.MM.yyyy")));

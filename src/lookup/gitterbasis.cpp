@@ -554,6 +554,13 @@ bool GitterFenster::eventFilter(QObject* o, QEvent* e) {
     if (e->type() == QEvent::MouseButtonRelease &&
         (o == t->viewport() || o == t->horizontalHeader()->viewport())) {
         grdDataGrid_MouseUp(static_cast<QMouseEvent*>(e)->modifiers());
+    } else if (o == t && e->type() == QEvent::KeyPress && !t->editorOffen() &&
+               static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape &&
+               m_modell->bearbeiteteZeile() >= 0) {
+        // Escape in a cell editor takes back the cell; a second Escape takes back the whole
+        // row as it stands in the table, without a question.
+        m_modell->verwerfeZeile();
+        return true;
     } else if (o == t && e->type() == QEvent::KeyPress && m_e.rechte.loeschen &&
                !t->editorOffen()) {
         // Del deletes the rows chosen with the record selector.

@@ -1,6 +1,7 @@
 #include "tabellenmodell.h"
 
 #include "anweisung.h"
+#include "datumseingabe.h"
 #include "dialoge.h"
 #include "schema.h"
 
@@ -140,6 +141,8 @@ bool Tabellenmodell::sortiere(int spalte, bool absteigend) {
     // order); the whole table keeps its count and reads its first page in the new order.
     Ergebnis e;
     e.maxId = m_maxId;
+    e.minId = m_minId;
+    e.dicht = m_dicht;
     e.anzahl = m_basisAnzahl;
     if (!lies(m_klauseln, spalte, absteigend, !m_klauseln.isEmpty(), e))
         return false;
@@ -163,6 +166,47 @@ QString Tabellenmodell::ordnung(int sortSpalte, bool absteigend, bool umgekehrt)
     return schluessel + richtung + QStringLiteral(", ") + zeile + richtung;
 }
 
+// The whole table's count, its lowest and highest rowid, in the snapshot of the caller's read
+// transaction. The count the file keeps (one row) where it keeps one and it is plausible,
+// else COUNT(*).
+bool Tabellenmodell::zaehle(Ergebnis& e) const {
+    Verbindung& db = *m_v;
+    const QString tabelle = schema::q(m_tabelle);
+    Anweisung a(db, QStringLiteral("SELECT (SELECT max(%2) FROM %1), (SELECT min(%2) FROM %1)")
+                        .arg(tabelle, m_v->schluessel()));
+    const bool da = a.schritt();
+    if (!a.ok()) {
+        m_fehler = a.fehler();
+        return false;
+    }
+    const bool leer = !da || a.wert(0).isNull();
+    e.maxId = leer ? 0 : a.ganzzahl(0);
+    e.minId = leer ? 0 : a.ganzzahl(1);
+    const qint64 spanne = leer ? 0 : e.maxId - e.minId + 1;
+    e.anzahl = -1;
+    if (m_v->fuehrtAnzahlen()) {
+        // A file without the kept counts fails here ("no such table"): COUNT(*) below.
+        Anweisung z(db, schema::anzahlSql());
+        z.binde(schema::anzahlParameter(m_tabelle));
+        if (z.schritt() && !z.wert(0).isNull()) {
+            const qint64 n = z.ganzzahl(0);
+            if (n >= 0 && n <= spanne && (n == 0) == leer)
+                e.anzahl = n;
+        }
+    }
+    if (e.anzahl < 0) {
+        Anweisung c(db, QStringLiteral("SELECT COUNT(*) FROM %1").arg(tabelle));
+        if (c.schritt())
+            e.anzahl = c.ganzzahl(0);
+        if (!c.ok()) {
+            m_fehler = c.fehler();
+            return false;
+        }
+    }
+    e.dicht = !leer && e.anzahl == spanne;
+    return true;
+}
+
 // Reads a result. The whole table: the highest rowid and the count in one statement (one
 // snapshot; rows stored later by others stay out, so count and rowids agree; zaehlen false keeps
 // those of e), then its first page. A filter: all rowids of the result in one pass, which the count
@@ -179,19 +223,8 @@ bool Tabellenmodell::lies(const QList<filter::Klausel>& klauseln, int sortSpalte
     const QString zeile = m_v->schluessel();
     Lesetransaktion lesen(db);
     if (klauseln.isEmpty()) {
-        if (zaehlen) {
-            Anweisung a(db,
-                        QStringLiteral("SELECT (SELECT max(%2) FROM %1), (SELECT COUNT(*) FROM %1)")
-                            .arg(tabelle, zeile));
-            if (a.schritt()) {
-                e.maxId = a.ganzzahl(0);
-                e.anzahl = a.ganzzahl(1);
-            }
-            if (!a.ok()) {
-                m_fehler = a.fehler();
-                return false;
-            }
-        }
+        if (zaehlen && !zaehle(e))
+            return false;
         Anweisung erste(db, QStringLiteral("SELECT %3 FROM %1 WHERE %3 <= ? ORDER BY %2 LIMIT ?")
                                 .arg(tabelle, ordnung(sortSpalte, absteigend, false), zeile));
         erste.binde({e.maxId, std::min<qint64>(kBlock, e.anzahl)});
@@ -237,6 +270,8 @@ bool Tabellenmodell::lies(const QList<filter::Klausel>& klauseln, int sortSpalte
 void Tabellenmodell::uebernimm(Ergebnis&& e) {
     beginResetModel();
     m_maxId = e.maxId;
+    m_minId = e.minId;
+    m_dicht = e.dicht;
     m_basisAnzahl = e.anzahl;
     m_liste = e.liste;
     m_ids.clear();
@@ -269,6 +304,22 @@ bool Tabellenmodell::holeSeite(qint64 seite, DbFehler& f) const {
     if (n <= 0)
         return true;
     const QString tabelle = schema::q(m_tabelle);
+    if (m_sortSpalte < 0 && !m_absteigend && m_dicht) {
+        // No gaps between the rowids: the page starts at a rowid known beforehand.
+        Anweisung a(*m_v, QStringLiteral("SELECT %2 FROM %1 WHERE %2 >= ? AND %2 <= ? ORDER BY %2 "
+                                         "LIMIT ?")
+                              .arg(tabelle, m_v->schluessel()));
+        a.binde({m_minId + start, m_maxId, n});
+        std::vector<qint64> ids;
+        while (a.schritt())
+            ids.push_back(a.ganzzahl(0));
+        if (!a.ok()) {
+            f = a.fehler();
+            return false;
+        }
+        merkeSeite(seite, std::move(ids));
+        return true;
+    }
     // Where to start: {known rowid or none, skip, from the end}.
     qint64 anker = 0;
     bool hatAnker = false;
@@ -325,14 +376,18 @@ bool Tabellenmodell::holeSeite(qint64 seite, DbFehler& f) const {
     }
     if (vonHinten)
         std::reverse(ids.begin(), ids.end());
-    // Rows deleted by others meanwhile: the page stays short, its last rows show empty.
+    merkeSeite(seite, std::move(ids));
+    return true;
+}
+
+// Rows deleted by others meanwhile: the page stays short, its last rows show empty.
+void Tabellenmodell::merkeSeite(qint64 seite, std::vector<qint64>&& ids) const {
     m_seiten[seite] = std::move(ids);
     m_seitenReihe.push_back(seite);
     while (m_seitenReihe.size() > kSeitenMax) {
         m_seiten.erase(m_seitenReihe.front());
         m_seitenReihe.pop_front();
     }
-    return true;
 }
 
 qint64 Tabellenmodell::rowidVon(int zeile) const {
@@ -506,12 +561,16 @@ QHash<QString, QVariant> Tabellenmodell::zeile(int zeile) {
 }
 
 bool Tabellenmodell::liesZeilen(qint64 erste, int anzahl, std::vector<QVector<QVariant>>& zeilen) {
-    zeilen.assign(size_t(std::max(0, anzahl)), {});
+    // The vectors of a previous page keep their room.
+    zeilen.resize(size_t(std::max(0, anzahl)));
+    for (QVector<QVariant>& z : zeilen)
+        z.clear();
     m_fehler = {};
     if (!m_v || anzahl <= 0)
         return m_v != nullptr;
     QVariantList ids;
     QHash<qint64, int> platz;
+    bool aufsteigend = true;
     for (int i = 0; i < anzahl; ++i) {
         const qint64 r = erste + i;
         // Asked for now: a page whose read failed before is tried again, and a failure is never
@@ -523,20 +582,34 @@ bool Tabellenmodell::liesZeilen(qint64 erste, int anzahl, std::vector<QVector<QV
             return false;
         }
         if (id != 0) {
+            aufsteigend = aufsteigend && (ids.isEmpty() || id > ids.last().toLongLong());
             ids << id;
             platz.insert(id, i);
         }
     }
     if (ids.isEmpty())
         return true;
-    QString marken = QStringLiteral("?");
-    marken += QStringLiteral(",?").repeated(ids.size() - 1);
-    Anweisung a(*m_v, QStringLiteral("SELECT %4, %1 FROM %2 WHERE %4 IN (%3)")
-                          .arg(m_spaltenSql, schema::q(m_tabelle), marken, m_v->schluessel()));
+    // The whole table in stored order: the rows of a page are the rows of its rowid range (rows
+    // stored later lie above the result's highest rowid).
+    const bool bereich = m_klauseln.isEmpty() && m_sortSpalte < 0 && aufsteigend &&
+                         ids.last().toLongLong() <= m_maxId;
+    QString bedingung;
+    if (bereich) {
+        bedingung = m_v->schluessel() + QStringLiteral(" BETWEEN ? AND ?");
+        ids = {ids.first(), ids.last()};
+    } else {
+        bedingung = m_v->schluessel() + QStringLiteral(" IN (?") +
+                    QStringLiteral(",?").repeated(ids.size() - 1) + QLatin1Char(')');
+    }
+    Anweisung a(*m_v, QStringLiteral("SELECT %4, %1 FROM %2 WHERE %3")
+                          .arg(m_spaltenSql, schema::q(m_tabelle), bedingung, m_v->schluessel()));
     a.binde(ids);
     const int n = int(m_felder.size());
     while (a.schritt()) {
-        QVector<QVariant>& z = zeilen[size_t(platz.value(a.ganzzahl(0)))];
+        const auto p = platz.constFind(a.ganzzahl(0));
+        if (p == platz.constEnd())
+            continue;
+        QVector<QVariant>& z = zeilen[size_t(*p)];
         z.resize(n);
         for (int c = 0; c < n; ++c)
             z[c] = a.wert(c + 1);
@@ -629,16 +702,14 @@ bool Tabellenmodell::wandle(int spalte, const QString& text, QVariant& wert,
     }
     const QString feld = m_felder.value(spalte);
     if (m_datum.value(spalte)) {
-        const QString t = text.trimmed();
-        QDate d = QDate::fromString(t, QStringLiteral("d.M.yyyy"));
-        if (!d.isValid())
-            d = QDate::fromString(t, kIsoFormat);
-        if (!d.isValid()) {
+        // The same date forms as the main window, two-digit years included.
+        const std::optional<QDate> d = leseDatum(text);
+        if (!d) {
             meldung = QStringLiteral("\"%1\" ist kein Datum für das Feld %2 (Beispiel: %3).")
                           .arg(zitat(text), feld, QDate(2026, 12, 21).toString(kAnzeigeFormat));
             return false;
         }
-        wert = d.toString(kIsoFormat);
+        wert = d->toString(kIsoFormat);
         return true;
     }
     if (m_ganzzahl.value(spalte)) {
@@ -815,6 +886,7 @@ bool Tabellenmodell::loescheZeile(int zeile) {
             m_ids.erase(m_ids.begin() + zeile);
         } else {
             // The pages after the row move up by one: they are read again where needed.
+            m_dicht = false;
             m_seiten.erase(m_seiten.lower_bound(zeile / kBlock), m_seiten.end());
             m_seitenReihe.clear();
             for (const auto& [nr, ids] : m_seiten)

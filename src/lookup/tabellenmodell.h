@@ -111,6 +111,8 @@ signals:
 private:
     struct Ergebnis {
         qint64 maxId = 0;
+        qint64 minId = 0;
+        bool dicht = false; // the rowids minId .. maxId without a gap
         qint64 anzahl = 0;
         bool liste = false;      // all rowids in ids (a filtered result)
         std::vector<qint64> ids; // liste: all; else the first page
@@ -121,7 +123,9 @@ private:
     };
     bool lies(const QList<filter::Klausel>& klauseln, int sortSpalte, bool absteigend, bool zaehlen,
               Ergebnis& e);
+    bool zaehle(Ergebnis& e) const;
     void uebernimm(Ergebnis&& e);
+    void merkeSeite(qint64 seite, std::vector<qint64>&& ids) const;
     QString ordnung(int sortSpalte, bool absteigend, bool umgekehrt) const;
     bool holeSeite(qint64 seite, DbFehler& f) const;
     const Reihe* gespeichert(int zeile) const;
@@ -135,7 +139,7 @@ private:
     Rechte m_rechte;
     QStringList m_datumsFelder;
     std::unique_ptr<Verbindung> m_v;
-    DbFehler m_fehler;
+    mutable DbFehler m_fehler;
 
     QStringList m_felder;
     QVector<bool> m_ganzzahl;
@@ -151,6 +155,8 @@ private:
     // its rowids (all of them for a filtered result, else the pages read so far) and the rows
     // this window added after the result was read.
     qint64 m_maxId = 0;
+    qint64 m_minId = 0;
+    bool m_dicht = false;
     qint64 m_basisAnzahl = 0;
     bool m_liste = false;
     mutable std::vector<qint64> m_ids;

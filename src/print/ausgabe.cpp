@@ -146,8 +146,9 @@ QString pdfVorschlag(const QString& mieter, const QDate& tag) {
             ? QStringLiteral("Auftrag %1.pdf").arg(tag.toString(QStringLiteral("dd.MM.yyyy")))
             : QStringLiteral("Auftrag %1 %2.pdf")
                   .arg(mieter.trimmed(), tag.toString(QStringLiteral("dd.MM.yyyy")));
+    // The documents folder, or the home folder where there is none.
     QString ordner = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (ordner.isEmpty())
+    if (ordner.isEmpty() || !QFileInfo(ordner).isDir())
         ordner = QDir::homePath();
     return QDir(ordner).filePath(dateinamenTauglich(name));
 }

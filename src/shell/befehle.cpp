@@ -54,21 +54,34 @@ Befehlsziele& frmStart::ziele() const {
 
 void frmStart::sperre() {
     // Disabling moves the focus out of the window; it comes back in changeEvent().
-    if (isEnabled())
+    if (isEnabled()) {
         m_fokus = focusWidget();
+        m_fokusSichtbar = testAttribute(Qt::WA_KeyboardFocusChange);
+    }
     setEnabled(false);
 }
 
 void frmStart::changeEvent(QEvent* e) {
     QMainWindow::changeEvent(e);
-    if (e->type() != QEvent::EnabledChange || !isEnabled() || !m_fokus)
-        return;
-    // A control that the command disabled (a vacant-flat box after a take-over) hands the focus
-    // on to the next control of the tab order.
-    if (QWidget* ziel = eingabe->fokusZiel(m_fokus))
-        ziel->setFocus(Qt::OtherFocusReason);
-    else if (m_fokus->isEnabled())
-        m_fokus->setFocus(Qt::OtherFocusReason);
+    const bool frei = e->type() == QEvent::EnabledChange && isEnabled();
+    if (frei && m_fokus) {
+        // A control that the command disabled (a vacant-flat box after a take-over) hands the
+        // focus on to the next control of the tab order.
+        if (QWidget* ziel = eingabe->fokusZiel(m_fokus))
+            ziel->setFocus(Qt::OtherFocusReason);
+        else if (m_fokus->isEnabled())
+            m_fokus->setFocus(Qt::OtherFocusReason);
+        m_fokus = nullptr;
+    }
+    // A focus reached by keyboard shows its frame again once the window is active, as it did
+    // before the command.
+    if ((frei || e->type() == QEvent::ActivationChange) && m_fokusSichtbar && isEnabled() &&
+        isActiveWindow()) {
+        m_fokusSichtbar = false;
+        setAttribute(Qt::WA_KeyboardFocusChange);
+        if (QWidget* w = focusWidget())
+            w->update();
+    }
 }
 
 template <typename F> void frmStart::pruefeDaten(F arbeit) {

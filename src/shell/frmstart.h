@@ -79,10 +79,6 @@ public:
     // The targets of the commands (nullptr: the real ones).
     void setzeBefehlsziele(Befehlsziele* ziele);
 
-    // The control that gets the focus back when the window is enabled again after a command
-    // (nullptr: none remembered).
-    QWidget* gemerkterFokus() const { return m_fokus; }
-
 protected:
     void closeEvent(QCloseEvent* e) override;
     // Enabled again after a command: the focus goes back where it was before the command.
@@ -100,7 +96,9 @@ private:
     void zeigeUhrzeit();
 
     Befehlsziele* m_ziele = nullptr;
+    // The control that had the focus before a command, and whether its focus frame showed.
     QPointer<QWidget> m_fokus;
+    bool m_fokusSichtbar = false;
     QTimer* m_uhr = nullptr;
     std::array<QWidget*, 3> m_panels{};
 };

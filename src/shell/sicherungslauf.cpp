@@ -93,8 +93,9 @@ bool automatischFaellig(const QString& dbPfad, const QDateTime& jetzt) {
     const QStringList da = sicherung::vorhandene(ordner(dbPfad));
     if (da.isEmpty())
         return true;
+    // Older than a day: made before today.
     const QDateTime neueste = zeitVon(da.first());
-    return !neueste.isValid() || neueste.secsTo(jetzt) >= 24 * 3600;
+    return !neueste.isValid() || neueste.date() < jetzt.date();
 }
 
 QThread* automatisch(const QString& dbPfad) {

@@ -24,7 +24,7 @@ bool SicherungErstellen(const QString& dbPfad);
 
 // Whether an automatic backup is due: automatic backups are on (settings entry
 // "Sicherung/Automatisch", on unless set to false), no start today has looked yet, and the
-// newest backup is missing or older than a day.
+// newest backup is missing or older than a day (made before today).
 bool automatischFaellig(const QString& dbPfad, const QDateTime& jetzt);
 
 // At start-up: when a backup is due, makes it on a thread of its own and then keeps the newest

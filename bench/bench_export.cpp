@@ -1,0 +1,260 @@
+// bench_export [FILE] [runs]
+// The CSV export of the order search window's rows (all orders, stored order) beside the sqlite3
+// shell writing the same rows with ".mode csv"; then a backup of the file while another process
+// (this program again, "--schreiber") stores orders in a loop: how long the copy takes, the
+// longest time it held the file for reading at once, and the longest delay one store saw, beside
+// the same stores without a backup. Prints Markdown tables. Works on a copy of FILE.
+#include "ausgabe.h"
+#include "benchhilfe.h"
+#include "csvexport.h"
+#include "schema.h"
+#include "sicherung.h"
+#include "tabellenmodell.h"
+#include "verbindung.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QTextStream>
+#include <QThread>
+#include <cstdio>
+
+using namespace bench;
+
+namespace {
+
+// The second workstation: stores until STOP exists, then prints "n fehler laengste_ms".
+int schreiber(const QString& pfad, const QString& stop) {
+    Verbindung v(pfad);
+    if (!v.ok())
+        return 3;
+    const QString sql =
+        schema::einfuegen(QStringLiteral("T_Gesamt"),
+                          {"M_Name", "M_Wohnort", "M_Strasse", "M_Hausnummer", "M_Telefon",
+                           "Innen/Aussen", "Telefonisch", "Leerwohnung", "M_Privat", "A_ID"});
+    qint64 n = 0, fehler = 0;
+    double laengste = 0;
+    std::printf("bereit\n");
+    std::fflush(stdout);
+    while (!QFile::exists(stop)) {
+        QElapsedTimer uhr;
+        uhr.start();
+        bool ok = false;
+        {
+            Schreibtransaktion t(v);
+            if (t.ok()) {
+                QSqlQuery q(v.db());
+                q.prepare(sql);
+                for (const QVariant& w :
+                     QVariantList{"Bench", "Ort", "Weg", "1", "0", 3, 0, 0, 0, 1})
+                    q.addBindValue(w);
+                ok = q.exec();
+                q.finish();
+                ok = ok && t.commit();
+            }
+        }
+        laengste = std::max(laengste, ms(uhr));
+        ok ? ++n : ++fehler;
+        QThread::msleep(2);
+    }
+    std::printf("%lld %lld %.1f\n", n, fehler, laengste);
+    std::fflush(stdout);
+    return 0;
+}
+
+struct Last {
+    qint64 stores = 0, fehler = 0;
+    double laengsteMs = 0;
+};
+
+// Runs arbeit while a second process stores in a loop; returns what that process saw.
+Last unterLast(const QString& datei, const std::function<void()>& arbeit) {
+    const QString stop = datei + QStringLiteral(".stop");
+    QFile::remove(stop);
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(QCoreApplication::applicationFilePath(), {"--schreiber", datei, stop});
+    p.waitForReadyRead(30000);
+    p.readLine();
+    QThread::msleep(300);
+    arbeit();
+    QThread::msleep(300);
+    QFile f(stop);
+    f.open(QIODevice::WriteOnly);
+    f.close();
+    p.waitForFinished(60000);
+    const QStringList t = QString::fromUtf8(p.readAllStandardOutput()).split(' ');
+    QFile::remove(stop);
+    return {t.value(0).toLongLong(), t.value(1).toLongLong(), t.value(2).toDouble()};
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 4 && QByteArray(argv[1]) == "--schreiber") {
+        QCoreApplication app(argc, argv);
+        return schreiber(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const QString quelle = QFileInfo(args.value(1, standardDatei())).absoluteFilePath();
+    const int runs = args.size() > 2 && args.at(2).toInt() > 0 ? args.at(2).toInt() : 3;
+    if (!sorgeFuerDatei(quelle))
+        return 1;
+    QTextStream out(stdout);
+    // A copy of its own: the backup part stores into it.
+    const QString datei = QDir::tempPath() + QStringLiteral("/vardel_export_bench.dat");
+    QFile::remove(datei);
+    if (!QFile::copy(quelle, datei))
+        return 1;
+
+    // ---- CSV export ----
+    lookup::Tabellenmodell m(QStringLiteral("T_Gesamt"), {}, {QStringLiteral("AustauschAm")});
+    if (!m.binde(datei))
+        return 1;
+    const qint64 zeilen = m.anzahl();
+    const QString csvDatei = QDir::tempPath() + QStringLiteral("/vardel_export_bench.csv");
+    Reihe programmCpu;
+    const Reihe programm = wiederhole(runs, [&] {
+        QElapsedTimer t;
+        t.start();
+        const double cpu = cpuMs();
+        QString fehler;
+        lookup::csv::exportiere(
+            m, {QStringLiteral("AustauschAm")}, csvDatei, [](qint64, qint64) { return true; },
+            &fehler);
+        programmCpu.werte << cpuMs() - cpu;
+        return ms(t);
+    });
+    programmCpu.werte.removeFirst(); // the warm-up run
+    const qint64 csvBytes = QFileInfo(csvDatei).size();
+    const QString shellCsv = QDir::tempPath() + QStringLiteral("/vardel_export_shell.csv");
+    const ShellZeiten sh =
+        shell(datei,
+              QStringLiteral(".headers on\n.mode csv\n.output %1\nSELECT * FROM \"T_Gesamt\" "
+                             "ORDER BY rowid;\n.output stdout\n")
+                  .arg(shellCsv),
+              runs);
+    out << "### CSV export of " << zeilen << " orders\n\n"
+        << "| | ms: median (min–max) | file MB |\n|---|---|---|\n"
+        << "| program (Als CSV exportieren) | " << zahl(programm.median()) << " ("
+        << zahl(programm.min()) << "–" << zahl(programm.max()) << ") | "
+        << zahl(csvBytes / 1048576.0) << " |\n"
+        << "| sqlite3 shell `.mode csv`, statements | " << zahl(sh.anweisungen.median()) << " | "
+        << zahl(QFileInfo(shellCsv).size() / 1048576.0) << " |\n"
+        << "| sqlite3 shell, whole process | " << zahl(sh.prozess.median()) << " | |\n"
+        << "| **program / shell process** | " << verhaeltnis(programm.median(), sh.prozess.median())
+        << " | |\n"
+        << "| program / shell statements | "
+        << verhaeltnis(programm.median(), sh.anweisungen.median()) << " | |\n"
+        << "| CPU ms: program / shell statements (user + system) | " << zahl(programmCpu.median())
+        << " / " << zahl(sh.anweisungenCpu.median()) << " = "
+        << verhaeltnis(programmCpu.median(), sh.anweisungenCpu.median()) << " | |\n\n";
+    QFile::remove(csvDatei);
+    QFile::remove(shellCsv);
+    // ---- 200 complete sheets into one PDF (the drawing part of "Auswahl als PDF speichern …")
+    // ----
+    {
+        QList<DruckDaten> blaetter;
+        for (int i = 0; i < 200; ++i) {
+            DruckDaten d;
+            d.Text2 = {QStringLiteral("Mieter %1").arg(i), "Bremen", "Weserstraße", "12", "0421"};
+            d.Text1 = {"Wohnbau Nord", "Hamburg", "Alsterweg", "3", "040 1"};
+            d.rtbBemerkung = QStringLiteral("Schlüssel beim Hausmeister, Hund im Hof");
+            blaetter << d;
+        }
+        const QString pdf = QDir::tempPath() + QStringLiteral("/vardel_export_bench.pdf");
+        const Reihe seiten = wiederhole(runs, [&] {
+            QElapsedTimer t;
+            t.start();
+            QString fehler;
+            ausgabe::schreibePdf(pdf, blaetter, {}, &fehler);
+            return ms(t);
+        });
+        out << "### 200 complete sheets into one PDF\n\n| | ms: median (min–max) | file MB |\n"
+            << "|---|---|---|\n| program | " << zahl(seiten.median()) << " (" << zahl(seiten.min())
+            << "–" << zahl(seiten.max()) << ") | " << zahl(QFileInfo(pdf).size() / 1048576.0)
+            << " |\n\n";
+        QFile::remove(pdf);
+    }
+    if (args.contains(QStringLiteral("--nur-csv"))) {
+        QFile::remove(datei);
+        return 0;
+    }
+
+    // ---- Backup while another process stores ----
+    const Last ohne = unterLast(datei, [] { QThread::msleep(3000); });
+    QList<double> kopierMs;
+    QList<qint64> sperreMs;
+    QList<Last> mit;
+    int neustarts = 0;
+    bool alleOk = true;
+    for (int i = 0; i < runs; ++i) {
+        const QString ziel = QDir::tempPath() + QStringLiteral("/vardel_export_bench_kopie.dat");
+        QFile::remove(ziel);
+        sicherung::Ergebnis e;
+        double dauer = 0;
+        mit << unterLast(datei, [&] {
+            QElapsedTimer t;
+            t.start();
+            e = sicherung::kopiere(datei, ziel);
+            dauer = ms(t);
+        });
+        alleOk = alleOk && e.ok;
+        kopierMs << dauer;
+        sperreMs << e.laengsteSperreMs;
+        neustarts = std::max(neustarts, e.neustarts);
+        QFile::remove(ziel);
+    }
+    // The same copy with nobody storing: every step holds the file only briefly.
+    sicherung::Ergebnis ruhig;
+    double ruhigMs = 0;
+    {
+        const QString ziel = QDir::tempPath() + QStringLiteral("/vardel_export_bench_kopie.dat");
+        QFile::remove(ziel);
+        QElapsedTimer t;
+        t.start();
+        ruhig = sicherung::kopiere(datei, ziel);
+        ruhigMs = ms(t);
+        QFile::remove(ziel);
+    }
+    const ShellZeiten bk = shell(
+        datei,
+        QStringLiteral(".backup %1\n").arg(QDir::tempPath() + "/vardel_export_bench_shell.dat"), 1,
+        true);
+    QFile::remove(QDir::tempPath() + "/vardel_export_bench_shell.dat");
+    double laengsteMit = 0;
+    qint64 stores = 0, fehler = 0;
+    for (const Last& l : mit) {
+        laengsteMit = std::max(laengsteMit, l.laengsteMs);
+        stores += l.stores;
+        fehler += l.fehler;
+    }
+    out << "### Backup of the file (" << zahl(QFileInfo(datei).size() / 1048576.0)
+        << " MB) while another process stores in a loop, " << runs << " runs\n\n"
+        << "| | value |\n|---|---|\n"
+        << "| backup (copy + integrity check + counts) ms, each run | ";
+    for (double d : kopierMs)
+        out << zahl(d) << " ";
+    out << "|\n| longest read hold of the source in one go, ms | ";
+    for (qint64 s : sperreMs)
+        out << s << " ";
+    out << "|\n| fresh starts of the stepwise copy (most in a run) | " << neustarts << " |\n"
+        << "| stores during the backups / failed | " << stores << " / " << fehler << " |\n"
+        << "| **longest delay of one store during a backup, ms** | " << zahl(laengsteMit) << " |\n"
+        << "| longest delay of one store without a backup (3 s of stores), ms | "
+        << zahl(ohne.laengsteMs) << " (" << ohne.stores << " stores) |\n"
+        << "| backup with nobody storing: ms / longest read hold in one step, ms | "
+        << zahl(ruhigMs) << " / " << ruhig.laengsteSperreMs << " |\n"
+        << "| sqlite3 shell `.backup`, whole process ms (anchor, no store running) | "
+        << zahl(bk.prozess.median()) << " |\n"
+        << "| all backups checked and complete | " << (alleOk ? "yes" : "NO") << " |\n";
+    QFile::remove(datei);
+    return 0;
+}

@@ -1,0 +1,368 @@
+// The grid windows' "Als CSV exportieren …" and the order search window's selection printed as
+// one job / one PDF.
+
+#include "ausgabe.h"
+#include "csvexport.h"
+#include "druckmodul.h"
+#include "eingabe.h"
+#include "gitterbasis.h"
+#include "suchfenster.h"
+#include "tabellenmodell.h"
+#include "testhilfe.h"
+#include "verbindung.h"
+
+#include <QAction>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPageLayout>
+#include <QPointer>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace lookup;
+
+namespace {
+
+// A CSV reader as a spreadsheet reads the file: semicolons, RFC 4180 quotes, CR LF records.
+QList<QStringList> liesCsv(QByteArray roh, bool* bom = nullptr) {
+    if (bom)
+        *bom = roh.startsWith("\xEF\xBB\xBF");
+    if (roh.startsWith("\xEF\xBB\xBF"))
+        roh.remove(0, 3);
+    const QString t = QString::fromUtf8(roh);
+    QList<QStringList> saetze;
+    QStringList satz;
+    QString feld;
+    bool inAnf = false;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const QChar c = t[i];
+        if (inAnf) {
+            if (c == '"' && i + 1 < t.size() && t[i + 1] == '"') {
+                feld += '"';
+                ++i;
+            } else if (c == '"') {
+                inAnf = false;
+            } else {
+                feld += c;
+            }
+        } else if (c == '"') {
+            inAnf = true;
+        } else if (c == ';') {
+            satz << feld;
+            feld.clear();
+        } else if (c == '\r' && i + 1 < t.size() && t[i + 1] == '\n') {
+            satz << feld;
+            feld.clear();
+            saetze << satz;
+            satz.clear();
+            ++i;
+        } else {
+            feld += c;
+        }
+    }
+    if (!feld.isEmpty() || !satz.isEmpty())
+        saetze << (satz << feld);
+    return saetze;
+}
+
+// What the table held, from a text field of the file: one leading apostrophe is the file's mark.
+QString ausFeld(const QString& f) {
+    return f.startsWith('\'') ? f.mid(1) : f;
+}
+
+QStringList feindlich() {
+    return {"\"Quote\"",
+            "Anführung \"x\"",
+            "100% Bau",
+            "Bau_Nord",
+            "[Klammer] GmbH",
+            "O'Neill",
+            "'; DROP TABLE T_Auftraggeber; --",
+            "Back\\slash",
+            "Frage?",
+            "Stern*chen",
+            "Köln-Bau",
+            "SÜDSTRAßE",
+            "=1+1",
+            "=HYPERLINK(\"http://x\";\"y\")",
+            "+49 421 1",
+            "-2+3",
+            "@SUMME(A1)",
+            "\tTab",
+            "'=schon markiert",
+            "Semi;kolon",
+            "Zeile 1\r\nZeile 2",
+            "nur\nLF",
+            " Leer vorn",
+            "😀 Smile"};
+}
+
+void speichereAuftraege(const QString& pfad, const QStringList& namen) {
+    Verbindung v(pfad);
+    QSqlQuery q(v.db());
+    q.prepare("INSERT INTO T_Gesamt (M_Name, M_Wohnort, M_Strasse, M_Hausnummer, M_Telefon, "
+              "\"Innen/Aussen\", BemErkung, AustauschAm, Telefonisch, Leerwohnung, M_Privat, A_ID) "
+              "VALUES (?, 'Bremen', ?, '1', '0421', 1, ?, '2026-12-24', -1, 0, 0, 1)");
+    for (const QString& n : namen) {
+        q.addBindValue(n);
+        q.addBindValue(n);
+        q.addBindValue(n);
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+    }
+}
+
+template <typename T> T* oeffne(Fenster f, Haupt& h) {
+    auto* w = qobject_cast<T*>(lade(f, &h.fenster, h.eingabe, {}));
+    Q_ASSERT(w);
+    return w;
+}
+
+void verlasse(GitterFenster* w) {
+    QPointer<GitterFenster> p(w);
+    w->DatenUebernehmen(false);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+QStringList texte(const QMenu* m) {
+    QStringList r;
+    for (const QAction* a : m->actions())
+        r << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    return r;
+}
+
+QByteArray starte(const QString& programm, const QStringList& argumente) {
+    QProcess p;
+    p.start(programm, argumente);
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return {};
+    return p.readAllStandardOutput();
+}
+
+int seiten(const QString& pdf) {
+    const auto m =
+        QRegularExpression("Pages:\\s+(\\d+)").match(QString::fromUtf8(starte("pdfinfo", {pdf})));
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+QString seite(const QString& pdf, int n) {
+    return QString::fromUtf8(starte(
+        "pdftotext", {"-f", QString::number(n), "-l", QString::number(n), "-layout", pdf, "-"}));
+}
+
+} // namespace
+
+class TestExport : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { isoliereEinstellungen(); }
+
+    // New entries stand between "Ü&bernehmen" and the separator before "&Beenden".
+    void menues_data() {
+        QTest::addColumn<int>("fenster");
+        QTest::addColumn<QStringList>("eintraege");
+        const QStringList grund{"Ü&bernehmen", "Als CSV exportieren …", "-", "&Beenden"};
+        QTest::newRow("frmAufgeber") << int(Fenster::Aufgeber) << grund;
+        QTest::newRow("frmAlles") << int(Fenster::Alles)
+                                  << QStringList{"Ü&bernehmen",
+                                                 "Als CSV exportieren …",
+                                                 "Auswahl drucken …",
+                                                 "Auswahl als PDF speichern …",
+                                                 "-",
+                                                 "&Beenden"};
+        QTest::newRow("frmWannen") << int(Fenster::Wannen) << grund;
+        QTest::newRow("frmUhrzeit") << int(Fenster::Uhrzeit) << grund;
+    }
+    void menues() {
+        QFETCH(int, fenster);
+        QFETCH(QStringList, eintraege);
+        TestDatenbank db(true);
+        SkriptDialoge d;
+        Haupt h;
+        auto* w = oeffne<GitterFenster>(Fenster(fenster), h);
+        QCOMPARE(texte(w->M_D), eintraege);
+        QCOMPARE(w->M_D1[2]->text(), QStringLiteral("&Beenden"));
+        verlasse(w);
+    }
+
+    // Every hostile text survives the trip through the file and a CSV reader; formulas carry the
+    // apostrophe mark; dates, truth values, header, BOM and CR LF as German spreadsheets want them.
+    void rundreise() {
+        TestDatenbank db;
+        const QStringList namen = feindlich();
+        speichereAuftraege(db.pfad(), namen);
+        SkriptDialoge d;
+        Haupt h;
+        auto* w = oeffne<frmAlles>(Fenster::Alles, h);
+        QTemporaryDir dir;
+        const QString datei = dir.filePath("gesamt.csv");
+        d.dateiAntworten << datei;
+        w->M_Csv->trigger();
+        QCOMPARE(d.aufrufe.size(), 1);
+        QCOMPARE(QFileInfo(d.aufrufe[0].vorgabe).fileName(),
+                 QStringLiteral("Gesamt %1.csv").arg(QDate::currentDate().toString("dd.MM.yyyy")));
+        const QByteArray roh = liesDatei(datei);
+        bool bom = false;
+        const QList<QStringList> saetze = liesCsv(roh, &bom);
+        QVERIFY(bom);
+        QVERIFY(roh.endsWith("\r\n"));
+        QCOMPARE(saetze.size(), namen.size() + 1);
+        const QStringList kopf = saetze[0];
+        QCOMPARE(kopf, w->modell()->felder());
+        const int name = kopf.indexOf("M_Name"), bem = kopf.indexOf("BemErkung"),
+                  am = kopf.indexOf("AustauschAm"), tel = kopf.indexOf("Telefonisch"),
+                  leer = kopf.indexOf("Leerwohnung"), ort = kopf.indexOf("Innen/Aussen"),
+                  schutz = kopf.indexOf("Schutz");
+        for (int i = 0; i < namen.size(); ++i) {
+            const QStringList& z = saetze[i + 1];
+            QCOMPARE(z.size(), kopf.size());
+            QCOMPARE(ausFeld(z[name]), namen[i]);
+            QCOMPARE(ausFeld(z[bem]), namen[i]);
+            QCOMPARE(z[am], QStringLiteral("24.12.2026"));
+            QCOMPARE(z[tel], QStringLiteral("Ja"));
+            QCOMPARE(z[leer], QStringLiteral("Nein"));
+            QCOMPARE(z[ort], QStringLiteral("1"));
+            QCOMPARE(z[schutz], QString()); // null
+            // Nothing a spreadsheet would run as a formula.
+            for (const QString& f : z)
+                QVERIFY2(!QRegularExpression("^[=+\\-@\\t\\r]").match(f).hasMatch(), qPrintable(f));
+        }
+        verlasse(w);
+    }
+
+    // The rows shown: filter and order as they are.
+    void filterUndOrdnung() {
+        TestDatenbank db;
+        speichereAuftraege(db.pfad(), {"Berta", "Anton", "Bruno", "Cäsar", "Bär"});
+        Tabellenmodell m(QStringLiteral("T_Gesamt"), {}, {"AustauschAm"});
+        QVERIFY(m.binde(db.pfad()));
+        filter::Klausel k;
+        k.feld = QStringLiteral("M_Name");
+        k.wert = QStringLiteral("b");
+        QVERIFY(m.filtere({k}));
+        QVERIFY(m.sortiere(m.spalteVon("M_Name"), true));
+        QTemporaryDir dir;
+        QString fehler;
+        QCOMPARE(csv::exportiere(m, {"AustauschAm"}, dir.filePath("b.csv"), {}, &fehler),
+                 csv::Ausgang::Gespeichert);
+        QStringList namen;
+        const auto saetze = liesCsv(liesDatei(dir.filePath("b.csv")));
+        for (int i = 1; i < saetze.size(); ++i)
+            namen << saetze[i][0];
+        // The model's own order (descending by name), filtered to names beginning with "b".
+        QCOMPARE(namen, (QStringList{"Bär", "Bruno", "Berta"}));
+    }
+
+    // A cancel or a failure leaves no file, and an existing one as it was.
+    void abbruch() {
+        TestDatenbank db;
+        QStringList viele;
+        for (int i = 0; i < 2500; ++i)
+            viele << QStringLiteral("M%1").arg(i);
+        speichereAuftraege(db.pfad(), viele);
+        Tabellenmodell m(QStringLiteral("T_Gesamt"), {}, {});
+        QVERIFY(m.binde(db.pfad()));
+        QTemporaryDir dir;
+        const QString datei = dir.filePath("x.csv");
+        QVERIFY(schreibeDatei(datei, "alt"));
+        QList<qint64> gefragt;
+        QString fehler;
+        QCOMPARE(csv::exportiere(
+                     m, {}, datei,
+                     [&](qint64 fertig, qint64 gesamt) {
+                         gefragt << fertig;
+                         return gesamt == 2500 && fertig < 2000;
+                     },
+                     &fehler),
+                 csv::Ausgang::Abgebrochen);
+        QCOMPARE(gefragt, (QList<qint64>{1000, 2000}));
+        QCOMPARE(liesDatei(datei), QByteArray("alt"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"x.csv"});
+        QCOMPARE(csv::exportiere(m, {}, "/proc/x.csv", {}, &fehler), csv::Ausgang::Fehler);
+        QVERIFY2(fehler.contains("nicht gespeichert"), qPrintable(fehler));
+    }
+
+    // Several selected orders: one PDF, one page per order in the list's order, each with its
+    // client as the take-over would show it; the main window stays untouched. Nothing selected:
+    // the current row.
+    void auswahlAlsPdf() {
+        TestDatenbank db(true);
+        db.sql("DELETE FROM T_Gesamt");
+        {
+            Verbindung v(db.pfad());
+            QSqlQuery q(v.db());
+            q.exec("INSERT INTO T_Auftraggeber (A_Name, A_Wohnort, A_Strasse, A_Hausnummer, "
+                   "A_Telefon, A_Privat) VALUES ('Bau Zwei', 'Kiel', 'Hafen', '2', '0431', 0)");
+            const qint64 id = q.lastInsertId().toLongLong();
+            QSqlQuery o(v.db());
+            o.prepare("INSERT INTO T_Gesamt (M_Name, M_Wohnort, M_Strasse, M_Hausnummer, "
+                      "M_Telefon, \"Innen/Aussen\", Telefonisch, Leerwohnung, M_Privat, A_ID) "
+                      "VALUES (?, 'Ort', 'Weg', '1', '0', 1, 0, 0, 0, ?)");
+            for (const char* n : {"Erste", "Zweite", "Dritte", "Vierte"}) {
+                o.addBindValue(QString::fromUtf8(n));
+                o.addBindValue(id);
+                QVERIFY(o.exec());
+            }
+        }
+        SkriptDialoge d;
+        Haupt h;
+        fuelleEingabe(*h.eingabe);
+        const QStringList stand = fensterStand(*h.eingabe);
+        auto* w = oeffne<frmAlles>(Fenster::Alles, h);
+        auto* sel = w->grdDataGrid->Tabelle->selectionModel();
+        sel->clearSelection();
+        sel->select(w->modell()->index(3, 1), QItemSelectionModel::Select);
+        sel->select(w->modell()->index(1, 0), QItemSelectionModel::Select);
+        QCOMPARE(w->markierteZeilen(), (QList<int>{1, 3}));
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath("auswahl.pdf");
+        d.dateiAntworten << pdf;
+        w->M_AuswahlPdf->trigger();
+        QCOMPARE(seiten(pdf), 2);
+        QVERIFY(seite(pdf, 1).contains("Zweite"));
+        QVERIFY(seite(pdf, 1).contains("Bau Zwei"));
+        QVERIFY(seite(pdf, 2).contains("Vierte"));
+        QVERIFY(seite(pdf, 2).contains("Kiel"));
+        QCOMPARE(fensterStand(*h.eingabe), stand);
+
+        sel->clearSelection();
+        w->setzeAktuelleZeile(2);
+        sel->clearSelection();
+        QCOMPARE(w->markierteZeilen(), QList<int>{2});
+        verlasse(w);
+    }
+
+    // "Auswahl drucken …": one job with one page per order on the program's printer.
+    void auswahlDrucken() {
+        TestDatenbank db(true);
+        QTemporaryDir dir;
+        QPrinter p(QPrinter::HighResolution);
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(dir.filePath("job.pdf"));
+        p.setPageOrientation(QPageLayout::Landscape);
+        DruckModul::setzeDrucker(&p);
+        SkriptDialoge d;
+        Haupt h;
+        auto* w = oeffne<frmAlles>(Fenster::Alles, h);
+        w->grdDataGrid->Tabelle->selectAll();
+        const int n = int(w->modell()->anzahl());
+        QVERIFY(n >= 3);
+        w->M_AuswahlDrucken->trigger();
+        DruckModul::setzeDrucker(nullptr);
+        QCOMPARE(seiten(dir.filePath("job.pdf")), n);
+        QVERIFY(d.aufrufe.isEmpty());
+        verlasse(w);
+    }
+};
+
+QTEST_MAIN(TestExport)
+#include "tst_export.moc"
