@@ -10,3 +10,8 @@ target_link_libraries(bench_alles PRIVATE vardel_benchhilfe vardel_shell vardel_
 target_compile_definitions(bench_alles PRIVATE VARDEL_BIN_DIR="${VARDEL_BIN_DIR}")
 set_target_properties(bench_alles PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 add_dependencies(bench_alles vardel_startbild vardel_generator)
+
+# bench_server: the clerk's database actions on a PostgreSQL server beside psql (bench/README.md).
+add_executable(bench_server ${CMAKE_CURRENT_LIST_DIR}/bench_server.cpp)
+target_link_libraries(bench_server PRIVATE vardel_lookup vardel_entry vardel_data Qt6::Widgets)
+set_target_properties(bench_server PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)

@@ -1,0 +1,245 @@
+// bench_server URI [runs] [orders]
+// The clerk's database actions on a PostgreSQL server database, beside psql running the same
+// statements on the same database: opening the order search (count and first rows), a two-clause
+// filter in the order search, the duplicate test of a client, storing an order. URI names an
+// empty ICU "de-DE" database (created with the layout and filled with `orders` orders, default
+// 1 000 000, and a tenth as many clients, when it has no tables) or one filled before. runs
+// defaults to 9 (after one warm-up run each). The orders this run stores are deleted at its end.
+// Prints a Markdown table: program median (min–max), psql statement time (\timing), psql whole
+// process, and the ratios.
+#include "filter.h"
+#include "kundenregister.h"
+#include "schema.h"
+#include "tabellenmodell.h"
+#include "verbindung.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QTextStream>
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+struct Messung {
+    double median = 0, min = 0, max = 0;
+};
+
+Messung miss(int runs, const std::function<void()>& f) {
+    f(); // warm-up
+    std::vector<double> t;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer z;
+        z.start();
+        f();
+        t.push_back(double(z.nsecsElapsed()) / 1e6);
+    }
+    std::sort(t.begin(), t.end());
+    return {t[t.size() / 2], t.front(), t.back()};
+}
+
+// psql: the statement time it reports (\timing, summed over the statements) and the whole
+// process, each the median of runs.
+QPair<double, double> psql(const QString& uri, const QString& sql, int runs) {
+    std::vector<double> anw, proz;
+    for (int i = 0; i <= runs; ++i) {
+        QProcess p;
+        QElapsedTimer z;
+        z.start();
+        p.start(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-Atq"), uri});
+        p.write(("\\timing on\n" + sql + "\n").toUtf8());
+        p.closeWriteChannel();
+        p.waitForFinished(120000);
+        const double gesamt = double(z.nsecsElapsed()) / 1e6;
+        double summe = 0;
+        static const QRegularExpression zeit(QStringLiteral("Time: ([0-9.]+) ms"));
+        auto it = zeit.globalMatch(QString::fromUtf8(p.readAllStandardOutput()));
+        while (it.hasNext())
+            summe += it.next().captured(1).toDouble();
+        if (i == 0)
+            continue; // warm-up
+        anw.push_back(summe);
+        proz.push_back(gesamt);
+    }
+    std::sort(anw.begin(), anw.end());
+    std::sort(proz.begin(), proz.end());
+    return {anw[anw.size() / 2], proz[proz.size() / 2]};
+}
+
+bool sql(Verbindung& v, const QString& text) {
+    QSqlQuery q(v.db());
+    if (q.exec(text))
+        return true;
+    QTextStream(stderr) << q.lastError().text() << ": " << text.left(200) << Qt::endl;
+    return false;
+}
+
+// The condition with its values written in, as psql gets it.
+QString mitWerten(Verbindung& v, filter::Bedingung b) {
+    for (const QVariant& p : b.parameter) {
+        QSqlField f(QString(), p.metaType());
+        f.setValue(p);
+        b.sql.replace(b.sql.indexOf(QLatin1Char('?')), 1, v.db().driver()->formatValue(f));
+    }
+    return b.sql;
+}
+
+bool fuelle(Verbindung& v, qint64 auftraege) {
+    const qint64 kunden = std::max<qint64>(1, auftraege / 10);
+    return sql(v, QStringLiteral("INSERT INTO \"T_Auftraggeber\" (\"A_Name\", \"A_Wohnort\", "
+                                 "\"A_Strasse\", \"A_Hausnummer\", \"A_Telefon\", \"A_Privat\") "
+                                 "SELECT 'Kunde ' || i, (ARRAY['Köln','Hamburg','München','Essen',"
+                                 "'Leipzig'])[1 + i % 5], 'Straße ' || (i % 300), (i % 200)::text, "
+                                 "'0' || (100000 + i), CASE WHEN i % 2 = 0 THEN -1 ELSE 0 END "
+                                 "FROM generate_series(1, %1) i")
+                      .arg(kunden)) &&
+           sql(v, QStringLiteral(
+                      "INSERT INTO \"T_Gesamt\" (\"M_Name\", \"M_Wohnort\", \"M_Strasse\", "
+                      "\"M_Hausnummer\", \"M_Telefon\", \"Innen/Aussen\", \"AuftragVom\", "
+                      "\"Telefonisch\", \"Leerwohnung\", \"M_Privat\", \"A_ID\") SELECT "
+                      "(ARRAY['Müller','Schröder','Öztürk','Weiß','Yılmaz','Kowalski'])[1 + i % 6]"
+                      " || ' ' || i, (ARRAY['Köln','Hamburg','München','Essen','Leipzig',"
+                      "'Kiel','Bremen'])[1 + i % 7], 'Weg ' || (i % 500), (i % 90)::text, "
+                      "'040 ' || i, 1 + i % 3, '01.02.2027', -1, 0, 0, 1 + i % %2 FROM "
+                      "generate_series(1, %1) i")
+                      .arg(auftraege)
+                      .arg(kunden)) &&
+           sql(v, QStringLiteral("ANALYZE"));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    const QStringList a = app.arguments();
+    if (a.size() < 2) {
+        QTextStream(stderr) << "Aufruf: bench_server URI [runs] [orders]" << Qt::endl;
+        return 2;
+    }
+    const QString uri = a.at(1);
+    const int runs = a.size() > 2 ? a.at(2).toInt() : 9;
+    const qint64 anzahl = a.size() > 3 ? a.at(3).toLongLong() : 1000000;
+
+    {
+        Verbindung v(uri);
+        if (!v.ok()) {
+            QTextStream(stderr) << v.fehler().beschreibung << Qt::endl;
+            return 1;
+        }
+        if (v.spalten(QStringLiteral("T_Gesamt"), nullptr).isEmpty()) {
+            QString fehler;
+            QElapsedTimer z;
+            z.start();
+            if (!schema::erzeugeDatenbank(uri, false, &fehler) || !fuelle(v, anzahl)) {
+                QTextStream(stderr) << fehler << Qt::endl;
+                return 1;
+            }
+            QTextStream(stderr) << "filled in " << z.elapsed() << " ms" << Qt::endl;
+        }
+    }
+    Verbindung v(uri);
+    QSqlQuery z(v.db());
+    z.exec(QStringLiteral("SELECT count(*), max(\"_Zeile\") FROM \"T_Gesamt\""));
+    z.next();
+    const qint64 zeilen = z.value(0).toLongLong();
+    const qint64 letzte = z.value(1).toLongLong();
+    z.finish();
+
+    out << "| Action | rows | program ms: median (min–max) | psql statements ms | psql process ms "
+           "| program / statements | program / process |\n|---|---|---|---|---|---|---|\n";
+    const auto zeile = [&](const QString& name, qint64 n, const Messung& m, QPair<double, double> p) {
+        out << "| " << name << " | " << n << " | " << QString::number(m.median, 'f', 1) << " ("
+            << QString::number(m.min, 'f', 1) << "–" << QString::number(m.max, 'f', 1) << ") | "
+            << QString::number(p.first, 'f', 1) << " | " << QString::number(p.second, 'f', 1)
+            << " | " << QString::number(m.median / std::max(p.first, 0.01), 'f', 2) << " | "
+            << QString::number(m.median / std::max(p.second, 0.01), 'f', 2) << " |\n";
+        out.flush();
+    };
+
+    // 1. The order search opens: its count and the first rows shown.
+    {
+        const Messung m = miss(runs, [&] {
+            lookup::Tabellenmodell t(QStringLiteral("T_Gesamt"), {}, {});
+            t.binde(uri);
+            for (int r = 0; r < 30; ++r)
+                t.data(t.index(r, 0));
+        });
+        zeile(QStringLiteral("Auftragssuche öffnen"), zeilen, m,
+              psql(uri,
+                   QStringLiteral("SELECT (SELECT max(\"_Zeile\") FROM \"T_Gesamt\"), (SELECT "
+                                  "count(*) FROM \"T_Gesamt\"); SELECT * FROM \"T_Gesamt\" ORDER "
+                                  "BY \"_Zeile\" LIMIT 100;"),
+                   runs));
+    }
+    // 2. A filter of two clauses (name and town) in the order search.
+    {
+        const QList<filter::Klausel> k{
+            {QStringLiteral("M_Name"), filter::Klausel::Art::Beginnt, QStringLiteral("schrö")},
+            {QStringLiteral("M_Wohnort"), filter::Klausel::Art::Beginnt, QStringLiteral("KÖ")}};
+        qint64 treffer = 0;
+        lookup::Tabellenmodell t(QStringLiteral("T_Gesamt"), {}, {});
+        t.binde(uri);
+        const Messung m = miss(runs, [&] {
+            t.ganzeTabelle();
+            t.filtere(k);
+            treffer = t.anzahl();
+            for (int r = 0; r < 30 && r < treffer; ++r)
+                t.data(t.index(r, 0));
+        });
+        const filter::Bedingung b = filter::bedingung(k, v);
+        zeile(QStringLiteral("Filter Name + Ort"), treffer, m,
+              psql(uri,
+                   QStringLiteral("SELECT \"_Zeile\" FROM \"T_Gesamt\" WHERE %1 ORDER BY "
+                                  "\"_Zeile\";")
+                       .arg(mitWerten(v, b)),
+                   runs));
+    }
+    // 3. The duplicate test of a client that exists.
+    {
+        const kundenregister::Kunde kunde{{QStringLiteral("KUNDE 4711"), QStringLiteral("köln"),
+                                           QStringLiteral("Straße 211"), QStringLiteral("111"),
+                                           QStringLiteral("0104811")},
+                                          false};
+        const Messung m = miss(runs, [&] { kundenregister::suche(uri, kunde, false); });
+        zeile(QStringLiteral("Dublettentest"), 1, m,
+              psql(uri,
+                   QStringLiteral("SELECT \"A_ID\" FROM \"T_Auftraggeber\" WHERE (\"A_Privat\" <> "
+                                  "0) = (0 <> 0) AND \"A_Telefon\" = '0104811' AND "
+                                  "upper(\"A_Name\") = 'KUNDE 4711' AND upper(\"A_Wohnort\") = "
+                                  "'KÖLN' AND upper(\"A_Strasse\") = 'STRASSE 211' AND "
+                                  "upper(\"A_Hausnummer\") = '111' AND upper(\"A_Telefon\") = "
+                                  "'0104811' ORDER BY \"_Zeile\" LIMIT 1;"),
+                   runs));
+    }
+    // 4. Storing an order: one write transaction with one insert.
+    {
+        const Messung m = miss(runs, [&] {
+            Verbindung s(uri);
+            Schreibtransaktion t(s);
+            QSqlQuery q(s.db());
+            q.prepare(schema::einfuegen(QStringLiteral("T_Gesamt"),
+                                        {QStringLiteral("M_Name"), QStringLiteral("M_Wohnort"),
+                                         QStringLiteral("A_ID")}));
+            q.addBindValue(QStringLiteral("Benchmark"));
+            q.addBindValue(QStringLiteral("Köln"));
+            q.addBindValue(1);
+            q.exec();
+            q.finish();
+            t.commit();
+        });
+        zeile(QStringLiteral("Auftrag speichern"), 1, m,
+              psql(uri,
+                   QStringLiteral("BEGIN; INSERT INTO \"T_Gesamt\" (\"M_Name\", \"M_Wohnort\", "
+                                  "\"A_ID\") VALUES ('Benchmark', 'Köln', 1); COMMIT;"),
+                   runs));
+    }
+    sql(v, QStringLiteral("DELETE FROM \"T_Gesamt\" WHERE \"_Zeile\" > %1").arg(letzte));
+    return 0;
+}
