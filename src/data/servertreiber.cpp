@@ -101,6 +101,8 @@ public:
             DbFehler f = fehler(db.lastError());
             f.nummer = kNichtOffen;
             f.art = DbFehler::Art::Verbindung;
+            // libpq breaks its reason into indented lines: one line for a message box.
+            f.beschreibung = f.beschreibung.simplified();
             if (f.beschreibung.isEmpty())
                 f.beschreibung = QStringLiteral("Keine Verbindung zum Datenbankserver.");
             return f;
