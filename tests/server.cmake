@@ -4,3 +4,5 @@ target_link_libraries(tst_server_only PRIVATE vardel_testsupport vardel_shell va
 set_target_properties(tst_server_only PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
     OUTPUT_NAME server_tests)
 vardel_server_test(tst_server_only)
+# It restarts the cluster: no other test may use the cluster meanwhile.
+set_tests_properties(tst_server_only_server PROPERTIES RUN_SERIAL TRUE)
