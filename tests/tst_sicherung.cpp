@@ -199,6 +199,29 @@ private slots:
         QVERIFY(d.aufrufe[1].text.contains("nicht erstellt"));
     }
 
+    // A database on a server is backed up by the server's tools: the menu says so, no automatic
+    // backup is due, and nothing is created anywhere (a connection address is no path).
+    void serverOhneDateisicherung() {
+        QTemporaryDir arbeit;
+        const QString vorher = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(arbeit.path()));
+        const QString uri = QStringLiteral("postgresql://buero@server.firma.de:5432/vardel");
+        SkriptDialoge d;
+        const bool erstellt = sicherungslauf::SicherungErstellen(uri);
+        const bool faellig =
+            sicherungslauf::automatischFaellig(uri, QDateTime(QDate(2026, 12, 13), QTime(8, 0)));
+        const QStringList angelegt =
+            QDir(arbeit.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        QDir::setCurrent(vorher);
+        QVERIFY(!erstellt);
+        QVERIFY(!faellig);
+        QCOMPARE(sicherungslauf::ordner(uri), QString());
+        QCOMPARE(angelegt, QStringList());
+        QCOMPARE(d.aufrufe.size(), 1);
+        QVERIFY2(d.aufrufe[0].text.contains(QStringLiteral("pg_dump")),
+                 qPrintable(d.aufrufe[0].text));
+    }
+
     // The automatic backup: due at the first start of a day when the newest one is older than a
     // day; a setting turns it off; the newest 14 are kept.
     void automatisch() {

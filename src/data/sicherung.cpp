@@ -1,5 +1,7 @@
 #include "sicherung.h"
 
+#include "ort.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
@@ -183,8 +185,19 @@ int raeumeAuf(const QString& ordner, int behalten) {
     return weg;
 }
 
+QString ordnerNeben(const QString& dbPfad) {
+    if (dbPfad.isEmpty() || Datenbankort::aus(dbPfad).istServer())
+        return {};
+    return QFileInfo(dbPfad).absoluteDir().filePath(QStringLiteral("Sicherungen"));
+}
+
 Ergebnis kopiere(const QString& quelle, const QString& ziel) {
     Ergebnis e;
+    if (Datenbankort::aus(quelle).istServer()) {
+        e.meldung = QStringLiteral("Eine Datenbank auf einem PostgreSQL-Server wird mit den "
+                                   "Werkzeugen des Servers gesichert (pg_dump).");
+        return e;
+    }
     const QFileInfo zielInfo(ziel);
     if (zielInfo.exists() || zielInfo.isSymLink()) {
         e.meldung = QStringLiteral("„%1“ besteht schon und wird nicht überschrieben.").arg(ziel);

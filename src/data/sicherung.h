@@ -28,6 +28,10 @@ struct Ergebnis {
 // On any failure nothing is left behind.
 Ergebnis kopiere(const QString& quelle, const QString& ziel);
 
+// The folder "Sicherungen" beside the database file. Empty for a database on a server: the
+// server's own tools (pg_dump) back it up, and nothing is written beside a connection address.
+QString ordnerNeben(const QString& dbPfad);
+
 // Backup files of the program in ordner ("vardel-yyyy-MM-dd-HHmm.dat"), newest first.
 QStringList vorhandene(const QString& ordner);
 // Deletes all but the newest `behalten` backups in ordner; returns how many were deleted.

@@ -38,11 +38,13 @@ void warteBeimEnde() {
 } // namespace
 
 QString ordner(const QString& dbPfad) {
-    return QFileInfo(dbPfad).absoluteDir().filePath(QStringLiteral("Sicherungen"));
+    return sicherung::ordnerNeben(dbPfad);
 }
 
 sicherung::Ergebnis erstelle(const QString& dbPfad, const QDateTime& zeitpunkt) {
     const QString o = ordner(dbPfad);
+    if (o.isEmpty()) // no file of its own: the copy says why
+        return sicherung::kopiere(dbPfad, QString());
     if (!QFileInfo(o).isDir() && !QDir().mkpath(o)) {
         sicherung::Ergebnis e;
         e.meldung = QStringLiteral("Der Ordner „%1“ lässt sich nicht anlegen.").arg(o);
@@ -82,6 +84,8 @@ bool SicherungErstellen(const QString& dbPfad) {
 }
 
 bool automatischFaellig(const QString& dbPfad, const QDateTime& jetzt) {
+    if (ordner(dbPfad).isEmpty())
+        return false;
     QSettings s = speicher();
     if (!s.value(QStringLiteral("Sicherung/Automatisch"), true).toBool())
         return false;
