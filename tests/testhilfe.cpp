@@ -281,6 +281,14 @@ std::unique_ptr<QProcess> starteHelfer(const QString& name, const QStringList& a
     return p;
 }
 
+QByteArray ausgabeVon(const QString& programm, const QStringList& argumente) {
+    QProcess p;
+    p.start(programm, argumente);
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return {};
+    return p.readAllStandardOutput();
+}
+
 void liesZeilen(QProcess& p, QStringList& zeilen) {
     while (p.canReadLine())
         zeilen << QString::fromUtf8(p.readLine()).chopped(1);

@@ -2,8 +2,10 @@
 
 #include "dialoge.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <memory>
@@ -113,6 +115,9 @@ void neuerKunde(Eingabe& e);
 std::unique_ptr<QProcess> starteHelfer(const QString& name, const QStringList& argumente);
 // Moves the complete lines the process printed so far to zeilen.
 void liesZeilen(QProcess& p, QStringList& zeilen);
+// Runs a tool (pdfinfo, pdftotext, ...) to its end and returns its standard output; empty when it
+// fails or takes longer than a minute.
+QByteArray ausgabeVon(const QString& programm, const QStringList& argumente);
 // Waits until the process printed a line starting with anfang and returns it; collects every
 // line read on the way into gelesen. Empty when the process ended or 30 s passed.
 QString warteAufZeile(QProcess& p, const QString& anfang, QStringList* gelesen = nullptr);

@@ -27,16 +27,8 @@
 
 namespace {
 
-QByteArray starte(const QString& programm, const QStringList& argumente) {
-    QProcess p;
-    p.start(programm, argumente);
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return {};
-    return p.readAllStandardOutput();
-}
-
 QString pdfInfo(const QString& pdf, const QString& feld) {
-    const QString info = QString::fromUtf8(starte(QStringLiteral("pdfinfo"), {pdf}));
+    const QString info = QString::fromUtf8(ausgabeVon(QStringLiteral("pdfinfo"), {pdf}));
     const QRegularExpression re(QStringLiteral("^%1:\\s*(.*)$").arg(feld),
                                 QRegularExpression::MultilineOption);
     return re.match(info).captured(1).trimmed();
@@ -45,9 +37,9 @@ QString pdfInfo(const QString& pdf, const QString& feld) {
 // The text of one page (1-based).
 QString seite(const QString& pdf, int n) {
     return QString::fromUtf8(
-        starte(QStringLiteral("pdftotext"),
-               {QStringLiteral("-f"), QString::number(n), QStringLiteral("-l"), QString::number(n),
-                QStringLiteral("-layout"), pdf, QStringLiteral("-")}));
+        ausgabeVon(QStringLiteral("pdftotext"),
+                   {QStringLiteral("-f"), QString::number(n), QStringLiteral("-l"),
+                    QString::number(n), QStringLiteral("-layout"), pdf, QStringLiteral("-")}));
 }
 
 DruckDaten blatt(const QString& mieter) {
@@ -146,7 +138,7 @@ private slots:
                               "Wohnbau Nord", "24.12.2026", "Acryl 170", "Schlüssel & Hund"})
             QVERIFY2(text.contains(QString::fromUtf8(s)), s);
         const QStringList schriften =
-            QString::fromUtf8(starte("pdffonts", {pdf})).split('\n', Qt::SkipEmptyParts).mid(2);
+            QString::fromUtf8(ausgabeVon("pdffonts", {pdf})).split('\n', Qt::SkipEmptyParts).mid(2);
         QVERIFY(!schriften.isEmpty());
         for (const QString& z : schriften)
             QVERIFY2(z.contains(

@@ -227,14 +227,6 @@ std::unique_ptr<QPrinter> pdfDrucker(const QString& datei) {
     return p;
 }
 
-QByteArray starte(const QString& programm, const QStringList& argumente) {
-    QProcess p;
-    p.start(programm, argumente);
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return {};
-    return p.readAllStandardOutput();
-}
-
 struct Wort {
     QString text;
     QRectF rahmen; // points, page top left = (0,0)
@@ -242,8 +234,8 @@ struct Wort {
 
 // Words of the first page with their boxes (pdftotext -bbox).
 QList<Wort> woerter(const QString& pdf) {
-    const QString xhtml = QString::fromUtf8(
-        starte(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")}));
+    const QString xhtml = QString::fromUtf8(ausgabeVon(
+        QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")}));
     static const QRegularExpression re(QStringLiteral(
         R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
     QList<Wort> w;
@@ -261,12 +253,12 @@ QList<Wort> woerter(const QString& pdf) {
 }
 
 QString seitenText(const QString& pdf) {
-    return QString::fromUtf8(
-        starte(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}));
+    return QString::fromUtf8(ausgabeVon(QStringLiteral("pdftotext"),
+                                        {QStringLiteral("-layout"), pdf, QStringLiteral("-")}));
 }
 
 QString pdfInfo(const QString& pdf, const QString& feld) {
-    const QString info = QString::fromUtf8(starte(QStringLiteral("pdfinfo"), {pdf}));
+    const QString info = QString::fromUtf8(ausgabeVon(QStringLiteral("pdfinfo"), {pdf}));
     const QRegularExpression re(QStringLiteral("^%1:\\s*(.*)$").arg(feld),
                                 QRegularExpression::MultilineOption);
     return re.match(info).captured(1).trimmed();
@@ -275,9 +267,9 @@ QString pdfInfo(const QString& pdf, const QString& feld) {
 // The first page as a picture, 1 pixel = 10 twips.
 QImage bild(const QString& pdf) {
     const QString basis = pdf + QStringLiteral("-bild");
-    starte(QStringLiteral("pdftoppm"),
-           {QStringLiteral("-r"), QStringLiteral("144"), QStringLiteral("-gray"),
-            QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf, basis});
+    ausgabeVon(QStringLiteral("pdftoppm"),
+               {QStringLiteral("-r"), QStringLiteral("144"), QStringLiteral("-gray"),
+                QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf, basis});
     return QImage(basis + QStringLiteral(".png"));
 }
 
@@ -631,10 +623,11 @@ private slots:
                  QStringLiteral("1"));
 
         // "Arial" regular and bold (Liberation Sans, its metric twin, where Arial is absent).
-        const QStringList schriften = QString::fromUtf8(starte(QStringLiteral("pdffonts"),
-                                                               {datei(QStringLiteral("eins.pdf"))}))
-                                          .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
-                                          .mid(2);
+        const QStringList schriften =
+            QString::fromUtf8(
+                ausgabeVon(QStringLiteral("pdffonts"), {datei(QStringLiteral("eins.pdf"))}))
+                .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                .mid(2);
         QStringList namen;
         for (const QString& zeile : schriften)
             namen << zeile.section(QLatin1Char(' '), 0, 0)

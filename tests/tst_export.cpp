@@ -139,22 +139,14 @@ QStringList texte(const QMenu* m) {
     return r;
 }
 
-QByteArray starte(const QString& programm, const QStringList& argumente) {
-    QProcess p;
-    p.start(programm, argumente);
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return {};
-    return p.readAllStandardOutput();
-}
-
 int seiten(const QString& pdf) {
-    const auto m =
-        QRegularExpression("Pages:\\s+(\\d+)").match(QString::fromUtf8(starte("pdfinfo", {pdf})));
+    const auto m = QRegularExpression("Pages:\\s+(\\d+)")
+                       .match(QString::fromUtf8(ausgabeVon("pdfinfo", {pdf})));
     return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
 QString seite(const QString& pdf, int n) {
-    return QString::fromUtf8(starte(
+    return QString::fromUtf8(ausgabeVon(
         "pdftotext", {"-f", QString::number(n), "-l", QString::number(n), "-layout", pdf, "-"}));
 }
 
