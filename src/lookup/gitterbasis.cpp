@@ -33,6 +33,19 @@ int g_umschaltMaske = 0;
 // Widest column the automatic widths give, in pixels.
 constexpr int kMaxSpaltenBreite = 260;
 
+// The record selector: a fixed width and rows of one height, so its size never depends on what
+// the rows show. QHeaderView would measure the marks of the first and last hundred rows after
+// every new result (each filter, sort, reload) only to have the fixed width win.
+class Datensatzmarkierer : public QHeaderView {
+public:
+    explicit Datensatzmarkierer(QWidget* parent) : QHeaderView(Qt::Vertical, parent) {
+        // As the table view's own row header: a click selects the row, the current row is marked.
+        setSectionsClickable(true);
+        setHighlightSections(true);
+    }
+    QSize sizeHint() const override { return {width(), defaultSectionSize()}; }
+};
+
 } // namespace
 
 Fenstereinstellung einstellungVon(Fenster f) {
@@ -129,6 +142,7 @@ Gitter::Gitter(QWidget* parent) : QFrame(parent) {
     Tabelle->setSelectionMode(QAbstractItemView::ExtendedSelection);
     Tabelle->setSelectionBehavior(QAbstractItemView::SelectItems);
     Tabelle->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    Tabelle->setVerticalHeader(new Datensatzmarkierer(Tabelle));
     QHeaderView* zeilen = Tabelle->verticalHeader();
     // Record selector: uniform rows, never sized by content (the result may have a million rows).
     zeilen->setSectionResizeMode(QHeaderView::Fixed);
