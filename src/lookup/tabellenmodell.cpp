@@ -14,8 +14,11 @@ namespace lookup {
 
 namespace {
 
-// Rows per page of rowids and per block of rows read; rows and pages kept.
+// Rows per page of rowids; rows per block of rows read (a little more than a grid filling the
+// screen shows, so the first paint of a result reads one block and not twice what it shows);
+// rows and pages kept.
 constexpr int kBlock = 100;
+constexpr int kZeilenBlock = 50;
 constexpr int kCacheZeilen = 5000;
 constexpr size_t kSeitenMax = 400;
 
@@ -444,11 +447,11 @@ void Tabellenmodell::erneutLesen() {
 void Tabellenmodell::holeBlock(int zeile) const {
     if (!m_v)
         return;
-    const int block = zeile / kBlock;
+    const int block = zeile / kZeilenBlock;
     if (m_fehlBloecke.contains(block))
         return;
-    const int start = block * kBlock;
-    const int ende = int(std::min<qint64>(start + kBlock, anzahl()));
+    const int start = block * kZeilenBlock;
+    const int ende = int(std::min<qint64>(start + kZeilenBlock, anzahl()));
     QVariantList ids;
     for (int r = start; r < ende; ++r) {
         const qint64 id = rowidVon(r);
