@@ -377,6 +377,7 @@ int main(int argc, char** argv) {
         fz.programm = wiederhole(runs, [&] {
             w->Text1[0]->setText(filterText[0]);
             w->Text1[1]->setText(filterText[1]);
+            zeichne(w); // the typed text is painted while the clerk types, not on the click
             const double cpu = cpuMs();
             const qint64 v = gelesenSeiten();
             QElapsedTimer t;
