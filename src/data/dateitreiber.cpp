@@ -227,6 +227,9 @@ public:
     }
 
     bool nocaseIndexe() const override { return true; }
+    QString kopfSortierung(const QString& feldSql) const override {
+        return feldSql + QStringLiteral(" COLLATE NOCASE");
+    }
     bool fuehrtAnzahlen() const override { return true; }
 
     // A field of the file may hold any type, whatever its column says.

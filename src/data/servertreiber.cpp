@@ -153,6 +153,13 @@ public:
     }
 
     bool nocaseIndexe() const override { return false; }
+    // What the file's NOCASE does: only A to Z folded, then the code points (UTF-8 bytes compare
+    // in code point order); the database's German collation would put "Bär" before "Berta".
+    QString kopfSortierung(const QString& feldSql) const override {
+        return QStringLiteral("translate(%1, 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', "
+                              "'abcdefghijklmnopqrstuvwxyz') COLLATE \"C\"")
+            .arg(feldSql);
+    }
     // COUNT(*) on the server; it keeps no counts of its own.
     bool fuehrtAnzahlen() const override { return false; }
 

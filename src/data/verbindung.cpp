@@ -124,6 +124,10 @@ QString Verbindung::sortierung(const QString& feldSql) const {
     return m_treiber->nocaseIndexe() ? feldSql + QStringLiteral(" COLLATE NOCASE") : feldSql;
 }
 
+QString Verbindung::kopfSortierung(const QString& feldSql) const {
+    return m_treiber->kopfSortierung(feldSql);
+}
+
 Lesetransaktion::Lesetransaktion(Verbindung& v) : m_v(v) {
     m_offen = v.ok() && v.m_treiber->beginneLesen(v.db());
 }

@@ -162,7 +162,7 @@ QString Tabellenmodell::ordnung(int sortSpalte, bool absteigend, bool umgekehrt)
         return zeile + richtung;
     QString schluessel = schema::q(m_felder.value(sortSpalte));
     if (!m_ganzzahl.value(sortSpalte))
-        schluessel = m_v->sortierung(schluessel);
+        schluessel = m_v->kopfSortierung(schluessel);
     return schluessel + richtung + QStringLiteral(", ") + zeile + richtung;
 }
 
