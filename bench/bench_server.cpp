@@ -154,7 +154,8 @@ int main(int argc, char** argv) {
 
     out << "| Action | rows | program ms: median (min–max) | psql statements ms | psql process ms "
            "| program / statements | program / process |\n|---|---|---|---|---|---|---|\n";
-    const auto zeile = [&](const QString& name, qint64 n, const Messung& m, QPair<double, double> p) {
+    const auto zeile = [&](const QString& name, qint64 n, const Messung& m,
+                           QPair<double, double> p) {
         out << "| " << name << " | " << n << " | " << QString::number(m.median, 'f', 1) << " ("
             << QString::number(m.min, 'f', 1) << "–" << QString::number(m.max, 'f', 1) << ") | "
             << QString::number(p.first, 'f', 1) << " | " << QString::number(p.second, 'f', 1)
@@ -224,9 +225,9 @@ int main(int argc, char** argv) {
             Verbindung s(uri);
             Schreibtransaktion t(s);
             QSqlQuery q(s.db());
-            q.prepare(schema::einfuegen(QStringLiteral("T_Gesamt"),
-                                        {QStringLiteral("M_Name"), QStringLiteral("M_Wohnort"),
-                                         QStringLiteral("A_ID")}));
+            q.prepare(schema::einfuegen(
+                QStringLiteral("T_Gesamt"),
+                {QStringLiteral("M_Name"), QStringLiteral("M_Wohnort"), QStringLiteral("A_ID")}));
             q.addBindValue(QStringLiteral("Benchmark"));
             q.addBindValue(QStringLiteral("Köln"));
             q.addBindValue(1);

@@ -1,4 +1,5 @@
 // The shared database file (SQLite).
+#include "dateiwarten.h"
 #include "like.h"
 #include "schema.h"
 #include "treiber.h"
@@ -136,7 +137,7 @@ public:
         sqlite3* h = handleVon(db);
         // Replaces the driver's plain busy timeout by the fair wait above (same waiting time).
         if (h)
-            sqlite3_busy_handler(h, warteAufDatei, reinterpret_cast<void*>(qintptr(warten)));
+            warteFairAufDatei(h, warten);
         if (!registriereLike(h) ||
             sqlite3_create_function_v2(h, kGrossGleich, 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
                                        nullptr, sqlGrossGleich, nullptr, nullptr,
@@ -245,6 +246,10 @@ public:
 };
 
 } // namespace
+
+void warteFairAufDatei(sqlite3* h, int grenzeMs) {
+    sqlite3_busy_handler(h, warteAufDatei, reinterpret_cast<void*>(qintptr(grenzeMs)));
+}
 
 std::unique_ptr<Treiber> dateiTreiber() {
     return std::make_unique<DateiTreiber>();

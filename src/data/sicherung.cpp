@@ -1,5 +1,6 @@
 #include "sicherung.h"
 
+#include "dateiwarten.h"
 #include "ort.h"
 
 #include <QDateTime>
@@ -44,8 +45,10 @@ public:
     Db& operator=(const Db&) = delete;
     bool oeffne(const QString& pfad, int flags) {
         const int rc = sqlite3_open_v2(QFile::encodeName(pfad).constData(), &h, flags, nullptr);
+        // The same wait as the program's stores: SQLite's own wait, sleeping ever longer, loses
+        // every race against a workstation that stores again and again.
         if (rc == SQLITE_OK)
-            sqlite3_busy_timeout(h, kWartezeitMs);
+            warteFairAufDatei(h, kWartezeitMs);
         return rc == SQLITE_OK;
     }
     bool fuehreAus(const char* sql) {
