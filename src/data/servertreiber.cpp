@@ -153,12 +153,15 @@ public:
     }
 
     bool nocaseIndexe() const override { return false; }
-    // What the file's NOCASE does: only A to Z folded, then the code points (UTF-8 bytes compare
-    // in code point order); the database's German collation would put "Bär" before "Berta".
+    // What the file's NOCASE does: only A to Z folded (lower() under the C collation folds ASCII
+    // only), then the code points (UTF-8 bytes compare in code point order); the database's
+    // German collation would put "Bär" before "Berta".
     QString kopfSortierung(const QString& feldSql) const override {
-        return QStringLiteral("translate(%1, 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', "
-                              "'abcdefghijklmnopqrstuvwxyz') COLLATE \"C\"")
-            .arg(feldSql);
+        return QStringLiteral("lower(%1 COLLATE \"C\") COLLATE \"C\"").arg(feldSql);
+    }
+    // The server orders NULL after every value unless told otherwise.
+    QString leereZuerst(bool absteigend) const override {
+        return absteigend ? QStringLiteral(" NULLS LAST") : QStringLiteral(" NULLS FIRST");
     }
     // COUNT(*) on the server; it keeps no counts of its own.
     bool fuehrtAnzahlen() const override { return false; }

@@ -32,6 +32,8 @@ public:
     virtual bool nocaseIndexe() const = 0;
     // A text column ordered with ASCII letter case ignored, otherwise by character code.
     virtual QString kopfSortierung(const QString& feldSql) const = 0;
+    // Appended after ASC/DESC: NULL as the smallest value.
+    virtual QString leereZuerst(bool absteigend) const = 0;
 };
 
 std::unique_ptr<Treiber> dateiTreiber();

@@ -163,7 +163,7 @@ QString Tabellenmodell::ordnung(int sortSpalte, bool absteigend, bool umgekehrt)
     QString schluessel = schema::q(m_felder.value(sortSpalte));
     if (!m_ganzzahl.value(sortSpalte))
         schluessel = m_v->kopfSortierung(schluessel);
-    return schluessel + richtung + QStringLiteral(", ") + zeile + richtung;
+    return schluessel + richtung + m_v->leereZuerst(ab) + QStringLiteral(", ") + zeile + richtung;
 }
 
 // The whole table's count, its lowest and highest rowid, in the snapshot of the caller's read
