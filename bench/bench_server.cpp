@@ -241,6 +241,83 @@ int main(int argc, char** argv) {
                                   "\"A_ID\") VALUES ('Benchmark', 'Köln', 1); COMMIT;"),
                    runs));
     }
+    // 5. The other grid windows open: clients, tubs, times.
+    for (const QString& tabelle : {QStringLiteral("T_Auftraggeber"), QStringLiteral("T_Wannen"),
+                                   QStringLiteral("T_Uhrzeit")}) {
+        qint64 n = 0;
+        const Messung m = miss(runs, [&] {
+            lookup::Tabellenmodell t(tabelle, {}, {});
+            t.binde(uri);
+            n = t.anzahl();
+            for (int r = 0; r < 30 && r < n; ++r)
+                t.data(t.index(r, 0));
+        });
+        zeile(QStringLiteral("%1 öffnen").arg(tabelle), n, m,
+              psql(uri,
+                   QStringLiteral("SELECT (SELECT max(\"_Zeile\") FROM %1), (SELECT count(*) FROM "
+                                  "%1); SELECT * FROM %1 ORDER BY \"_Zeile\" LIMIT 100;")
+                       .arg(schema::q(tabelle)),
+                   runs));
+    }
+    // 6. A filter of two clauses (name and town) in the client search.
+    {
+        const QList<filter::Klausel> k{
+            {QStringLiteral("A_Name"), filter::Klausel::Art::Beginnt, QStringLiteral("kunde 47")},
+            {QStringLiteral("A_Wohnort"), filter::Klausel::Art::Beginnt, QStringLiteral("KÖ")}};
+        qint64 treffer = 0;
+        lookup::Tabellenmodell t(QStringLiteral("T_Auftraggeber"), {}, {});
+        t.binde(uri);
+        const Messung m = miss(runs, [&] {
+            t.ganzeTabelle();
+            t.filtere(k);
+            treffer = t.anzahl();
+            for (int r = 0; r < 30 && r < treffer; ++r)
+                t.data(t.index(r, 0));
+        });
+        const filter::Bedingung b = filter::bedingung(k, v);
+        zeile(QStringLiteral("Filter Kunde Name + Ort"), treffer, m,
+              psql(uri,
+                   QStringLiteral("SELECT \"_Zeile\" FROM \"T_Auftraggeber\" WHERE %1 ORDER BY "
+                                  "\"_Zeile\";")
+                       .arg(mitWerten(v, b)),
+                   runs));
+    }
+    // 7. A header sort (name, descending) of all orders, and 8. the jump to the last row.
+    {
+        lookup::Tabellenmodell t(QStringLiteral("T_Gesamt"), {}, {});
+        t.binde(uri);
+        const int spalte = t.spalteVon(QStringLiteral("M_Name"));
+        const Messung m = miss(runs, [&] {
+            t.sortiere(spalte, true);
+            for (int r = 0; r < 30; ++r)
+                t.data(t.index(r, 0));
+            t.sortiere(-1, false);
+        });
+        zeile(QStringLiteral("Kopf sortieren (Name ab)"), zeilen, m,
+              psql(uri,
+                   QStringLiteral("SELECT (SELECT max(\"_Zeile\") FROM \"T_Gesamt\"), (SELECT "
+                                  "count(*) FROM \"T_Gesamt\"); SELECT \"_Zeile\" FROM "
+                                  "\"T_Gesamt\" ORDER BY %1 DESC NULLS LAST, \"_Zeile\" DESC "
+                                  "LIMIT 100; SELECT (SELECT max(\"_Zeile\") FROM \"T_Gesamt\"), "
+                                  "(SELECT count(*) FROM \"T_Gesamt\"); SELECT \"_Zeile\" FROM "
+                                  "\"T_Gesamt\" ORDER BY \"_Zeile\" LIMIT 100;")
+                       .arg(v.kopfSortierung(QStringLiteral("\"M_Name\""))),
+                   runs));
+        const Messung ende = miss(runs, [&] {
+            lookup::Tabellenmodell e(QStringLiteral("T_Gesamt"), {}, {});
+            e.binde(uri);
+            const int n = int(e.anzahl());
+            for (int r = n - 30; r < n; ++r)
+                e.data(e.index(r, 0));
+        });
+        zeile(QStringLiteral("Auftragssuche öffnen + ans Ende"), zeilen, ende,
+              psql(uri,
+                   QStringLiteral("SELECT (SELECT max(\"_Zeile\") FROM \"T_Gesamt\"), (SELECT "
+                                  "count(*) FROM \"T_Gesamt\"); SELECT * FROM \"T_Gesamt\" ORDER "
+                                  "BY \"_Zeile\" LIMIT 100; SELECT * FROM \"T_Gesamt\" ORDER BY "
+                                  "\"_Zeile\" DESC LIMIT 100;"),
+                   runs));
+    }
     sql(v, QStringLiteral("DELETE FROM \"T_Gesamt\" WHERE \"_Zeile\" > %1").arg(letzte));
     return 0;
 }

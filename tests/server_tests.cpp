@@ -2,16 +2,20 @@
 // restart, a lock held by another session, a password in the settings), and the companion's copy.
 // Runs against the throw-away test cluster only.
 #include "datenbankmenu.h"
+#include "eingabe.h"
 #include "einstellungen.h"
 #include "filter.h"
+#include "frmstart.h"
 #include "kundenregister.h"
 #include "ort.h"
 #include "pruefung.h"
 #include "schema.h"
+#include "start.h"
 #include "tabellenmodell.h"
 #include "testhilfe.h"
 #include "verbindung.h"
 
+#include <QComboBox>
 #include <QRegularExpression>
 #include <QSemaphore>
 #include <QSqlDriver>
@@ -215,6 +219,66 @@ private slots:
                      qPrintable(e.fehler.beschreibung));
             QCOMPARE(zahl(db, t), qint64(0));
         }
+    }
+
+    // A role that may only read, or a database whose sessions are read-only: start-up says once
+    // that the database can only be read, as for a file this user cannot write; the program runs.
+    void nurLesenderZugang_data() {
+        QTest::addColumn<QStringList>("rechte"); // run as the owner in the test's database
+        QTest::addColumn<bool>("eigeneRolle");   // connect as the role "leser"
+        QTest::addColumn<bool>("nurLesen");
+        QTest::newRow("Eigentümer") << QStringList{} << false << false;
+        QTest::newRow("alle Rechte")
+            << QStringList{QStringLiteral("GRANT ALL ON ALL TABLES IN SCHEMA public TO <rolle>"),
+                           QStringLiteral("GRANT ALL ON ALL SEQUENCES IN SCHEMA public TO <rolle>")}
+            << true << false;
+        QTest::newRow("nur SELECT")
+            << QStringList{QStringLiteral("GRANT SELECT ON ALL TABLES IN SCHEMA public TO <rolle>")}
+            << true << true;
+        QTest::newRow("INSERT nur auf Auftraggeber")
+            << QStringList{QStringLiteral("GRANT SELECT ON ALL TABLES IN SCHEMA public TO <rolle>"),
+                           QStringLiteral("GRANT INSERT ON \"T_Auftraggeber\" TO <rolle>")}
+            << true << true;
+        QTest::newRow("lesende Sitzungen")
+            << QStringList{QStringLiteral(
+                   "ALTER DATABASE <db> SET default_transaction_read_only = on")}
+            << false << true;
+    }
+    void nurLesenderZugang() {
+        QFETCH(QStringList, rechte);
+        QFETCH(bool, eigeneRolle);
+        QFETCH(bool, nurLesen);
+        const QString rolle = QStringLiteral("leser_") + QUuid::createUuid().toString(QUuid::Id128);
+        TestDatenbank db(true);
+        const Datenbankort ort = Datenbankort::aus(db.pfad());
+        db.sql(QStringLiteral("CREATE ROLE %1 LOGIN").arg(rolle));
+        for (const QString& r : rechte)
+            db.sql(QString(r)
+                       .replace(QStringLiteral("<rolle>"), rolle)
+                       .replace(QStringLiteral("<db>"), ort.datenbank()));
+        const QString zugang = eigeneRolle ? QStringLiteral("postgresql://%1@%2:%3/%4")
+                                                 .arg(rolle, ort.host())
+                                                 .arg(ort.port())
+                                                 .arg(ort.datenbank())
+                                           : db.pfad();
+        {
+            const schema::Befund b = schema::pruefeDatenbank(zugang);
+            QVERIFY(b.passt);
+            QCOMPARE(b.nurLesen, nurLesen);
+            einstellung::setzeDatenbankPfad(zugang);
+            SkriptDialoge d;
+            Programmstart s(
+                db.verzeichnis(),
+                QStringLiteral("server_%1_nurlesen").arg(QCoreApplication::applicationPid()));
+            QVERIFY(s.Form_Load());
+            QVERIFY(s.hauptfenster()->isVisible());
+            QVERIFY(s.hauptfenster()->eingabe->CmbWanVor->count() > 0); // the presets were read
+            QCOMPARE(d.texte(), nurLesen ? QStringList{nurLesenText(zugang)} : QStringList{});
+        }
+        loescheServerDb(db.pfad());
+        Verbindung verwaltung(testServerUri());
+        QSqlQuery q(verwaltung.db());
+        QVERIFY(q.exec(QStringLiteral("DROP ROLE %1").arg(rolle)));
     }
 
     // A grid never keeps a transaction open between two actions.

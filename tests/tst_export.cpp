@@ -109,9 +109,10 @@ QStringList feindlich() {
 void speichereAuftraege(const QString& pfad, const QStringList& namen) {
     Verbindung v(pfad);
     QSqlQuery q(v.db());
-    q.prepare("INSERT INTO T_Gesamt (M_Name, M_Wohnort, M_Strasse, M_Hausnummer, M_Telefon, "
-              "\"Innen/Aussen\", BemErkung, AustauschAm, Telefonisch, Leerwohnung, M_Privat, A_ID) "
-              "VALUES (?, 'Bremen', ?, '1', '0421', 1, ?, '2026-12-24', -1, 0, 0, 1)");
+    q.prepare(gequotet(
+        "INSERT INTO T_Gesamt (M_Name, M_Wohnort, M_Strasse, M_Hausnummer, M_Telefon, "
+        "\"Innen/Aussen\", BemErkung, AustauschAm, Telefonisch, Leerwohnung, M_Privat, A_ID) "
+        "VALUES (?, 'Bremen', ?, '1', '0421', 1, ?, '2026-12-24', -1, 0, 0, 1)"));
     for (const QString& n : namen) {
         q.addBindValue(n);
         q.addBindValue(n);
@@ -292,13 +293,16 @@ private slots:
         {
             Verbindung v(db.pfad());
             QSqlQuery q(v.db());
-            q.exec("INSERT INTO T_Auftraggeber (A_Name, A_Wohnort, A_Strasse, A_Hausnummer, "
-                   "A_Telefon, A_Privat) VALUES ('Bau Zwei', 'Kiel', 'Hafen', '2', '0431', 0)");
-            const qint64 id = q.lastInsertId().toLongLong();
+            QVERIFY(q.exec(gequotet(
+                "INSERT INTO T_Auftraggeber (A_Name, A_Wohnort, A_Strasse, A_Hausnummer, "
+                "A_Telefon, A_Privat) VALUES ('Bau Zwei', 'Kiel', 'Hafen', '2', '0431', 0)")));
+            QVERIFY(q.exec(gequotet("SELECT max(A_ID) FROM T_Auftraggeber")) && q.next());
+            const qint64 id = q.value(0).toLongLong();
             QSqlQuery o(v.db());
-            o.prepare("INSERT INTO T_Gesamt (M_Name, M_Wohnort, M_Strasse, M_Hausnummer, "
-                      "M_Telefon, \"Innen/Aussen\", Telefonisch, Leerwohnung, M_Privat, A_ID) "
-                      "VALUES (?, 'Ort', 'Weg', '1', '0', 1, 0, 0, 0, ?)");
+            o.prepare(
+                gequotet("INSERT INTO T_Gesamt (M_Name, M_Wohnort, M_Strasse, M_Hausnummer, "
+                         "M_Telefon, \"Innen/Aussen\", Telefonisch, Leerwohnung, M_Privat, A_ID) "
+                         "VALUES (?, 'Ort', 'Weg', '1', '0', 1, 0, 0, 0, ?)"));
             for (const char* n : {"Erste", "Zweite", "Dritte", "Vierte"}) {
                 o.addBindValue(QString::fromUtf8(n));
                 o.addBindValue(id);

@@ -26,6 +26,7 @@
 #include <QSqlQuery>
 #include <QTest>
 #include <QToolBar>
+#include <algorithm>
 #include <memory>
 #include <sqlite3.h>
 
@@ -888,8 +889,8 @@ private slots:
             Verbindung v(db.pfad());
             QSqlQuery q(v.db());
             q.exec("BEGIN");
-            q.prepare("INSERT INTO T_Gesamt (M_Name, M_Wohnort, M_Strasse, \"Innen/Aussen\") "
-                      "VALUES (?, ?, ?, ?)");
+            q.prepare(gequotet("INSERT INTO T_Gesamt (M_Name, M_Wohnort, M_Strasse, "
+                               "\"Innen/Aussen\") VALUES (?, ?, ?, ?)"));
             const QStringList namen{"Müller", "müller", "MÜLLER", "Schmidt", "schmidt",
                                     "Öz",     "Zahn",   "abel",   "Abel",    "ſchulz"};
             for (int i = 0; i < 1050; ++i) {
@@ -913,13 +914,59 @@ private slots:
                                        absteigend ? "DESC" : "ASC");
             ordnung = f + (absteigend ? ", rowid DESC" : ", rowid");
         }
-        QStringList erwartet;
+        // The order the clerk gets on every engine: empty fields first, texts with the letter case
+        // of A to Z ignored and otherwise by character code, numbers by value; equal ones in
+        // stored order; descending the whole order reversed.
+        struct Zeile {
+            QString name;
+            QVariant wert;
+            qint64 schluessel;
+        };
+        std::vector<Zeile> zeilen;
         {
             Verbindung v(db.pfad());
             QSqlQuery q(v.db());
-            QVERIFY(q.exec("SELECT M_Name FROM T_Gesamt ORDER BY " + ordnung));
+            QVERIFY(q.exec(gequotet(QStringLiteral("SELECT M_Name, \"%1\", rowid FROM T_Gesamt")
+                                        .arg(felder[spalte < 0 ? 0 : spalte]))));
             while (q.next())
-                erwartet << q.value(0).toString();
+                zeilen.push_back({q.value(0).toString(), q.value(1), q.value(2).toLongLong()});
+        }
+        auto ascii = [](QString t) {
+            for (QChar& c : t)
+                if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+                    c = QChar(c.unicode() + 32);
+            return t;
+        };
+        auto vor = [&](const Zeile& a, const Zeile& b) {
+            if (spalte >= 0) {
+                if (a.wert.isNull() != b.wert.isNull())
+                    return a.wert.isNull();
+                if (!a.wert.isNull()) {
+                    const int c = spalte == 5
+                                      ? (a.wert.toLongLong() > b.wert.toLongLong()) -
+                                            (a.wert.toLongLong() < b.wert.toLongLong())
+                                      : ascii(a.wert.toString()).compare(ascii(b.wert.toString()));
+                    if (c != 0)
+                        return c < 0;
+                }
+            }
+            return a.schluessel < b.schluessel;
+        };
+        std::sort(zeilen.begin(), zeilen.end(), vor);
+        if (absteigend)
+            std::reverse(zeilen.begin(), zeilen.end());
+        QStringList erwartet;
+        for (const Zeile& z : zeilen)
+            erwartet << z.name;
+        if (!testAufServer()) {
+            // The reference is the file's own order.
+            Verbindung v(db.pfad());
+            QSqlQuery q(v.db());
+            QVERIFY(q.exec("SELECT M_Name FROM T_Gesamt ORDER BY " + ordnung));
+            QStringList datei;
+            while (q.next())
+                datei << q.value(0).toString();
+            QCOMPARE(erwartet, datei);
         }
         SkriptDialoge d;
         Haupt h;

@@ -143,10 +143,15 @@ QVariant Anweisung::wert(int spalte) const {
         const QVariant w = m_q->value(spalte);
         if (w.isNull())
             return {};
+        // Whole numbers as the file gives them: the server's driver returns a BIGINT that is not
+        // negative as an unsigned number.
         switch (w.typeId()) {
         case QMetaType::Int:
+        case QMetaType::UInt:
         case QMetaType::LongLong:
+        case QMetaType::ULongLong:
         case QMetaType::Short:
+        case QMetaType::UShort:
             return QVariant(w.toLongLong());
         default:
             return w;

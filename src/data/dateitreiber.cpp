@@ -228,6 +228,11 @@ public:
     }
 
     bool nocaseIndexe() const override { return true; }
+    QString kopfSortierung(const QString& feldSql) const override {
+        return feldSql + QStringLiteral(" COLLATE NOCASE");
+    }
+    // SQLite orders NULL before every value.
+    QString leereZuerst(bool) const override { return {}; }
     bool fuehrtAnzahlen() const override { return true; }
 
     // A field of the file may hold any type, whatever its column says.

@@ -171,6 +171,7 @@ Befund pruefeServer(const QString& ort, int grenzeMs) {
             b.unerreichbar = v.fehler().beschreibung;
         return b;
     }
+    b.nurLesen = v.nurLesen();
     for (const QString& t : tabellenNamen()) {
         QStringList da;
         for (const Spalte& s : v.spalten(t, nullptr))

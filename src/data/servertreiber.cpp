@@ -124,10 +124,45 @@ public:
                                    "angelegt (CREATE DATABASE ... LOCALE_PROVIDER icu ICU_LOCALE "
                                    "'de-DE' TEMPLATE template0).")
                         .arg(ort.datenbank())};
+        // A role that may not insert into the tables the program writes, or a session that is
+        // read-only (a hot standby, default_transaction_read_only), can only read. Tables not
+        // made yet (an empty database) say nothing.
+        QStringList zeilen;
+        QVariantList namen;
+        for (const QString& t : schema::tabellenNamen()) {
+            if (t == QLatin1String("T_Version"))
+                continue; // only the companion writes it
+            zeilen << QStringLiteral("(?::text)");
+            namen << t;
+        }
+        if (!q.prepare(
+                QStringLiteral(
+                    "SELECT current_setting('transaction_read_only') = 'on' OR EXISTS (SELECT 1 "
+                    "FROM "
+                    "(VALUES %1) AS t(n) WHERE to_regclass(quote_ident(t.n)) IS NOT NULL AND NOT "
+                    "has_table_privilege(to_regclass(quote_ident(t.n)), 'INSERT'))")
+                    .arg(zeilen.join(QStringLiteral(", ")))))
+            return fehler(q.lastError());
+        for (const QVariant& n : namen)
+            q.addBindValue(n);
+        if (!q.exec() || !q.next())
+            return fehler(q.lastError());
+        *nurLesen = q.value(0).toBool();
+        q.finish();
         return {};
     }
 
     bool nocaseIndexe() const override { return false; }
+    // What the file's NOCASE does: only A to Z folded (lower() under the C collation folds ASCII
+    // only), then the code points (UTF-8 bytes compare in code point order); the database's
+    // German collation would put "Bär" before "Berta".
+    QString kopfSortierung(const QString& feldSql) const override {
+        return QStringLiteral("lower(%1 COLLATE \"C\") COLLATE \"C\"").arg(feldSql);
+    }
+    // The server orders NULL after every value unless told otherwise.
+    QString leereZuerst(bool absteigend) const override {
+        return absteigend ? QStringLiteral(" NULLS LAST") : QStringLiteral(" NULLS FIRST");
+    }
     // COUNT(*) on the server; it keeps no counts of its own.
     bool fuehrtAnzahlen() const override { return false; }
 

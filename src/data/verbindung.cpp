@@ -124,6 +124,14 @@ QString Verbindung::sortierung(const QString& feldSql) const {
     return m_treiber->nocaseIndexe() ? feldSql + QStringLiteral(" COLLATE NOCASE") : feldSql;
 }
 
+QString Verbindung::kopfSortierung(const QString& feldSql) const {
+    return m_treiber->kopfSortierung(feldSql);
+}
+
+QString Verbindung::leereZuerst(bool absteigend) const {
+    return m_treiber->leereZuerst(absteigend);
+}
+
 Lesetransaktion::Lesetransaktion(Verbindung& v) : m_v(v) {
     m_offen = v.ok() && v.m_treiber->beginneLesen(v.db());
 }

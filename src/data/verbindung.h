@@ -105,6 +105,12 @@ public:
     QString gekuerzt(const QString& feldSql, int n) const;
     // The text column feldSql as the indexes order it, for a header sort.
     QString sortierung(const QString& feldSql) const;
+    // The text column feldSql in the grid's header sort: ASCII letter case ignored, otherwise by
+    // character code, the same order on every engine.
+    QString kopfSortierung(const QString& feldSql) const;
+    // What follows a column's direction in a header sort so that empty fields (NULL) come first
+    // ascending and last descending, on every engine.
+    QString leereZuerst(bool absteigend) const;
 
     // How long a store waits for a lock, in milliseconds (default 10 000).
     static void setzeWartezeitMs(int ms);

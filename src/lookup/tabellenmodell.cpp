@@ -165,8 +165,8 @@ QString Tabellenmodell::ordnung(int sortSpalte, bool absteigend, bool umgekehrt)
         return zeile + richtung;
     QString schluessel = schema::q(m_felder.value(sortSpalte));
     if (!m_ganzzahl.value(sortSpalte))
-        schluessel = m_v->sortierung(schluessel);
-    return schluessel + richtung + QStringLiteral(", ") + zeile + richtung;
+        schluessel = m_v->kopfSortierung(schluessel);
+    return schluessel + richtung + m_v->leereZuerst(ab) + QStringLiteral(", ") + zeile + richtung;
 }
 
 // The whole table's count, its lowest and highest rowid, in the snapshot of the caller's read
