@@ -179,13 +179,12 @@ int main(int argc, char** argv) {
                                   "BY \"_Zeile\" LIMIT 100;"),
                    runs));
     }
-    // 2. A filter of two clauses (name and town) in the order search.
-    {
-        const QList<filter::Klausel> k{
-            {QStringLiteral("M_Name"), filter::Klausel::Art::Beginnt, QStringLiteral("schrö")},
-            {QStringLiteral("M_Wohnort"), filter::Klausel::Art::Beginnt, QStringLiteral("KÖ")}};
+    // A filter of two clauses in a grid window: the filtered rows and the first screen of them,
+    // beside psql reading the same rows.
+    const auto missFilter = [&](const QString& tabelle, const QList<filter::Klausel>& k,
+                                const QString& name) {
         qint64 treffer = 0;
-        lookup::Tabellenmodell t(QStringLiteral("T_Gesamt"), {}, {});
+        lookup::Tabellenmodell t(tabelle, {}, {});
         t.binde(uri);
         const Messung m = miss(runs, [&] {
             t.ganzeTabelle();
@@ -195,13 +194,17 @@ int main(int argc, char** argv) {
                 t.data(t.index(r, 0));
         });
         const filter::Bedingung b = filter::bedingung(k, v);
-        zeile(QStringLiteral("Filter Name + Ort"), treffer, m,
+        zeile(name, treffer, m,
               psql(uri,
-                   QStringLiteral("SELECT \"_Zeile\" FROM \"T_Gesamt\" WHERE %1 ORDER BY "
-                                  "\"_Zeile\";")
-                       .arg(mitWerten(v, b)),
+                   QStringLiteral("SELECT \"_Zeile\" FROM %1 WHERE %2 ORDER BY \"_Zeile\";")
+                       .arg(schema::q(tabelle), mitWerten(v, b)),
                    runs));
-    }
+    };
+    // 2. A filter of two clauses (name and town) in the order search.
+    missFilter(QStringLiteral("T_Gesamt"),
+               {{QStringLiteral("M_Name"), filter::Klausel::Art::Beginnt, QStringLiteral("schrö")},
+                {QStringLiteral("M_Wohnort"), filter::Klausel::Art::Beginnt, QStringLiteral("KÖ")}},
+               QStringLiteral("Filter Name + Ort"));
     // 3. The duplicate test of a client that exists.
     {
         const kundenregister::Kunde kunde{{QStringLiteral("KUNDE 4711"), QStringLiteral("köln"),
@@ -260,28 +263,11 @@ int main(int argc, char** argv) {
                    runs));
     }
     // 6. A filter of two clauses (name and town) in the client search.
-    {
-        const QList<filter::Klausel> k{
-            {QStringLiteral("A_Name"), filter::Klausel::Art::Beginnt, QStringLiteral("kunde 47")},
-            {QStringLiteral("A_Wohnort"), filter::Klausel::Art::Beginnt, QStringLiteral("KÖ")}};
-        qint64 treffer = 0;
-        lookup::Tabellenmodell t(QStringLiteral("T_Auftraggeber"), {}, {});
-        t.binde(uri);
-        const Messung m = miss(runs, [&] {
-            t.ganzeTabelle();
-            t.filtere(k);
-            treffer = t.anzahl();
-            for (int r = 0; r < 30 && r < treffer; ++r)
-                t.data(t.index(r, 0));
-        });
-        const filter::Bedingung b = filter::bedingung(k, v);
-        zeile(QStringLiteral("Filter Kunde Name + Ort"), treffer, m,
-              psql(uri,
-                   QStringLiteral("SELECT \"_Zeile\" FROM \"T_Auftraggeber\" WHERE %1 ORDER BY "
-                                  "\"_Zeile\";")
-                       .arg(mitWerten(v, b)),
-                   runs));
-    }
+    missFilter(
+        QStringLiteral("T_Auftraggeber"),
+        {{QStringLiteral("A_Name"), filter::Klausel::Art::Beginnt, QStringLiteral("kunde 47")},
+         {QStringLiteral("A_Wohnort"), filter::Klausel::Art::Beginnt, QStringLiteral("KÖ")}},
+        QStringLiteral("Filter Kunde Name + Ort"));
     // 7. A header sort (name, descending) of all orders, and 8. the jump to the last row.
     {
         lookup::Tabellenmodell t(QStringLiteral("T_Gesamt"), {}, {});
