@@ -18,37 +18,31 @@ namespace {
 enum class Art { Text, Zahl, Zaehler };
 
 struct Feld {
-    const char* name;
+    QString name;
     Art art;
 };
 
 struct Tabelle {
-    const char* name;
+    QString name;
     QList<Feld> felder;
 };
 
-// clang-format off
+// The program's layout with what each field must hold, taken from the schema's one list.
 const QList<Tabelle>& tabellen() {
-    static const QList<Tabelle> t = {
-        {"T_Auftraggeber", {{"A_ID", Art::Zaehler}, {"A_Name", Art::Text}, {"A_Wohnort", Art::Text},
-                            {"A_Strasse", Art::Text}, {"A_Hausnummer", Art::Text},
-                            {"A_Telefon", Art::Text}, {"A_Privat", Art::Zahl}}},
-        {"T_Gesamt", {{"M_Name", Art::Text}, {"M_Wohnort", Art::Text}, {"M_Strasse", Art::Text},
-                      {"M_Hausnummer", Art::Text}, {"M_Telefon", Art::Text},
-                      {"Innen/Aussen", Art::Zahl}, {"Wannenvorschlag", Art::Text},
-                      {"BemErkung", Art::Text}, {"AustauschAm", Art::Text},
-                      {"AustauschAb", Art::Text}, {"Schutz", Art::Zahl},
-                      {"AuftragVom", Art::Text}, {"Telefonisch", Art::Zahl},
-                      {"MessenAm", Art::Text}, {"Leerwohnung", Art::Zahl},
-                      {"L_Schlüssel", Art::Text}, {"L_Wohnung", Art::Text}, {"L_Tel", Art::Text},
-                      {"M_Privat", Art::Zahl}, {"A_ID", Art::Zahl}}},
-        {"T_Wannen", {{"Wannenvorschlag", Art::Text}}},
-        {"T_Uhrzeit", {{"Uhrzeit", Art::Text}}},
-        {"T_Version", {{"Version", Art::Text}}},
-    };
+    static const QList<Tabelle> t = [] {
+        QList<Tabelle> r;
+        for (const QString& name : tabellenNamen()) {
+            Tabelle tab{name, {}};
+            for (const QString& f : feldNamen(name))
+                tab.felder.append({f, zaehlerFeld(name, f)    ? Art::Zaehler
+                                      : ganzzahlFeld(name, f) ? Art::Zahl
+                                                              : Art::Text});
+            r.append(tab);
+        }
+        return r;
+    }();
     return t;
 }
-// clang-format on
 
 enum class Affinitaet { Integer, Text, Blob, Real, Numeric };
 
@@ -97,11 +91,11 @@ int fristAbgelaufen(void* frist) {
 }
 
 bool pruefeTabelle(QSqlDatabase& db, const Tabelle& t, const QHash<QString, QString>& arten) {
-    if (arten.value(QString::fromUtf8(t.name).toCaseFolded()) != QLatin1String("table"))
+    if (arten.value(t.name.toCaseFolded()) != QLatin1String("table"))
         return false; // missing, or a view
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(schema::q(QString::fromUtf8(t.name)))))
+    if (!q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(schema::q(t.name))))
         return false;
     struct Spalte {
         QString typ;
@@ -119,14 +113,13 @@ bool pruefeTabelle(QSqlDatabase& db, const Tabelle& t, const QHash<QString, QStr
         return false;
     q.finish();
     for (const Feld& f : t.felder) {
-        const auto it = spalten.constFind(QString::fromUtf8(f.name).toCaseFolded());
+        const auto it = spalten.constFind(f.name.toCaseFolded());
         if (it == spalten.constEnd() || !passtArt(f.art, it->typ, it->pk, pkAnzahl))
             return false;
     }
     // The grids and the first record rely on the row id (a table WITHOUT ROWID has none).
     QSqlQuery rowid(db);
-    return rowid.prepare(
-        QStringLiteral("SELECT rowid FROM %1 LIMIT 0").arg(schema::q(QString::fromUtf8(t.name))));
+    return rowid.prepare(QStringLiteral("SELECT rowid FROM %1 LIMIT 0").arg(schema::q(t.name)));
 }
 
 bool pruefe(Verbindung& v) {

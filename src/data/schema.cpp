@@ -83,7 +83,7 @@ const QList<Layout>& layout() {
 }
 
 bool istZaehler(const Layout& t, const Feld& f) {
-    return qstrcmp(t.tabelle, "T_Auftraggeber") == 0 && qstrcmp(f.name, "A_ID") == 0;
+    return zaehlerFeld(QString::fromUtf8(t.tabelle), QString::fromUtf8(f.name));
 }
 
 QString versionEintragen() {
@@ -113,6 +113,19 @@ QStringList feldNamen(const QString& tabelle) {
             for (const Feld& f : t.felder)
                 n << QString::fromUtf8(f.name);
     return n;
+}
+
+bool ganzzahlFeld(const QString& tabelle, const QString& feld) {
+    for (const Layout& t : layout())
+        if (tabelle == QString::fromUtf8(t.tabelle))
+            for (const Feld& f : t.felder)
+                if (feld == QString::fromUtf8(f.name))
+                    return f.ganzzahl;
+    return false;
+}
+
+bool zaehlerFeld(const QString& tabelle, const QString& feld) {
+    return tabelle == QLatin1String("T_Auftraggeber") && feld == QLatin1String("A_ID");
 }
 
 QList<Index> indexe() {

@@ -19,6 +19,10 @@ QStringList serverStatements();
 // The five tables, in the order above, and the fields of one in column order.
 QStringList tabellenNamen();
 QStringList feldNamen(const QString& tabelle);
+// Whether a field of the layout holds whole numbers (truth values, option groups, client ids), and
+// whether it is the clients' counter ("A_ID" of "T_Auftraggeber").
+bool ganzzahlFeld(const QString& tabelle, const QString& feld);
+bool zaehlerFeld(const QString& tabelle, const QString& feld);
 // The hidden key column of every table on a server (the file uses its rowid).
 inline const QString kServerSchluessel = QStringLiteral("_Zeile");
 
