@@ -14,6 +14,17 @@ namespace lookup {
 
 namespace {
 
+// Appends the first column of every row of a (a row key each); false, with f set, on a failure.
+bool liesSchluessel(Anweisung& a, std::vector<qint64>& ids, DbFehler& f) {
+    while (a.schritt())
+        ids.push_back(a.ganzzahl(0));
+    if (!a.ok()) {
+        f = a.fehler();
+        return false;
+    }
+    return true;
+}
+
 // Rows per page of rowids; rows per block of rows read (a little more than a grid filling the
 // screen shows, so the first paint of a result reads one block and not twice what it shows);
 // rows and pages kept.
@@ -231,13 +242,7 @@ bool Tabellenmodell::lies(const QList<filter::Klausel>& klauseln, int sortSpalte
         Anweisung erste(db, QStringLiteral("SELECT %3 FROM %1 WHERE %3 <= ? ORDER BY %2 LIMIT ?")
                                 .arg(tabelle, ordnung(sortSpalte, absteigend, false), zeile));
         erste.binde({e.maxId, std::min<qint64>(kBlock, e.anzahl)});
-        while (erste.schritt())
-            e.ids.push_back(erste.ganzzahl(0));
-        if (!erste.ok()) {
-            m_fehler = erste.fehler();
-            return false;
-        }
-        return true;
+        return liesSchluessel(erste, e.ids, m_fehler);
     }
     DbFehler probeFehler;
     const filter::Bedingung b =
@@ -259,12 +264,8 @@ bool Tabellenmodell::lies(const QList<filter::Klausel>& klauseln, int sortSpalte
     Anweisung ids(db, QStringLiteral("SELECT %4 FROM %1 WHERE %2 ORDER BY %3")
                           .arg(tabelle, b.sql, ordnung(sortSpalte, absteigend, false), zeile));
     ids.binde(b.parameter);
-    while (ids.schritt())
-        e.ids.push_back(ids.ganzzahl(0));
-    if (!ids.ok()) {
-        m_fehler = ids.fehler();
+    if (!liesSchluessel(ids, e.ids, m_fehler))
         return false;
-    }
     e.anzahl = qint64(e.ids.size());
     e.liste = true;
     return true;
@@ -314,12 +315,8 @@ bool Tabellenmodell::holeSeite(qint64 seite, DbFehler& f) const {
                               .arg(tabelle, m_v->schluessel()));
         a.binde({m_minId + start, m_maxId, n});
         std::vector<qint64> ids;
-        while (a.schritt())
-            ids.push_back(a.ganzzahl(0));
-        if (!a.ok()) {
-            f = a.fehler();
+        if (!liesSchluessel(a, ids, f))
             return false;
-        }
         merkeSeite(seite, std::move(ids));
         return true;
     }
@@ -371,12 +368,8 @@ bool Tabellenmodell::holeSeite(qint64 seite, DbFehler& f) const {
     werte << n << ueberspringen;
     a.binde(werte);
     std::vector<qint64> ids;
-    while (a.schritt())
-        ids.push_back(a.ganzzahl(0));
-    if (!a.ok()) {
-        f = a.fehler();
+    if (!liesSchluessel(a, ids, f))
         return false;
-    }
     if (vonHinten)
         std::reverse(ids.begin(), ids.end());
     merkeSeite(seite, std::move(ids));
