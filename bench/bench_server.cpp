@@ -283,11 +283,11 @@ int main(int argc, char** argv) {
               psql(uri,
                    QStringLiteral("SELECT (SELECT max(\"_Zeile\") FROM \"T_Gesamt\"), (SELECT "
                                   "count(*) FROM \"T_Gesamt\"); SELECT \"_Zeile\" FROM "
-                                  "\"T_Gesamt\" ORDER BY %1 DESC NULLS LAST, \"_Zeile\" DESC "
+                                  "\"T_Gesamt\" ORDER BY %1, \"_Zeile\" DESC "
                                   "LIMIT 100; SELECT (SELECT max(\"_Zeile\") FROM \"T_Gesamt\"), "
                                   "(SELECT count(*) FROM \"T_Gesamt\"); SELECT \"_Zeile\" FROM "
                                   "\"T_Gesamt\" ORDER BY \"_Zeile\" LIMIT 100;")
-                       .arg(v.kopfSortierung(QStringLiteral("\"M_Name\""))),
+                       .arg(v.kopfOrdnung(QStringLiteral("\"M_Name\""), true)),
                    runs));
         const Messung ende = miss(runs, [&] {
             lookup::Tabellenmodell e(QStringLiteral("T_Gesamt"), {}, {});

@@ -124,8 +124,8 @@ QString Verbindung::sortierung(const QString& feldSql) const {
     return m_treiber->nocaseIndexe() ? feldSql + QStringLiteral(" COLLATE NOCASE") : feldSql;
 }
 
-QString Verbindung::kopfSortierung(const QString& feldSql) const {
-    return m_treiber->kopfSortierung(feldSql);
+QString Verbindung::kopfOrdnung(const QString& feldSql, bool absteigend) const {
+    return m_treiber->kopfOrdnung(feldSql, absteigend);
 }
 
 QString Verbindung::leereZuerst(bool absteigend) const {
