@@ -470,9 +470,10 @@ int main(int argc, char** argv) {
             });
             z.zeilen = QString::number(w->modell()->anzahl());
             schliesse(w);
-            z.shell =
-                anker(QStringLiteral("SELECT * FROM \"T_Gesamt\" ORDER BY %1, %2 LIMIT 30;")
-                          .arg(Verbindung(datei).kopfOrdnung(schema::q(so.feld), false), zeileSql));
+            z.shell = anker(
+                QStringLiteral("SELECT * FROM \"T_Gesamt\" ORDER BY %1, %2 LIMIT 30;")
+                    .arg(Verbindung(datei).kopfOrdnung(QStringLiteral("T_Gesamt"), so.feld, false),
+                         zeileSql));
             tabelle << z;
         }
         Zeile z(QStringLiteral("jump to the last row of frmAlles"), {});

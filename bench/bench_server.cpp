@@ -253,7 +253,8 @@ int main(int argc, char** argv) {
                                   "LIMIT 100; SELECT (SELECT max(\"_Zeile\") FROM \"T_Gesamt\"), "
                                   "(SELECT count(*) FROM \"T_Gesamt\"); SELECT \"_Zeile\" FROM "
                                   "\"T_Gesamt\" ORDER BY \"_Zeile\" LIMIT 100;")
-                       .arg(v.kopfOrdnung(QStringLiteral("\"M_Name\""), true)),
+                       .arg(v.kopfOrdnung(QStringLiteral("T_Gesamt"), QStringLiteral("M_Name"),
+                                          true)),
                    runs));
         const Messung ende = miss(runs, [&] {
             lookup::Tabellenmodell e(QStringLiteral("T_Gesamt"), {}, {});

@@ -397,7 +397,10 @@ private slots:
             plan(v,
                  QStringLiteral("SELECT %1 FROM \"T_Gesamt\" WHERE %1 <= ? ORDER BY %2, %1%3 "
                                 "LIMIT ?")
-                     .arg(k, v.kopfOrdnung(QStringLiteral("\"M_Name\""), absteigend), richtung),
+                     .arg(k,
+                          v.kopfOrdnung(QStringLiteral("T_Gesamt"), QStringLiteral("M_Name"),
+                                        absteigend),
+                          richtung),
                  {qint64(1000000), 50});
         QVERIFY2(p.contains(QLatin1String("T_Gesamt_M_Name_kopf")) &&
                      !p.contains(QRegularExpression(QStringLiteral("^(\\s*->)?\\s*Sort  \\("),

@@ -128,6 +128,10 @@ bool ganzzahlFeld(const QString& tabelle, const QString& feld) {
     return false;
 }
 
+bool kopfIndex(const QString& tabelle, const QString& feld) {
+    return tabelle == QLatin1String("T_Gesamt") && feld == QLatin1String("M_Name");
+}
+
 bool zaehlerFeld(const QString& tabelle, const QString& feld) {
     return tabelle == QLatin1String("T_Auftraggeber") && feld == QLatin1String("A_ID");
 }

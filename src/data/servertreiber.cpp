@@ -160,15 +160,21 @@ public:
     bool nocaseIndexe() const override { return false; }
     // What the file's NOCASE does: only A to Z folded (lower() under the C collation folds ASCII
     // only), then the code points (UTF-8 bytes compare in code point order); the database's
-    // German collation would put "Bär" before "Berta". The index of a sorted column holds the
+    // German collation would put "Bär" before "Berta". The index of a sorted field holds the
     // first kIndexLaenge characters (a B-tree entry has a size limit, a field none); the whole
     // field after them orders only fields alike that far, which makes the same order as the
-    // whole field alone, since the folding keeps every character in its place.
-    QString kopfOrdnung(const QString& feldSql, bool absteigend) const override {
+    // whole field alone, since the folding keeps every character in its place. A field without
+    // such an index is ordered by the whole field alone (one key less to work out per row).
+    QString kopfOrdnung(const QString& tabelle, const QString& feld,
+                        bool absteigend) const override {
         const QString richtung =
             absteigend ? QStringLiteral(" DESC NULLS LAST") : QStringLiteral(" NULLS FIRST");
-        return kopfSchluessel(QStringLiteral("left(%1, %2)").arg(feldSql).arg(kIndexLaenge)) +
-               richtung + QStringLiteral(", ") + kopfSchluessel(feldSql) + richtung;
+        const QString ganz = kopfSchluessel(schema::q(feld)) + richtung;
+        if (!schema::kopfIndex(tabelle, feld))
+            return ganz;
+        return kopfSchluessel(
+                   QStringLiteral("left(%1, %2)").arg(schema::q(feld)).arg(kIndexLaenge)) +
+               richtung + QStringLiteral(", ") + ganz;
     }
     // The server orders NULL after every value unless told otherwise.
     QString leereZuerst(bool absteigend) const override {

@@ -32,7 +32,8 @@ public:
     virtual bool nocaseIndexe() const = 0;
     // The ORDER BY terms of a text column in a header sort: ASCII letter case ignored, otherwise by
     // character code, empty fields (NULL) first ascending and last descending.
-    virtual QString kopfOrdnung(const QString& feldSql, bool absteigend) const = 0;
+    virtual QString kopfOrdnung(const QString& tabelle, const QString& feld,
+                                bool absteigend) const = 0;
     // Appended after ASC/DESC: NULL as the smallest value.
     virtual QString leereZuerst(bool absteigend) const = 0;
 };

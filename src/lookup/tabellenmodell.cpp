@@ -174,9 +174,10 @@ QString Tabellenmodell::ordnung(int sortSpalte, bool absteigend, bool umgekehrt)
     const QString zeile = m_v->schluessel();
     if (sortSpalte < 0)
         return zeile + richtung;
-    const QString feld = schema::q(m_felder.value(sortSpalte));
-    const QString spalte = m_ganzzahl.value(sortSpalte) ? feld + richtung + m_v->leereZuerst(ab)
-                                                        : m_v->kopfOrdnung(feld, ab);
+    const QString feld = m_felder.value(sortSpalte);
+    const QString spalte = m_ganzzahl.value(sortSpalte)
+                               ? schema::q(feld) + richtung + m_v->leereZuerst(ab)
+                               : m_v->kopfOrdnung(m_tabelle, feld, ab);
     return spalte + QStringLiteral(", ") + zeile + richtung;
 }
 
