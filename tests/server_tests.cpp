@@ -379,14 +379,18 @@ private slots:
             QVERIFY2(indexBedingung.contains(QStringLiteral("~>=~ ") + von), qPrintable(p));
     }
 
-    // The header sort of all orders by name, both ways, reads its first page from an index
-    // instead of ordering every order.
+    // The header sort of all orders by name or town, both ways, reads its first page from an
+    // index instead of ordering every order.
     void kopfSortierungLiestIndex_data() {
+        QTest::addColumn<QString>("feld");
         QTest::addColumn<bool>("absteigend");
-        QTest::newRow("A bis Z") << false;
-        QTest::newRow("Z bis A") << true;
+        for (const QString& f : {QStringLiteral("M_Name"), QStringLiteral("M_Wohnort")}) {
+            QTest::addRow("%s A bis Z", qPrintable(f)) << f << false;
+            QTest::addRow("%s Z bis A", qPrintable(f)) << f << true;
+        }
     }
     void kopfSortierungLiestIndex() {
+        QFETCH(QString, feld);
         QFETCH(bool, absteigend);
         TestDatenbank db(true);
         fuelleViele(db);
@@ -397,12 +401,9 @@ private slots:
             plan(v,
                  QStringLiteral("SELECT %1 FROM \"T_Gesamt\" WHERE %1 <= ? ORDER BY %2, %1%3 "
                                 "LIMIT ?")
-                     .arg(k,
-                          v.kopfOrdnung(QStringLiteral("T_Gesamt"), QStringLiteral("M_Name"),
-                                        absteigend),
-                          richtung),
+                     .arg(k, v.kopfOrdnung(QStringLiteral("T_Gesamt"), feld, absteigend), richtung),
                  {qint64(1000000), 50});
-        QVERIFY2(p.contains(QLatin1String("T_Gesamt_M_Name_kopf")) &&
+        QVERIFY2(p.contains(QStringLiteral("\"T_Gesamt_%1_kopf\"").arg(feld)) &&
                      !p.contains(QRegularExpression(QStringLiteral("^(\\s*->)?\\s*Sort  \\("),
                                                     QRegularExpression::MultilineOption)),
                  qPrintable(p));

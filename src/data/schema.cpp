@@ -128,8 +128,17 @@ bool ganzzahlFeld(const QString& tabelle, const QString& feld) {
     return false;
 }
 
+namespace {
+// The text fields a server keeps header sort indexes for: those the file's indexes order too.
+const QList<QPair<const char*, const char*>> kSortiert = {{"T_Gesamt", "M_Name"},
+                                                          {"T_Gesamt", "M_Wohnort"}};
+} // namespace
+
 bool kopfIndex(const QString& tabelle, const QString& feld) {
-    return tabelle == QLatin1String("T_Gesamt") && feld == QLatin1String("M_Name");
+    for (const auto& [t, f] : kSortiert)
+        if (tabelle == QLatin1String(t) && feld == QLatin1String(f))
+            return true;
+    return false;
 }
 
 bool zaehlerFeld(const QString& tabelle, const QString& feld) {
@@ -257,12 +266,16 @@ QStringList serverStatements() {
                         QStringLiteral("_klein")),
                       q(t), teile.join(QStringLiteral(", ")));
     }
-    // The header sort of all orders by name: the first page is read from the index in both
-    // directions, as the file's index on the name serves it.
-    s << QStringLiteral("CREATE INDEX \"T_Gesamt_M_Name_kopf\" ON \"T_Gesamt\" ((%1) NULLS FIRST, "
-                        "%2)")
-             .arg(serverKopfSchluessel(QStringLiteral("left(\"M_Name\", 500)")),
-                  q(kServerSchluessel));
+    // The header sorts of all orders by name and by town: the first page is read from the index
+    // in both directions, as the file's indexes serve them.
+    for (const auto& [tabelle, feld] : kSortiert) {
+        const QString t = QString::fromUtf8(tabelle);
+        const QString f = QString::fromUtf8(feld);
+        s << QStringLiteral("CREATE INDEX %1 ON %2 ((%3) NULLS FIRST, %4)")
+                 .arg(q(t + QLatin1Char('_') + f + QStringLiteral("_kopf")), q(t),
+                      serverKopfSchluessel(QStringLiteral("left(%1, 500)").arg(q(f))),
+                      q(kServerSchluessel));
+    }
     // The duplicate test compares for equality only; a hash index has no size limit.
     s << QStringLiteral("CREATE INDEX \"T_Auftraggeber_A_Name_gross\" ON \"T_Auftraggeber\" "
                         "USING hash (upper(\"A_Name\"))");

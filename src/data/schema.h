@@ -25,7 +25,7 @@ bool ganzzahlFeld(const QString& tabelle, const QString& feld);
 bool zaehlerFeld(const QString& tabelle, const QString& feld);
 // The hidden key column of every table on a server (the file uses its rowid).
 inline const QString kServerSchluessel = QStringLiteral("_Zeile");
-// Whether a server keeps an index for the header sort by this text field (the name of the
+// Whether a server keeps an index for the header sort by this text field (name and town of the
 // orders).
 bool kopfIndex(const QString& tabelle, const QString& feld);
 
