@@ -385,18 +385,18 @@ int main(int argc, char** argv) {
             continue;
 
         err << "filter " << f.name << " ..." << Qt::endl;
-        f.oeffne();
-        auto* w = qobject_cast<lookup::SuchFenster*>(offenesGitter());
-        zeichne(w);
-        w->Text1[0]->setText(filterText[0]);
-        w->Text1[1]->setText(filterText[1]);
-        const QList<filter::Klausel> klauseln = w->FilterKlauseln();
         Zeile fz(
             QStringLiteral("filter %1: %2 \"%3\", %4 \"%5\"")
                 .arg(QLatin1String(f.name), f.felder[0], filterText[0], f.felder[1], filterText[1]),
             {}, true);
         qint64 treffer = 0;
+        // Each run in a window opened anew, as a clerk opens the search and filters: its
+        // connection starts with an empty cache, so the pages read are those a network share
+        // would carry.
         fz.programm = wiederhole(runs, [&] {
+            f.oeffne();
+            auto* w = qobject_cast<lookup::SuchFenster*>(offenesGitter());
+            zeichne(w);
             w->Text1[0]->setText(filterText[0]);
             w->Text1[1]->setText(filterText[1]);
             zeichne(w); // the typed text is painted while the clerk types, not on the click
@@ -410,11 +410,9 @@ int main(int argc, char** argv) {
             fz.seiten.werte << double(gelesenSeiten() - v);
             fz.cpu.werte << cpuMs() - cpu;
             treffer = w->modell()->anzahl();
-            w->Toolbar1_ButtonClick(QStringLiteral("kfiltern"));
-            zeichne(w);
+            schliesse(w);
             return d;
         });
-        schliesse(w);
         fz.cpu.werte.removeFirst(); // the warm-up run
         fz.zeilen = QString::number(treffer);
         const QString wo = QStringLiteral("\"%1\" LIKE '%2%' AND \"%3\" LIKE '%4%'")
@@ -422,6 +420,12 @@ int main(int argc, char** argv) {
         if (g_server) {
             // psql reads the keys of the result in their order with the program's own condition,
             // as the grid does (the grid then reads and paints the first rows as well).
+            f.oeffne();
+            auto* w = qobject_cast<lookup::SuchFenster*>(offenesGitter());
+            w->Text1[0]->setText(filterText[0]);
+            w->Text1[1]->setText(filterText[1]);
+            const QList<filter::Klausel> klauseln = w->FilterKlauseln();
+            schliesse(w);
             Verbindung v(datei);
             const filter::Bedingung b = filter::bedingung(klauseln, v);
             fz.shell = anker(mitWerten(

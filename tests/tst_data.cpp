@@ -17,6 +17,7 @@
 #include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
 #include <sqlite3.h>
@@ -937,6 +938,13 @@ private slots:
         QCOMPARE(filter::bereiche(getippt).isEmpty(), texte.isEmpty());
     }
 
+    // The stretches look for the spellings of a character among the first two planes only: no
+    // character above them has a case folding in Qt's tables.
+    void keineFaltungUeberZweiEbenen() {
+        for (char32_t c = 0x20000; c <= 0x10FFFF; ++c)
+            QVERIFY2(QChar::toCaseFolded(c) == c, qPrintable(QString::number(uint(c), 16)));
+    }
+
     // With the index stretches in front of like(), a filter finds exactly the rows like() alone
     // finds, also among values NOCASE sorts elsewhere (long s, Kelvin sign, numbers, blobs), and
     // the lookup reads the index, not the table.
@@ -1003,6 +1011,105 @@ private slots:
                 text += plan.value(3).toString() + '\n';
             QVERIFY2(text.contains("INDEX"), qPrintable(text));
         }
+    }
+
+    // Name and town typed together on a table where each name comes back many times: the index
+    // is read by skipping from one name to the next and reading only the town's stretch under
+    // each; where names hardly repeat it is read as one stretch. Either way the rows are exactly
+    // those of like() alone, case variants, long s, numbers, blobs and empty towns included.
+    void filterSprungWieOhne_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("ort");
+        QTest::addColumn<int>("kopien");
+        QTest::addColumn<bool>("sprung");
+        QTest::newRow("dicht") << "schm"
+                               << "ber" << 20 << true;
+        QTest::newRow("dicht, groß") << "SCHU"
+                                     << "BER" << 20 << true;
+        QTest::newRow("dicht, Ort mit Stern") << "Schm"
+                                              << "b*n" << 20 << true;
+        QTest::newRow("dicht, langes s im Namen") << "sch"
+                                                  << "ber" << 20 << false;
+        QTest::newRow("dicht, Umlaut im Namen") << "Schä"
+                                                << "ber" << 20 << false;
+        QTest::newRow("dicht, langes s im Ort") << "schm"
+                                                << "\u017F" << 20 << false;
+        QTest::newRow("dicht, keine Zeile") << "schm"
+                                            << "xyz" << 20 << false;
+        QTest::newRow("dünn") << "schm"
+                              << "ber" << 1 << false;
+    }
+    void filterSprungWieOhne() {
+        QFETCH(QString, name);
+        QFETCH(QString, ort);
+        QFETCH(int, kopien);
+        QFETCH(bool, sprung);
+        TestDatenbank db;
+        const QStringList namen{"Schmidt", "SCHMIDT", "schmidt", "Schulz", "\u017Fchön", "Schäfer",
+                                "SCHÄFER", "Sch",     "Sci",     "Scg",    "Meier"};
+        const QStringList orte{"Berlin", "BERLIN",       "bernau", "Bärlin", "ber",
+                               "Bes",    "Be\u017Ftadt", "Bonn",   "12",     ""};
+        {
+            Verbindung v(db.pfad());
+            QSqlQuery q(v.db());
+            q.exec("BEGIN");
+            q.prepare("INSERT INTO T_Gesamt (M_Name, M_Wohnort) VALUES (?, ?)");
+            for (const QString& n : namen)
+                for (const QString& o : orte + QStringList{QString()})
+                    for (int i = 0; i < kopien; ++i) {
+                        q.addBindValue(n);
+                        q.addBindValue(o.isNull() ? QVariant() : QVariant(o));
+                        QVERIFY(q.exec());
+                    }
+            // Numbers and blobs lie in stretches of their own, which turns the skip off.
+            if (kopien == 1)
+                q.exec("INSERT INTO T_Gesamt (M_Name, M_Wohnort) VALUES (12, 'Berlin'), "
+                       "(x'536368', 'Berlin'), ('Schmidt', x'626572'), ('Schmidt', 12)");
+            QVERIFY(q.exec("COMMIT"));
+        }
+        Verbindung v(db.pfad());
+        const auto treffer = [&](const QString& bedingung, const QVariantList& parameter) {
+            QSqlQuery q(v.db());
+            q.prepare("SELECT rowid FROM T_Gesamt WHERE " + bedingung + " ORDER BY rowid");
+            for (int i = 0; i < parameter.size(); ++i)
+                q.bindValue(i, parameter[i]);
+            QList<qint64> ids;
+            if (!q.exec())
+                return QList<qint64>{-1};
+            while (q.next())
+                ids << q.value(0).toLongLong();
+            return ids;
+        };
+        const QList<qint64> ohne = treffer("like(?, M_Name, '\\') AND like(?, M_Wohnort, '\\')",
+                                           {filter::likeMuster(name), filter::likeMuster(ort)});
+        const filter::Bedingung b = filter::bedingung(
+            {{"M_Name", filter::Klausel::Art::Beginnt, name},
+             {"M_Wohnort", filter::Klausel::Art::Beginnt, ort}},
+            v, "T_Gesamt", [&](const QString& sql, const QVariantList& parameter) {
+                QSqlQuery p(v.db());
+                p.prepare(sql);
+                for (int i = 0; i < parameter.size(); ++i)
+                    p.bindValue(i, parameter[i]);
+                QVariantList zeile;
+                if (p.exec() && p.next())
+                    for (int i = 0; i < p.record().count(); ++i)
+                        zeile << p.value(i);
+                return zeile;
+            });
+        QCOMPARE(treffer(b.sql, b.parameter), ohne);
+        QCOMPARE(b.sql.contains("vardel_sprung"), sprung);
+        QSqlQuery plan(v.db());
+        plan.prepare("EXPLAIN QUERY PLAN SELECT rowid FROM T_Gesamt WHERE " + b.sql);
+        for (int i = 0; i < b.parameter.size(); ++i)
+            plan.bindValue(i, b.parameter[i]);
+        QVERIFY(plan.exec());
+        QString text;
+        while (plan.next())
+            text += plan.value(3).toString() + '\n';
+        if (sprung)
+            QVERIFY2(text.contains("(M_Name=? AND M_Wohnort>? AND M_Wohnort<?)"), qPrintable(text));
+        else if (b.sql != "0" && !b.sql.startsWith("0 AND"))
+            QVERIFY2(text.contains("INDEX"), qPrintable(text));
     }
 
     // A new file has the indexes and the kept counts; an older file gets them at start-up only

@@ -589,13 +589,18 @@ private slots:
     // the menu, now and then narrowing the previous result: the grid shows exactly the rows the
     // plain matcher above finds among all rows, in stored order, with no message, and the file is
     // not touched. VARDEL_SAAT chooses another run; a failure names the seed.
+    // With every row stored twenty times, the order search reads name and town by skipping from
+    // one name to the next (tenants' surnames come back often).
     void filterWieReferenz_data() {
         QTest::addColumn<int>("fenster");
-        QTest::newRow("frmAufgeber") << int(Fenster::Aufgeber);
-        QTest::newRow("frmAlles") << int(Fenster::Alles);
+        QTest::addColumn<int>("kopien");
+        QTest::newRow("frmAufgeber") << int(Fenster::Aufgeber) << 1;
+        QTest::newRow("frmAlles") << int(Fenster::Alles) << 1;
+        QTest::newRow("frmAlles, jede Zeile zwanzigmal") << int(Fenster::Alles) << 20;
     }
     void filterWieReferenz() {
         QFETCH(int, fenster);
+        QFETCH(int, kopien);
         const Fenster f = Fenster(fenster);
         const bool kunden = f == Fenster::Aufgeber;
         const QString tabelle =
@@ -645,12 +650,14 @@ private slots:
                     z.werte[size_t(k)] = wert;
                     z.gefaltet[size_t(k)] = gefaltet(wert);
                 }
-                for (const std::optional<QString>& w : z.werte)
-                    q.addBindValue(w ? QVariant(*w) : QVariant());
-                QVERIFY2(q.exec() && q.next(), qPrintable(q.lastError().text()));
-                z.rowid = q.value(0).toLongLong();
-                q.finish();
-                zeilen.push_back(z);
+                for (int c = 0; c < kopien; ++c) {
+                    for (const std::optional<QString>& w : z.werte)
+                        q.addBindValue(w ? QVariant(*w) : QVariant());
+                    QVERIFY2(q.exec() && q.next(), qPrintable(q.lastError().text()));
+                    z.rowid = q.value(0).toLongLong();
+                    q.finish();
+                    zeilen.push_back(z);
+                }
             }
             QVERIFY(q.exec(QStringLiteral("COMMIT")));
         }
@@ -697,7 +704,8 @@ private slots:
             if (!leer) {
                 std::vector<qint64> rest;
                 for (const Zeile& z : zeilen) {
-                    if (std::find(erwartet.begin(), erwartet.end(), z.rowid) == erwartet.end())
+                    // erwartet is in stored order
+                    if (!std::binary_search(erwartet.begin(), erwartet.end(), z.rowid))
                         continue;
                     bool ok = true;
                     for (int k = 0; k < 3 && ok; ++k)

@@ -9,6 +9,7 @@
 #include "twips.h"
 #include "verbindung.h"
 #include "vorgabefenster.h"
+#include "zellmaler.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,6 +25,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSqlQuery>
+#include <QStandardItemModel>
 #include <QTest>
 #include <QToolBar>
 #include <algorithm>
@@ -102,6 +104,64 @@ class TestLookup : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { isoliereEinstellungen(); }
+
+    // The grid's cell painter leaves every pixel as the style's own delegate paints it: short
+    // and cut texts, umlauts, right-aligned numbers, several lines, a selected cell, the current
+    // cell with the focus, another colour and font, an empty cell, a window that is not active.
+    void zellmalerWieStil_data() {
+        QTest::addColumn<bool>("aktiv");
+        QTest::newRow("aktiv") << true;
+        QTest::newRow("inaktiv") << false;
+    }
+    void zellmalerWieStil() {
+        QFETCH(bool, aktiv);
+        QStandardItemModel m(5, 3);
+        const QStringList texte{"Müller",
+                                "Straße des 17. Juni 135",
+                                "Ein langer Text, der nicht in die Zelle passt und gekürzt wird",
+                                "1234",
+                                "zwei\nZeilen",
+                                "",
+                                "ẞ Größe İ ſ",
+                                "Москва 😀",
+                                "x",
+                                "Kö",
+                                "rechts",
+                                "Ende"};
+        for (int i = 0; i < texte.size(); ++i)
+            m.setItem(i / 3, i % 3, new QStandardItem(texte[i]));
+        m.item(1, 0)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        m.item(3, 1)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        m.item(2, 2)->setForeground(Qt::red);
+        QFont fett = m.item(3, 0)->font();
+        fett.setBold(true);
+        m.item(3, 0)->setFont(fett);
+        const auto bild = [&](QAbstractItemDelegate* maler) {
+            lookup::Tabellenansicht v;
+            v.setWordWrap(false);
+            v.setModel(&m);
+            v.setItemDelegate(maler);
+            v.setColumnWidth(0, 120);
+            v.setColumnWidth(1, 90);
+            v.setColumnWidth(2, 60);
+            v.resize(360, 200);
+            v.show();
+            if (aktiv) {
+                v.activateWindow();
+                v.setFocus();
+            }
+            v.setCurrentIndex(m.index(1, 1));
+            v.selectionModel()->select(m.index(2, 0), QItemSelectionModel::Select);
+            QCoreApplication::processEvents();
+            return v.grab().toImage();
+        };
+        QStyledItemDelegate stil;
+        lookup::Zellmaler zellmaler;
+        const QImage soll = bild(&stil);
+        const QImage ist = bild(&zellmaler);
+        QCOMPARE(ist.size(), soll.size());
+        QVERIFY(ist == soll);
+    }
 
     void fenster_data() {
         QTest::addColumn<int>("art");

@@ -17,12 +17,16 @@ QVariant gespeichert(const QVariant& wert) {
     return wert;
 }
 
+// Every character with a case folding lies in the first two planes; the planes above hold
+// ideographs, tags and private use (checked by a test against Qt's tables).
+constexpr char32_t kLetzteFaltung = 0x1FFFF;
+
 // like() folds each character with QChar::toCaseFolded: a value's character fits a pattern's
 // character when both fold to the same. These are all characters that fold to f.
 const std::vector<char32_t>& faltetZu(char32_t f) {
     static const std::unordered_map<char32_t, std::vector<char32_t>> klassen = [] {
         std::unordered_map<char32_t, std::vector<char32_t>> k;
-        for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+        for (char32_t c = 0; c <= kLetzteFaltung; ++c) {
             if (c == 0xD800)
                 c = 0xE000; // no surrogates
             const char32_t g = QChar::toCaseFolded(c);
@@ -140,64 +144,242 @@ Teil bereichSql(const QString& feld, const Bereich& b) {
     return {f + QStringLiteral(" >= ? AND ") + f + QStringLiteral(" < ?"), {b.von, b.bis}};
 }
 
-Bedingung baue(const QList<Klausel>& klauseln, const Verbindung* v, const BereichBelegt& belegt);
+namespace {
+
+// What the search window's table adds: its name and a way to ask the file.
+struct Tabelle {
+    QString name;
+    Probe probe;
+};
+
+// The index of the table whose fields start with these, if the schema has one.
+const schema::Index* indexMit(const QString& tabelle, const QStringList& felder) {
+    static const QList<schema::Index> alle = schema::indexe();
+    for (const schema::Index& i : alle)
+        if (i.tabelle == tabelle && i.felder.size() >= felder.size() &&
+            i.felder.mid(0, felder.size()) == felder)
+            return &i;
+    return nullptr;
+}
+
+// The stretches of a prefix clause's index that may hold rows, as SQL.
+struct Eingrenzung {
+    bool fest = false; // the typed text has a fixed start
+    QList<Bereich> bereiche;
+    QList<Teil> teile; // those of bereiche that hold rows
+};
+
+Eingrenzung grenzeEin(const Klausel& k, const BereichBelegt& belegt) {
+    Eingrenzung e;
+    for (const Bereich& x : bereiche(k.wert.toString())) {
+        e.fest = true;
+        const Teil t = bereichSql(k.feld, x);
+        if (belegt && !belegt(k.feld, t))
+            continue;
+        e.bereiche << x;
+        e.teile << t;
+    }
+    return e;
+}
+
+// The stretches joined with OR; none: a condition that holds for no row.
+void haengeAn(const QList<Teil>& teile, Bedingung& b) {
+    if (!b.sql.isEmpty())
+        b.sql += QStringLiteral(" AND ");
+    if (teile.isEmpty()) {
+        b.sql += QStringLiteral("0");
+        return;
+    }
+    QStringList sql;
+    for (const Teil& t : teile) {
+        sql << t.sql;
+        b.parameter << t.parameter;
+    }
+    b.sql += teile.size() == 1
+                 ? sql.first()
+                 : QStringLiteral("((") + sql.join(QStringLiteral(") OR (")) + QStringLiteral("))");
+}
+
+// Tells whether the first values of a stretch repeat so much (at least 16 rows a value among the
+// first 64 rows) that skipping from one distinct value to the next reads less than the stretch.
+bool wiederholtSich(const Tabelle& t, const QString& feld, const Teil& bereich) {
+    const QString f = schema::q(feld) + QStringLiteral(" COLLATE NOCASE");
+    return !t.probe(QStringLiteral("SELECT 1 FROM (SELECT count(*) AS n, count(DISTINCT w) AS d "
+                                   "FROM (SELECT %1 AS w FROM %2 WHERE %3 ORDER BY 1 LIMIT 64)) "
+                                   "WHERE n > 0 AND d * 16 <= n")
+                        .arg(f, schema::q(t.name), bereich.sql),
+                    bereich.parameter)
+                .isEmpty();
+}
+
+// The distinct values (NOCASE) of a field within one text stretch, each found by one look into
+// the index from the one before: "field IN (those values)" then reads, under each value, only the
+// stretch of the index's second field.
+Teil sprung(const QString& tabelle, const QString& feld, const Bereich& b) {
+    const QString f = schema::q(feld) + QStringLiteral(" COLLATE NOCASE");
+    const QString t = schema::q(tabelle);
+    const Teil erster = bereichSql(feld, b);
+    Teil s;
+    s.sql = QStringLiteral("%1 IN (WITH RECURSIVE \"vardel_sprung\"(\"vardel_wert\") AS (SELECT "
+                           "(SELECT %2 FROM %3 WHERE %4 ORDER BY %1 LIMIT 1) UNION ALL SELECT "
+                           "(SELECT %2 FROM %3 WHERE %1 > \"vardel_wert\"%5 ORDER BY %1 LIMIT 1) "
+                           "FROM \"vardel_sprung\" WHERE \"vardel_wert\" IS NOT NULL) SELECT "
+                           "\"vardel_wert\" FROM \"vardel_sprung\" WHERE \"vardel_wert\" IS NOT "
+                           "NULL)")
+                .arg(f, schema::q(feld), t, erster.sql,
+                     b.bis.isEmpty() ? QString() : QStringLiteral(" AND %1 < ?").arg(f));
+    s.parameter = erster.parameter;
+    if (!b.bis.isEmpty())
+        s.parameter << b.bis;
+    return s;
+}
+
+Bedingung baue(const QList<Klausel>& klauseln, const Verbindung* v, const BereichBelegt& belegt,
+               const Tabelle* tabelle);
+
+} // namespace
 
 Bedingung bedingung(const QList<Klausel>& klauseln, const BereichBelegt& belegt) {
-    return baue(klauseln, nullptr, belegt);
+    return baue(klauseln, nullptr, belegt, nullptr);
 }
 
 Bedingung bedingung(const QList<Klausel>& klauseln, const Verbindung& v,
                     const BereichBelegt& belegt) {
-    return baue(klauseln, &v, belegt);
+    return baue(klauseln, &v, belegt, nullptr);
 }
 
-Bedingung baue(const QList<Klausel>& klauseln, const Verbindung* v, const BereichBelegt& belegt) {
+Bedingung bedingung(const QList<Klausel>& klauseln, const Verbindung& v, const QString& tabelle,
+                    const Probe& probe) {
+    const Tabelle t{tabelle, probe};
+    return baue(klauseln, &v, {}, &t);
+}
+
+namespace {
+
+// The match of one clause as the connection's database does it, or SQLite's own LIKE with the
+// program's like() behind it.
+void haengeVergleichAn(const Klausel& k, const Verbindung* v, Bedingung& b) {
+    if (!b.sql.isEmpty())
+        b.sql += QStringLiteral(" AND ");
+    if (k.art == Klausel::Art::Gleich) {
+        b.sql += schema::q(k.feld) + QStringLiteral(" = ?");
+        b.parameter << gespeichert(k.wert);
+        return;
+    }
+    const QString muster = likeMuster(k.wert.toString());
+    const bool escape = muster.contains(QLatin1Char('\\'));
+    if (v) {
+        b.sql += v->musterVergleich(schema::q(k.feld), muster, escape, b.parameter);
+    } else {
+        // The escape clause costs time on every row (nearly a tenth of a filter over a large
+        // table); a pattern without an escaped character needs none.
+        b.sql += schema::q(k.feld) +
+                 (escape ? QStringLiteral(" LIKE ? ESCAPE '\\'") : QStringLiteral(" LIKE ?"));
+        b.parameter << muster;
+    }
+}
+
+Bedingung baue(const QList<Klausel>& klauseln, const Verbindung* v, const BereichBelegt& belegt,
+               const Tabelle* tabelle) {
     Bedingung b;
-    bool eingegrenzt = false;
-    for (const Klausel& k : klauseln) {
-        if (!b.sql.isEmpty())
-            b.sql += QStringLiteral(" AND ");
-        if (k.art == Klausel::Art::Beginnt) {
-            // The first clause with a fixed start leads through its index; SQLite reads the other
-            // clauses' fields from the same index entry where it holds them.
-            if (!eingegrenzt && (!v || v->nocaseIndexe())) {
-                const QList<Bereich> bs = bereiche(k.wert.toString());
-                if (!bs.isEmpty()) {
+    const bool stretches = !v || v->nocaseIndexe();
+    if (!tabelle) {
+        // The first clause with a fixed start leads through its index; SQLite reads the other
+        // clauses' fields from the same index entry where it holds them.
+        bool eingegrenzt = false;
+        for (const Klausel& k : klauseln) {
+            if (stretches && !eingegrenzt && k.art == Klausel::Art::Beginnt) {
+                const Eingrenzung e = grenzeEin(k, belegt);
+                if (e.fest) {
                     eingegrenzt = true;
-                    QStringList teile;
-                    for (const Bereich& x : bs) {
-                        const Teil t = bereichSql(k.feld, x);
-                        if (belegt && !belegt(k.feld, t))
-                            continue;
-                        teile << t.sql;
-                        b.parameter << t.parameter;
-                    }
-                    if (teile.isEmpty())
-                        b.sql += QStringLiteral("0 AND ");
-                    else if (teile.size() == 1)
-                        b.sql += teile.first() + QStringLiteral(" AND ");
-                    else
-                        b.sql += QStringLiteral("((") + teile.join(QStringLiteral(") OR (")) +
-                                 QStringLiteral(")) AND ");
+                    haengeAn(e.teile, b);
                 }
             }
-            const QString muster = likeMuster(k.wert.toString());
-            const bool escape = muster.contains(QLatin1Char('\\'));
-            if (v) {
-                b.sql += v->musterVergleich(schema::q(k.feld), muster, escape, b.parameter);
-            } else {
-                // The escape clause costs time on every row (nearly a tenth of a filter over a
-                // large table); a pattern without an escaped character needs none.
-                b.sql += schema::q(k.feld) + (escape ? QStringLiteral(" LIKE ? ESCAPE '\\'")
-                                                     : QStringLiteral(" LIKE ?"));
-                b.parameter << muster;
-            }
-        } else {
-            b.sql += schema::q(k.feld) + QStringLiteral(" = ?");
-            b.parameter << gespeichert(k.wert);
+            haengeVergleichAn(k, v, b);
+        }
+        return b;
+    }
+
+    // Every prefix clause on an indexed field gets the stretches that hold rows; the ranges come
+    // first, so the cheap comparisons on the index entry sort out most rows before like(). Only
+    // an index the file has: a look for a stretch without it would read the whole table. Two
+    // statements ask for all of it: which indexes are there, and which stretches hold a row.
+    QList<Eingrenzung> grenzen(klauseln.size());
+    const Tabelle& t = *tabelle;
+    QStringList indexeDa;
+    if (stretches) {
+        const QVariantList z = t.probe(QStringLiteral("SELECT group_concat(name, char(10)) FROM "
+                                                      "sqlite_master WHERE type = 'index' AND "
+                                                      "tbl_name = ?"),
+                                       {t.name});
+        if (!z.isEmpty())
+            indexeDa = z.first().toString().split(QLatin1Char('\n'));
+    }
+    const auto vorhanden = [&](const schema::Index* x) {
+        return x && indexeDa.contains(x->namen.first());
+    };
+    QStringList fragen;
+    QVariantList fragenParameter;
+    for (int i = 0; i < klauseln.size(); ++i) {
+        const Klausel& k = klauseln[i];
+        if (k.art != Klausel::Art::Beginnt || !vorhanden(indexMit(t.name, {k.feld})))
+            continue;
+        grenzen[i] = grenzeEin(k, {});
+        for (const Teil& x : std::as_const(grenzen[i].teile)) {
+            fragen << QStringLiteral("EXISTS (SELECT 1 FROM %1 WHERE %2)")
+                          .arg(schema::q(t.name), x.sql);
+            fragenParameter << x.parameter;
         }
     }
+    if (!fragen.isEmpty()) {
+        const QVariantList belegt =
+            t.probe(QStringLiteral("SELECT ") + fragen.join(QStringLiteral(", ")), fragenParameter);
+        qsizetype n = 0;
+        for (Eingrenzung& e : grenzen) {
+            Eingrenzung rest;
+            rest.fest = e.fest;
+            for (qsizetype j = 0; j < e.teile.size(); ++j, ++n) {
+                if (!belegt.value(n).toBool())
+                    continue;
+                rest.bereiche << e.bereiche[j];
+                rest.teile << e.teile[j];
+            }
+            e = rest;
+        }
+    }
+    int erste = -1;
+    for (int i = 0; i < klauseln.size() && erste < 0; ++i)
+        if (grenzen[i].fest)
+            erste = i;
+    // The skip: the first narrowed clause and a second one that share an index, one text
+    // stretch each, and a first field whose values repeat.
+    int zweite = -1;
+    const auto eineTextstrecke = [](const Eingrenzung& e) {
+        return e.teile.size() == 1 && e.bereiche.first().art == Bereich::Art::Text;
+    };
+    if (erste >= 0 && eineTextstrecke(grenzen[erste])) {
+        for (int i = erste + 1; i < klauseln.size() && zweite < 0; ++i) {
+            if (!eineTextstrecke(grenzen[i]))
+                continue;
+            const schema::Index* x = indexMit(t.name, {klauseln[erste].feld, klauseln[i].feld});
+            if (vorhanden(x) &&
+                wiederholtSich(t, klauseln[erste].feld, grenzen[erste].teile.first()))
+                zweite = i;
+        }
+    }
+    for (int i = 0; i < klauseln.size(); ++i) {
+        if (!grenzen[i].fest)
+            continue;
+        if (i == erste && zweite >= 0)
+            haengeAn({sprung(t.name, klauseln[i].feld, grenzen[i].bereiche.first())}, b);
+        else
+            haengeAn(grenzen[i].teile, b);
+    }
+    for (const Klausel& k : klauseln)
+        haengeVergleichAn(k, v, b);
     return b;
 }
+
+} // namespace
 
 } // namespace filter

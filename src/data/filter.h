@@ -63,6 +63,19 @@ using BereichBelegt = std::function<bool(const QString& feld, const Teil& bereic
 // like() then decides on: the rows found are exactly those of like() alone. With belegt, empty
 // stretches are left out (a clause with none left matches no row).
 Bedingung bedingung(const QList<Klausel>& klauseln, const BereichBelegt& belegt = {});
+
+// Asks the database, in the caller's read transaction: the first row of a query's result, empty
+// when there is none.
+using Probe = std::function<QVariantList(const QString& sql, const QVariantList& parameter)>;
+
+// The condition for the search window of a table, built to read as little of the file as it can:
+// every prefix clause on an indexed field is narrowed to the stretches of its index that hold rows
+// (asked with probe). Where two such clauses meet in one index (name and town) and its first
+// field repeats its values a lot (tenants' surnames), the index is read by skipping from one
+// distinct value of the first field to the next and reading only the second field's stretch
+// under each, instead of the whole stretch of the first field. like() still decides every row.
+Bedingung bedingung(const QList<Klausel>& klauseln, const Verbindung& v, const QString& tabelle,
+                    const Probe& probe);
 // The same on a connection: its database's case-folding match, and the NOCASE stretches only
 // where its indexes are built that way (the shared file).
 Bedingung bedingung(const QList<Klausel>& klauseln, const Verbindung& v,

@@ -160,7 +160,8 @@ QList<Index> indexe() {
                      QStringLiteral("INDEX"),
                      {name},
                      {QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
-                          .arg(q(name), q(tabelle), teile.join(QStringLiteral(", ")))}};
+                          .arg(q(name), q(tabelle), teile.join(QStringLiteral(", ")))},
+                     felder};
     };
     // The count of a large table, kept by two triggers in a table of its own: opening a grid then
     // reads one row instead of counting the table. Made in one transaction with the count of the
@@ -186,7 +187,8 @@ QList<Index> indexe() {
              QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER DELETE ON %2 BEGIN UPDATE "
                             "\"vardel_anzahl\" SET \"anzahl\" = \"anzahl\" - 1 WHERE "
                             "\"tabelle\" = %3; END")
-                 .arg(q(weg), t, wert)}};
+                 .arg(q(weg), t, wert)},
+            {}};
     };
     const QString g = QStringLiteral("T_Gesamt");
     const QString a = QStringLiteral("T_Auftraggeber");

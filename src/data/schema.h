@@ -35,9 +35,10 @@ bool kopfIndex(const QString& tabelle, const QString& feld);
 // shell included) keeps reading and writing the file, and keeps the counts right as it does.
 struct Index {
     QString tabelle;
-    QString art;       // INDEX or TRIGGER
-    QStringList namen; // the objects that are there when it is complete
-    QStringList sql;   // the statements that make it, each one on its own
+    QString art;        // INDEX or TRIGGER
+    QStringList namen;  // the objects that are there when it is complete
+    QStringList sql;    // the statements that make it, each one on its own
+    QStringList felder; // INDEX: its fields in order (each with NOCASE)
 };
 QList<Index> indexe();
 

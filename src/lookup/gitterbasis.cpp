@@ -1,4 +1,5 @@
 #include "gitterbasis.h"
+#include "zellmaler.h"
 
 #include <QScrollBar>
 
@@ -99,6 +100,7 @@ Fenstereinstellung einstellungVon(Fenster f) {
 
 Tabellenansicht::Tabellenansicht(QWidget* parent) : QTableView(parent) {
     setTabKeyNavigation(false);
+    setItemDelegate(new Zellmaler(this));
 }
 
 void Tabellenansicht::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {

@@ -246,17 +246,17 @@ bool Tabellenmodell::lies(const QList<filter::Klausel>& klauseln, int sortSpalte
         return liesSchluessel(erste, e.ids, m_fehler);
     }
     DbFehler probeFehler;
-    const filter::Bedingung b =
-        filter::bedingung(klauseln, db, [&](const QString&, const filter::Teil& t) {
-            Anweisung probe(
-                db, QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1").arg(tabelle, t.sql));
-            probe.binde(t.parameter);
-            const bool belegt = probe.schritt();
-            if (!probe.ok()) {
+    const filter::Bedingung b = filter::bedingung(
+        klauseln, db, m_tabelle, [&](const QString& sql, const QVariantList& parameter) {
+            Anweisung probe(db, sql);
+            probe.binde(parameter);
+            QVariantList zeile;
+            if (probe.schritt())
+                for (int i = 0; i < probe.spalten(); ++i)
+                    zeile << probe.wert(i);
+            if (!probe.ok() && !probeFehler.istFehler())
                 probeFehler = probe.fehler();
-                return true;
-            }
-            return belegt;
+            return zeile;
         });
     if (probeFehler.istFehler()) {
         m_fehler = probeFehler;

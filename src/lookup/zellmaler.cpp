@@ -1,0 +1,66 @@
+#include "zellmaler.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QStyle>
+#include <QTextLayout>
+
+namespace lookup {
+
+void Zellmaler::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                      const QModelIndex& index) const {
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    const auto andere =
+        opt.features & ~(QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::Alternate);
+    const bool einfach = !opt.text.isEmpty() && (opt.features & QStyleOptionViewItem::HasDisplay) &&
+                         !andere && !opt.text.contains(QLatin1Char('\n')) &&
+                         !opt.text.contains(QChar::LineSeparator);
+    if (!einfach) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    const QWidget* w = opt.widget;
+    const QStyle* style = w ? w->style() : QApplication::style();
+
+    // Where the style puts the text: the cell less a margin on either side.
+    const int rand = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w) + 1;
+    const QRect textRect = opt.rect.adjusted(rand, 0, -rand, 0);
+    QTextOption textOption;
+    textOption.setWrapMode(QTextOption::ManualWrap);
+    textOption.setTextDirection(opt.direction);
+    textOption.setAlignment(QStyle::visualAlignment(opt.direction, opt.displayAlignment));
+    QTextLayout layout(opt.text, opt.font);
+    layout.setTextOption(textOption);
+    layout.beginLayout();
+    QTextLine zeile = layout.createLine();
+    zeile.setLineWidth(textRect.width());
+    zeile.setPosition(QPointF(0, 0));
+    const bool passt = zeile.textLength() == opt.text.size() && !layout.createLine().isValid() &&
+                       zeile.naturalTextWidth() <= textRect.width();
+    layout.endLayout();
+    if (!passt) {
+        QStyledItemDelegate::paint(painter, option, index); // the style cuts it with "…"
+        return;
+    }
+
+    const QString text = opt.text;
+    opt.text.clear();
+    opt.features &= ~QStyleOptionViewItem::HasDisplay;
+    painter->save();
+    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, w);
+    QPalette::ColorGroup gruppe =
+        (opt.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
+    if (gruppe == QPalette::Normal && !(opt.state & QStyle::State_Active))
+        gruppe = QPalette::Inactive;
+    painter->setPen(opt.palette.color(
+        gruppe, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text));
+    const QRect zeilenRect =
+        QStyle::alignedRect(opt.direction, opt.displayAlignment & Qt::AlignVertical_Mask,
+                            QSize(textRect.width(), int(zeile.height())), textRect);
+    painter->setClipRect(opt.rect);
+    layout.draw(painter, QPointF(textRect.x(), zeilenRect.top()));
+    painter->restore();
+}
+
+} // namespace lookup
