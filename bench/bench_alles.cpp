@@ -128,6 +128,7 @@ struct Zeile {
     bool istFilter = false;
     double zielMs = 0;        // 0: the target of every clerk action
     Reihe cpu;                // filters: CPU time of the program, ms
+    Reihe suche;              // filters: until the result is in the grid's model, before painting
     Reihe seiten;             // pages read from the file per run
     bool eigenesZiel = false; // start-up: its own target, listed apart
     double ziel() const { return zielMs > 0 ? zielMs : g_zielAktion; }
@@ -405,6 +406,7 @@ int main(int argc, char** argv) {
             QElapsedTimer t;
             t.start();
             w->Toolbar1_ButtonClick(QStringLiteral("filtern"));
+            fz.suche.werte << ms(t);
             zeichne(w);
             const double d = ms(t);
             fz.seiten.werte << double(gelesenSeiten() - v);
@@ -414,6 +416,7 @@ int main(int argc, char** argv) {
             return d;
         });
         fz.cpu.werte.removeFirst(); // the warm-up run
+        fz.suche.werte.removeFirst();
         fz.zeilen = QString::number(treffer);
         const QString wo = QStringLiteral("\"%1\" LIKE '%2%' AND \"%3\" LIKE '%4%'")
                                .arg(f.felder[0], filterText[0], f.felder[1], filterText[1]);
@@ -634,6 +637,18 @@ int main(int argc, char** argv) {
             continue;
         out << "| " << z.aktion << " | " << spanne(z.cpu) << " | " << spanne(z.shell.anweisungenCpu)
             << " | " << verhaeltnis(z.cpu.median(), z.shell.anweisungenCpu.median()) << " |\n";
+    }
+    out << "\nThe search alone, like for like with the shell's statements (from the click until "
+           "the "
+           "result is in the grid's model: probes, query, count; the painting of the rows that the "
+           "table above includes left out):\n\n"
+           "| Filter | search ms | sqlite3 shell, statements ms | search / statements |\n"
+           "|---|---|---|---|\n";
+    for (const Zeile& z : std::as_const(tabelle)) {
+        if (!z.istFilter)
+            continue;
+        out << "| " << z.aktion << " | " << spanne(z.suche) << " | " << spanne(z.shell.anweisungen)
+            << " | " << verhaeltnis(z.suche.median(), z.shell.anweisungen.median()) << " |\n";
     }
     out << "\nTargets: every clerk action at most " << g_zielAktion
         << " ms (a header sort without an index " << kZielOhneIndex << " ms)";

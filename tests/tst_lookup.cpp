@@ -26,6 +26,7 @@
 #include <QScrollBar>
 #include <QSqlQuery>
 #include <QStandardItemModel>
+#include <QStyleFactory>
 #include <QTest>
 #include <QToolBar>
 #include <algorithm>
@@ -110,11 +111,20 @@ private slots:
     // cell with the focus, another colour and font, an empty cell, a window that is not active.
     void zellmalerWieStil_data() {
         QTest::addColumn<bool>("aktiv");
-        QTest::newRow("aktiv") << true;
-        QTest::newRow("inaktiv") << false;
+        QTest::addColumn<bool>("abwechselnd");
+        QTest::addColumn<QString>("stil");
+        for (const char* stil : {"fusion", "windows"}) {
+            QTest::newRow(QByteArray(stil) + " aktiv") << true << false << QString(stil);
+            QTest::newRow(QByteArray(stil) + " inaktiv") << false << false << QString(stil);
+            QTest::newRow(QByteArray(stil) + " abwechselnd") << true << true << QString(stil);
+        }
     }
     void zellmalerWieStil() {
         QFETCH(bool, aktiv);
+        QFETCH(bool, abwechselnd);
+        QFETCH(QString, stil);
+        std::unique_ptr<QStyle> s(QStyleFactory::create(stil));
+        QVERIFY(s);
         QStandardItemModel m(5, 3);
         const QStringList texte{"Müller",
                                 "Straße des 17. Juni 135",
@@ -136,8 +146,11 @@ private slots:
         QFont fett = m.item(3, 0)->font();
         fett.setBold(true);
         m.item(3, 0)->setFont(fett);
+        m.item(0, 2)->setBackground(Qt::yellow);
         const auto bild = [&](QAbstractItemDelegate* maler) {
             lookup::Tabellenansicht v;
+            v.setStyle(s.get());
+            v.setAlternatingRowColors(abwechselnd);
             v.setWordWrap(false);
             v.setModel(&m);
             v.setItemDelegate(maler);
@@ -155,9 +168,9 @@ private slots:
             QCoreApplication::processEvents();
             return v.grab().toImage();
         };
-        QStyledItemDelegate stil;
+        QStyledItemDelegate wieStil;
         lookup::Zellmaler zellmaler;
-        const QImage soll = bild(&stil);
+        const QImage soll = bild(&wieStil);
         const QImage ist = bild(&zellmaler);
         QCOMPARE(ist.size(), soll.size());
         QVERIFY(ist == soll);

@@ -44,11 +44,20 @@ void Zellmaler::paint(QPainter* painter, const QStyleOptionViewItem& option,
         return;
     }
 
-    const QString text = opt.text;
     opt.text.clear();
     opt.features &= ~QStyleOptionViewItem::HasDisplay;
     painter->save();
-    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, w);
+    // Qt's own styles draw nothing under a plain cell (no selection, focus, hover, background
+    // or alternate row); any other style is asked.
+    const bool schlicht =
+        !(opt.state &
+          (QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_MouseOver)) &&
+        opt.backgroundBrush.style() == Qt::NoBrush &&
+        !(opt.features & QStyleOptionViewItem::Alternate) &&
+        (style->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0 ||
+         style->name().compare(QLatin1String("windows"), Qt::CaseInsensitive) == 0);
+    if (!schlicht)
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, w);
     QPalette::ColorGroup gruppe =
         (opt.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
     if (gruppe == QPalette::Normal && !(opt.state & QStyle::State_Active))
