@@ -638,11 +638,13 @@ int main(int argc, char** argv) {
         out << "| " << z.aktion << " | " << spanne(z.cpu) << " | " << spanne(z.shell.anweisungenCpu)
             << " | " << verhaeltnis(z.cpu.median(), z.shell.anweisungenCpu.median()) << " |\n";
     }
-    out << "\nThe search alone, like for like with the shell's statements (from the click until "
+    out << "\nThe search alone, like for like with the anchor's statements (from the click until "
            "the "
            "result is in the grid's model: probes, query, count; the painting of the rows that the "
            "table above includes left out):\n\n"
-           "| Filter | search ms | sqlite3 shell, statements ms | search / statements |\n"
+           "| Filter | search ms | "
+        << (g_server ? "psql" : "sqlite3 shell")
+        << ", statements ms | search / statements |\n"
            "|---|---|---|---|\n";
     for (const Zeile& z : std::as_const(tabelle)) {
         if (!z.istFilter)
