@@ -101,6 +101,11 @@ Fenstereinstellung einstellungVon(Fenster f) {
 Tabellenansicht::Tabellenansicht(QWidget* parent) : QTableView(parent) {
     setTabKeyNavigation(false);
     setItemDelegate(new Zellmaler(this));
+    // Names, places and numbers need no shaping: the font engine's glyphs are taken as they are
+    // (text that needs shaping, such as combining marks or non-Latin scripts, is still shaped).
+    QFont f = font();
+    f.setStyleStrategy(QFont::PreferNoShaping);
+    setFont(f);
 }
 
 void Tabellenansicht::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
