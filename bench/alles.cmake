@@ -13,5 +13,6 @@ add_dependencies(bench_alles vardel_startbild vardel_generator)
 
 # bench_server: the clerk's database actions on a PostgreSQL server beside psql (bench/README.md).
 add_executable(bench_server ${CMAKE_CURRENT_LIST_DIR}/bench_server.cpp)
-target_link_libraries(bench_server PRIVATE vardel_lookup vardel_entry vardel_data Qt6::Widgets)
+target_link_libraries(bench_server PRIVATE vardel_benchhilfe vardel_lookup vardel_entry vardel_data
+    Qt6::Widgets)
 set_target_properties(bench_server PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)

@@ -1,12 +1,15 @@
-// bench_alles [FILE] [runs]
+// bench_alles [FILE | URI] [runs]
 // Every clerk action of the program on one large file, beside the sqlite3 shell doing the same
-// query on the same file, in one run: start-up to the main window, the duplicate test, storing an
-// order, opening the four grid windows, a two-clause filter in the client and the order search,
-// an order take-over with its client, the complete sheet ("Alles") to PDF; then the peak memory of
-// a program that opens the order search and scrolls to the middle and to the end.
+// query on the same file (or on a server database named by its postgresql:// URI, beside psql
+// running the same statements; the program's place is then that URI), in one run: start-up to the
+// main window, the duplicate test, storing an order, opening the four grid windows, a two-clause
+// filter in the client and the order search, an order take-over with its client, the complete sheet
+// ("Alles") to PDF; then the peak memory of a program that opens the order search and scrolls to
+// the middle and to the end.
 //
 // FILE defaults to /tmp/vardel_1m.dat and is made by vardel_generator (1 000 000 orders, 100 000
-// clients) when missing; runs defaults to 9 (after one warm-up run each). The orders this run
+// clients) when missing (a server database must hold its data already: `import /kopie FILE
+// URI`); runs defaults to 9 (after one warm-up run each). The orders this run
 // stores are deleted again at its end, so the file stays as it was. Prints a Markdown table.
 // Runs offscreen unless QT_QPA_PLATFORM says otherwise (under xvfb-run: QT_QPA_PLATFORM=xcb).
 //
@@ -17,9 +20,12 @@
 #include "druckmodul.h"
 #include "eingabe.h"
 #include "einstellungen.h"
+#include "filter.h"
 #include "frmstart.h"
 #include "gitterbasis.h"
+#include "ort.h"
 #include "registrierung.h"
+#include "schema.h"
 #include "start.h"
 #include "startzustand.h"
 #include "suchfenster.h"
@@ -51,6 +57,8 @@ namespace {
 // without an index 150 for its first page. Prefix filters at most a fifth of the sqlite3 shell's
 // LIKE over the same table without an index.
 double g_zielAktion = 25.0;
+// A server database: psql is the anchor, filters have no scan to compare with, no file is read.
+bool g_server = false;
 constexpr double kZielOhneIndex = 150.0;
 constexpr double kZielFilter = 0.2;
 
@@ -136,14 +144,14 @@ QString spanne(const Reihe& r) {
 bool erfuellt(const Zeile& z) {
     if (z.programm.median() > z.ziel())
         return false;
-    if (z.istFilter && !z.shell.anweisungen.leer())
+    if (z.istFilter && !g_server && !z.shell.anweisungen.leer())
         return z.programm.median() <= kZielFilter * z.shell.anweisungen.median();
     return true;
 }
 
 QString ziel(const Zeile& z) {
     QString t = QStringLiteral("≤ %1 ms").arg(z.ziel());
-    if (z.istFilter)
+    if (z.istFilter && !g_server)
         t += QStringLiteral(", ≤ %1 × shell scan").arg(kZielFilter);
     return t;
 }
@@ -151,7 +159,7 @@ QString ziel(const Zeile& z) {
 qint64 g_seitenDatei = 0;
 
 QString seitenText(const Zeile& z) {
-    if (z.seiten.leer())
+    if (z.seiten.leer() || g_server)
         return QStringLiteral("—");
     const double s = z.seiten.median();
     return QStringLiteral("%1 (%2 %)")
@@ -160,9 +168,11 @@ QString seitenText(const Zeile& z) {
 }
 
 void drucke(QTextStream& out, const QList<Zeile>& zeilen) {
-    out << "| Action | rows | program ms: median (min–max) | pages read (of the file) | sqlite3 "
-           "shell, statements ms | sqlite3 shell, whole process ms | program / statements | "
-           "program / process | target | met |\n|---|---|---|---|---|---|---|---|---|---|\n";
+    const QString anker = g_server ? QStringLiteral("psql") : QStringLiteral("sqlite3 shell");
+    out << "| Action | rows | program ms: median (min–max) | pages read (of the file) | " << anker
+        << ", statements ms | " << anker
+        << ", whole process ms | program / statements | program / process | target | met "
+           "|\n|---|---|---|---|---|---|---|---|---|---|\n";
     for (const Zeile& z : zeilen) {
         const bool mitShell = !z.shell.prozess.leer();
         out << "| " << z.aktion << " | " << z.zeilen << " | " << spanne(z.programm) << " | "
@@ -214,12 +224,22 @@ int main(int argc, char** argv) {
     const QStringList args = app.arguments();
     QTextStream out(stdout);
     QTextStream err(stderr);
-    const QString datei = QFileInfo(args.value(1, standardDatei())).absoluteFilePath();
+    const QString ort = args.value(1, standardDatei());
+    g_server = Datenbankort::aus(ort).istServer();
+    const QString datei = g_server ? ort : QFileInfo(ort).absoluteFilePath();
     const int runs = args.size() > 2 ? std::max(1, args.at(2).toInt()) : 9;
-    if (!sorgeFuerDatei(datei))
+    if (!g_server && !sorgeFuerDatei(datei))
         return 1;
-    if (!shellVorhanden())
-        err << "sqlite3 not found: the shell columns stay empty" << Qt::endl;
+    if (g_server ? !psqlVorhanden() : !shellVorhanden())
+        err << (g_server ? "psql" : "sqlite3") << " not found: the anchor columns stay empty"
+            << Qt::endl;
+    // The anchor: the same statements in the sqlite3 shell on the file, or in psql on the server.
+    const auto anker = [&](const QString& sql, bool nurLesen = true) {
+        return g_server ? psql(datei, sql, runs) : shell(datei, sql, runs, nurLesen);
+    };
+    const QString zeileSql = Verbindung(datei).schluessel(); // rowid, or the server's hidden key
+    double lastAnfang[3] = {0, 0, 0};
+    getloadavg(lastAnfang, 3);
 
     // Program folder with the start-up picture; the settings entry names the large file.
     QTemporaryDir appDir;
@@ -229,8 +249,8 @@ int main(int argc, char** argv) {
     const QString instanz =
         QStringLiteral("bench_alles_%1").arg(QCoreApplication::applicationPid());
     const qint64 letzteZeileVorher =
-        zahlAus(datei, QStringLiteral("SELECT max(rowid) FROM \"T_Gesamt\""));
-    if (zahlAus(datei, QStringLiteral("SELECT count(*) FROM \"T_Gesamt\"")) >= 4000000)
+        zahlAus(datei, QStringLiteral("SELECT max(%1) FROM \"T_Gesamt\"").arg(zeileSql));
+    if (g_server || zahlAus(datei, QStringLiteral("SELECT count(*) FROM \"T_Gesamt\"")) >= 4000000)
         g_zielAktion = 100.0;
 
     QList<Zeile> tabelle;
@@ -250,10 +270,8 @@ int main(int argc, char** argv) {
             }
             return t;
         });
-        z.shell = shell(datei,
-                        QStringLiteral("SELECT \"Version\" FROM \"T_Version\" LIMIT 1; SELECT * "
-                                       "FROM \"T_Uhrzeit\"; SELECT * FROM \"T_Wannen\";"),
-                        runs);
+        z.shell = anker(QStringLiteral("SELECT \"Version\" FROM \"T_Version\" LIMIT 1; SELECT * "
+                                       "FROM \"T_Uhrzeit\"; SELECT * FROM \"T_Wannen\";"));
         tabelle << z;
     }
     const Reihe warten = wiederholeGanz(runs, [] { Warten(40); });
@@ -266,7 +284,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     frmStart* haupt = start.hauptfenster();
-    g_seitenDatei = seitenDerDatei(datei); // after the start-up, which may add indexes
+    if (!g_server)
+        g_seitenDatei = seitenDerDatei(datei); // after the start-up, which may add indexes
     Eingabe& e = *haupt->eingabe;
     QCoreApplication::processEvents();
     const auto leereFelder = [&] {
@@ -298,11 +317,12 @@ int main(int argc, char** argv) {
         static const char* const felder[] = {"A_Name", "A_Wohnort", "A_Strasse", "A_Hausnummer",
                                              "A_Telefon"};
         QString sql = QStringLiteral("SELECT \"A_ID\" FROM \"T_Auftraggeber\" WHERE (\"A_Privat\" "
-                                     "<> 0) = 1");
+                                     "<> 0) = %1")
+                          .arg(g_server ? QStringLiteral("true") : QStringLiteral("1"));
         for (int i = 0; i < 5; ++i)
             sql += QStringLiteral(" AND upper(\"%1\") = upper(%2)")
                        .arg(QLatin1String(felder[i]), sqlText(kunde[i]));
-        z.shell = shell(datei, sql + QStringLiteral(" ORDER BY rowid LIMIT 1;"), runs);
+        z.shell = anker(sql + QStringLiteral(" ORDER BY %1 LIMIT 1;").arg(zeileSql));
         tabelle << z;
     }
 
@@ -359,9 +379,8 @@ int main(int argc, char** argv) {
             return d;
         });
         z.zeilen = QString::number(anzahl);
-        z.shell = shell(
-            datei, QStringLiteral("SELECT count(*) FROM %1; SELECT * FROM %1 LIMIT 30;").arg(q),
-            runs);
+        z.shell =
+            anker(QStringLiteral("SELECT count(*) FROM %1; SELECT * FROM %1 LIMIT 30;").arg(q));
         tabelle << z;
         if (f.felder.isEmpty())
             continue;
@@ -401,12 +420,28 @@ int main(int argc, char** argv) {
         fz.zeilen = QString::number(treffer);
         const QString wo = QStringLiteral("\"%1\" LIKE '%2%' AND \"%3\" LIKE '%4%'")
                                .arg(f.felder[0], filterText[0], f.felder[1], filterText[1]);
-        // The shell scans the table: its LIKE would use the program's NOCASE indexes too.
-        fz.shell = shell(datei,
-                         QStringLiteral("SELECT count(*) FROM %1 NOT INDEXED WHERE %2; SELECT * "
-                                        "FROM %1 NOT INDEXED WHERE %2 LIMIT 30;")
-                             .arg(q, wo),
-                         runs);
+        if (g_server) {
+            // psql reads the keys of the result in their order with the program's own condition,
+            // as the grid does (the grid then reads and paints the first rows as well).
+            f.oeffne();
+            auto* w = qobject_cast<lookup::SuchFenster*>(offenesGitter());
+            w->Text1[0]->setText(filterText[0]);
+            w->Text1[1]->setText(filterText[1]);
+            const QList<filter::Klausel> klauseln = w->FilterKlauseln();
+            schliesse(w);
+            Verbindung v(datei);
+            const filter::Bedingung b = filter::bedingung(klauseln, v);
+            fz.shell = anker(mitWerten(
+                v,
+                QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %1;").arg(zeileSql, q, b.sql),
+                b.parameter));
+        } else {
+            // The shell scans the table: its LIKE would use the program's NOCASE indexes too.
+            fz.shell =
+                anker(QStringLiteral("SELECT count(*) FROM %1 NOT INDEXED WHERE %2; SELECT * "
+                                     "FROM %1 NOT INDEXED WHERE %2 LIMIT 30;")
+                          .arg(q, wo));
+        }
         filterZeilen << fz;
     }
     tabelle << filterZeilen;
@@ -442,11 +477,10 @@ int main(int argc, char** argv) {
             });
             z.zeilen = QString::number(w->modell()->anzahl());
             schliesse(w);
-            z.shell = shell(datei,
-                            QStringLiteral("SELECT * FROM \"T_Gesamt\" ORDER BY \"%1\" "
-                                           "COLLATE NOCASE, rowid LIMIT 30;")
-                                .arg(so.feld),
-                            runs);
+            z.shell = anker(
+                QStringLiteral("SELECT * FROM \"T_Gesamt\" ORDER BY %1, %2 LIMIT 30;")
+                    .arg(Verbindung(datei).kopfOrdnung(QStringLiteral("T_Gesamt"), so.feld, false),
+                         zeileSql));
             tabelle << z;
         }
         Zeile z(QStringLiteral("jump to the last row of frmAlles"), {});
@@ -467,10 +501,8 @@ int main(int argc, char** argv) {
             QCoreApplication::processEvents();
             return d;
         });
-        z.shell = shell(datei,
-                        QStringLiteral("SELECT * FROM \"T_Gesamt\" ORDER BY rowid DESC LIMIT "
-                                       "30;"),
-                        runs);
+        z.shell = anker(
+            QStringLiteral("SELECT * FROM \"T_Gesamt\" ORDER BY %1 DESC LIMIT 30;").arg(zeileSql));
         tabelle << z;
     }
 
@@ -507,15 +539,13 @@ int main(int argc, char** argv) {
             err << "take-over left the entry empty" << Qt::endl;
         // The shell reads the same two rows, the order by its rowid (the grid knows it), its
         // client by id (one process: the last run's order).
-        z.shell =
-            shell(datei,
-                  QStringLiteral("SELECT * FROM \"T_Gesamt\" WHERE rowid = %1; SELECT "
-                                 "\"A_Name\", \"A_Wohnort\", \"A_Strasse\", "
-                                 "\"A_Hausnummer\", \"A_Telefon\", \"A_ID\", \"A_Privat\" "
-                                 "FROM \"T_Auftraggeber\" WHERE \"A_ID\" = (SELECT \"A_ID\" "
-                                 "FROM \"T_Gesamt\" WHERE rowid = %1) ORDER BY rowid LIMIT 1;")
-                      .arg(zeilen.last() + 1),
-                  runs);
+        z.shell = anker(QStringLiteral("SELECT * FROM \"T_Gesamt\" WHERE %2 = %1; SELECT "
+                                       "\"A_Name\", \"A_Wohnort\", \"A_Strasse\", "
+                                       "\"A_Hausnummer\", \"A_Telefon\", \"A_ID\", \"A_Privat\" "
+                                       "FROM \"T_Auftraggeber\" WHERE \"A_ID\" = (SELECT \"A_ID\" "
+                                       "FROM \"T_Gesamt\" WHERE %2 = %1) ORDER BY %2 LIMIT 1;")
+                            .arg(zeilen.last() + 1)
+                            .arg(zeileSql));
         tabelle << z;
     }
 
@@ -535,10 +565,20 @@ int main(int argc, char** argv) {
         });
         if (stumm.texte.count(QStringLiteral("Daten wurden erfolgreich eingetragen")) != runs + 1)
             err << "storing failed: " << stumm.texte.join(QLatin1Char('|')) << Qt::endl;
-        z.shell = shell(datei,
-                        QStringLiteral("BEGIN IMMEDIATE; INSERT INTO \"T_Gesamt\" SELECT * FROM "
-                                       "\"T_Gesamt\" WHERE rowid = 1; COMMIT;"),
-                        runs, false);
+        if (g_server) {
+            QStringList felder;
+            for (const QString& f : schema::feldNamen(QStringLiteral("T_Gesamt")))
+                felder << schema::q(f);
+            z.shell = anker(QStringLiteral("BEGIN; INSERT INTO \"T_Gesamt\" (%1) SELECT %1 FROM "
+                                           "\"T_Gesamt\" WHERE %2 = 1; COMMIT;")
+                                .arg(felder.join(QStringLiteral(", ")), zeileSql),
+                            false);
+        } else {
+            z.shell =
+                anker(QStringLiteral("BEGIN IMMEDIATE; INSERT INTO \"T_Gesamt\" SELECT * FROM "
+                                     "\"T_Gesamt\" WHERE rowid = 1; COMMIT;"),
+                      false);
+        }
         tabelle << z;
     }
 
@@ -564,8 +604,9 @@ int main(int argc, char** argv) {
     {
         Verbindung v(datei);
         QSqlQuery q(v.db());
-        if (!q.exec(
-                QStringLiteral("DELETE FROM \"T_Gesamt\" WHERE rowid > %1").arg(letzteZeileVorher)))
+        if (!q.exec(QStringLiteral("DELETE FROM \"T_Gesamt\" WHERE %2 > %1")
+                        .arg(letzteZeileVorher)
+                        .arg(zeileSql)))
             err << "could not delete the stored orders" << Qt::endl;
     }
 
@@ -580,23 +621,30 @@ int main(int argc, char** argv) {
         speicher = QString::fromUtf8(p.readAllStandardOutput()).simplified().split(' ');
     }
 
-    out << "File: " << datei << " (" << QFileInfo(datei).size() / (1024 * 1024) << " MiB), " << runs
-        << " runs after one warm-up, platform " << QGuiApplication::platformName() << "\n\n";
+    if (g_server)
+        out << "Server database: " << datei;
+    else
+        out << "File: " << datei << " (" << QFileInfo(datei).size() / (1024 * 1024) << " MiB)";
+    out << ", " << runs << " runs after one warm-up, platform " << QGuiApplication::platformName()
+        << "\n\n";
     drucke(out, tabelle);
-    out << "\nThe filters in CPU time (user + system; hardly depends on what else runs):\n\n"
-           "| Filter | program CPU ms | sqlite3 shell, statements CPU ms | program / shell |\n"
-           "|---|---|---|---|\n";
+    if (!g_server)
+        out << "\nThe filters in CPU time (user + system; hardly depends on what else runs):\n\n"
+               "| Filter | program CPU ms | sqlite3 shell, statements CPU ms | program / shell |\n"
+               "|---|---|---|---|\n";
     for (const Zeile& z : std::as_const(tabelle)) {
-        if (!z.istFilter)
+        if (!z.istFilter || g_server)
             continue;
         out << "| " << z.aktion << " | " << spanne(z.cpu) << " | " << spanne(z.shell.anweisungenCpu)
             << " | " << verhaeltnis(z.cpu.median(), z.shell.anweisungenCpu.median()) << " |\n";
     }
-    out << "\nThe search alone, like for like with the shell's statements (from the click until "
+    out << "\nThe search alone, like for like with the anchor's statements (from the click until "
            "the "
            "result is in the grid's model: probes, query, count; the painting of the rows that the "
            "table above includes left out):\n\n"
-           "| Filter | search ms | sqlite3 shell, statements ms | search / statements |\n"
+           "| Filter | search ms | "
+        << (g_server ? "psql" : "sqlite3 shell")
+        << ", statements ms | search / statements |\n"
            "|---|---|---|---|\n";
     for (const Zeile& z : std::as_const(tabelle)) {
         if (!z.istFilter)
@@ -605,14 +653,18 @@ int main(int argc, char** argv) {
             << " | " << verhaeltnis(z.suche.median(), z.shell.anweisungen.median()) << " |\n";
     }
     out << "\nTargets: every clerk action at most " << g_zielAktion
-        << " ms (a header sort without an index " << kZielOhneIndex
-        << " ms); prefix filters at most " << kZielFilter
-        << " × the shell's LIKE scan of the table (NOT INDEXED). Pages read: the program's reads "
-           "of the file per action (median), of "
-        << g_seitenDatei << " pages.\n";
+        << " ms (a header sort without an index " << kZielOhneIndex << " ms)";
+    if (g_server)
+        out << ". psql runs the statements the program runs (the filter: the keys of the result "
+               "in their order; the program also reads and paints the first rows).\n";
+    else
+        out << "; prefix filters at most " << kZielFilter
+            << " × the shell's LIKE scan of the table (NOT INDEXED). Pages read: the program's "
+               "reads of the file per action (median), of "
+            << g_seitenDatei << " pages.\n";
     out << "`Warten(40)` alone (part of the start-up): " << spanne(warten) << " ms.\n";
     if (speicher.size() == 7) {
-        out << "\nMemory: a program that starts on the file, opens the order search ("
+        out << "\nMemory: a program that starts on the database, opens the order search ("
             << speicher[0] << " orders) and scrolls to the middle and to the end: peak "
             << zahl(speicher[3].toDouble()) << " MiB (VmHWM; after start-up "
             << zahl(speicher[1].toDouble()) << " MiB, after opening the order search "
@@ -627,7 +679,8 @@ int main(int argc, char** argv) {
     }
     double last[3] = {0, 0, 0};
     if (getloadavg(last, 3) == 3)
-        out << "Load average at the end: " << last[0] << ", " << last[1] << ", " << last[2]
+        out << "Load average at the start: " << lastAnfang[0] << ", " << lastAnfang[1] << ", "
+            << lastAnfang[2] << "; at the end: " << last[0] << ", " << last[1] << ", " << last[2]
             << ".\n";
     return 0;
 }

@@ -1,12 +1,13 @@
-// bench_server URI [runs] [orders]
+// bench_server URI [runs] [FILE]
 // The clerk's database actions on a PostgreSQL server database, beside psql running the same
 // statements on the same database: opening the order search (count and first rows), a two-clause
 // filter in the order search, the duplicate test of a client, storing an order. URI names an
-// empty ICU "de-DE" database (created with the layout and filled with `orders` orders, default
-// 1 000 000, and a tenth as many clients, when it has no tables) or one filled before. runs
-// defaults to 9 (after one warm-up run each). The orders this run stores are deleted at its end.
-// Prints a Markdown table: program median (min–max), psql statement time (\timing), psql whole
-// process, and the ratios.
+// empty ICU "de-DE" database (the file FILE is copied into it with the companion's copy when it
+// has no tables; FILE defaults to the generated 1 000 000 orders of vardel_generator, made when
+// missing) or one filled before. runs defaults to 9 (after one warm-up run each). The orders this
+// run stores are deleted at its end. Prints a Markdown table: program median (min–max), psql
+// statement time (\timing), psql whole process, and the ratios.
+#include "benchhilfe.h"
 #include "filter.h"
 #include "kundenregister.h"
 #include "schema.h"
@@ -15,11 +16,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QSqlDriver>
 #include <QSqlError>
-#include <QSqlField>
 #include <QSqlQuery>
 #include <QTextStream>
 #include <algorithm>
@@ -31,10 +28,15 @@ struct Messung {
     double median = 0, min = 0, max = 0;
 };
 
-Messung miss(int runs, const std::function<void()>& f) {
+// vorher runs before each run, outside the time.
+Messung miss(int runs, const std::function<void()>& f, const std::function<void()>& vorher = {}) {
+    if (vorher)
+        vorher();
     f(); // warm-up
     std::vector<double> t;
     for (int i = 0; i < runs; ++i) {
+        if (vorher)
+            vorher();
         QElapsedTimer z;
         z.start();
         f();
@@ -47,29 +49,10 @@ Messung miss(int runs, const std::function<void()>& f) {
 // psql: the statement time it reports (\timing, summed over the statements) and the whole
 // process, each the median of runs.
 QPair<double, double> psql(const QString& uri, const QString& sql, int runs) {
-    std::vector<double> anw, proz;
-    for (int i = 0; i <= runs; ++i) {
-        QProcess p;
-        QElapsedTimer z;
-        z.start();
-        p.start(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-Atq"), uri});
-        p.write(("\\timing on\n" + sql + "\n").toUtf8());
-        p.closeWriteChannel();
-        p.waitForFinished(120000);
-        const double gesamt = double(z.nsecsElapsed()) / 1e6;
-        double summe = 0;
-        static const QRegularExpression zeit(QStringLiteral("Time: ([0-9.]+) ms"));
-        auto it = zeit.globalMatch(QString::fromUtf8(p.readAllStandardOutput()));
-        while (it.hasNext())
-            summe += it.next().captured(1).toDouble();
-        if (i == 0)
-            continue; // warm-up
-        anw.push_back(summe);
-        proz.push_back(gesamt);
-    }
-    std::sort(anw.begin(), anw.end());
-    std::sort(proz.begin(), proz.end());
-    return {anw[anw.size() / 2], proz[proz.size() / 2]};
+    const bench::ShellZeiten z = bench::psql(uri, sql, runs);
+    if (z.prozess.leer())
+        return {0, 0};
+    return {z.anweisungen.median(), z.prozess.median()};
 }
 
 bool sql(Verbindung& v, const QString& text) {
@@ -81,36 +64,8 @@ bool sql(Verbindung& v, const QString& text) {
 }
 
 // The condition with its values written in, as psql gets it.
-QString mitWerten(Verbindung& v, filter::Bedingung b) {
-    for (const QVariant& p : b.parameter) {
-        QSqlField f(QString(), p.metaType());
-        f.setValue(p);
-        b.sql.replace(b.sql.indexOf(QLatin1Char('?')), 1, v.db().driver()->formatValue(f));
-    }
-    return b.sql;
-}
-
-bool fuelle(Verbindung& v, qint64 auftraege) {
-    const qint64 kunden = std::max<qint64>(1, auftraege / 10);
-    return sql(v, QStringLiteral("INSERT INTO \"T_Auftraggeber\" (\"A_Name\", \"A_Wohnort\", "
-                                 "\"A_Strasse\", \"A_Hausnummer\", \"A_Telefon\", \"A_Privat\") "
-                                 "SELECT 'Kunde ' || i, (ARRAY['Köln','Hamburg','München','Essen',"
-                                 "'Leipzig'])[1 + i % 5], 'Straße ' || (i % 300), (i % 200)::text, "
-                                 "'0' || (100000 + i), CASE WHEN i % 2 = 0 THEN -1 ELSE 0 END "
-                                 "FROM generate_series(1, %1) i")
-                      .arg(kunden)) &&
-           sql(v, QStringLiteral(
-                      "INSERT INTO \"T_Gesamt\" (\"M_Name\", \"M_Wohnort\", \"M_Strasse\", "
-                      "\"M_Hausnummer\", \"M_Telefon\", \"Innen/Aussen\", \"AuftragVom\", "
-                      "\"Telefonisch\", \"Leerwohnung\", \"M_Privat\", \"A_ID\") SELECT "
-                      "(ARRAY['Müller','Schröder','Öztürk','Weiß','Yılmaz','Kowalski'])[1 + i % 6]"
-                      " || ' ' || i, (ARRAY['Köln','Hamburg','München','Essen','Leipzig',"
-                      "'Kiel','Bremen'])[1 + i % 7], 'Weg ' || (i % 500), (i % 90)::text, "
-                      "'040 ' || i, 1 + i % 3, '01.02.2027', -1, 0, 0, 1 + i % %2 FROM "
-                      "generate_series(1, %1) i")
-                      .arg(auftraege)
-                      .arg(kunden)) &&
-           sql(v, QStringLiteral("ANALYZE"));
+QString mitWerten(Verbindung& v, const filter::Bedingung& b) {
+    return bench::mitWerten(v, b.sql, b.parameter);
 }
 
 } // namespace
@@ -120,12 +75,12 @@ int main(int argc, char** argv) {
     QTextStream out(stdout);
     const QStringList a = app.arguments();
     if (a.size() < 2) {
-        QTextStream(stderr) << "Aufruf: bench_server URI [runs] [orders]" << Qt::endl;
+        QTextStream(stderr) << "Aufruf: bench_server URI [runs] [FILE]" << Qt::endl;
         return 2;
     }
     const QString uri = a.at(1);
     const int runs = a.size() > 2 ? a.at(2).toInt() : 9;
-    const qint64 anzahl = a.size() > 3 ? a.at(3).toLongLong() : 1000000;
+    const QString datei = a.size() > 3 ? a.at(3) : bench::standardDatei();
 
     {
         Verbindung v(uri);
@@ -134,14 +89,16 @@ int main(int argc, char** argv) {
             return 1;
         }
         if (v.spalten(QStringLiteral("T_Gesamt"), nullptr).isEmpty()) {
+            // The companion's own copy of the generated file, as a firm moves to a server.
             QString fehler;
             QElapsedTimer z;
             z.start();
-            if (!schema::erzeugeDatenbank(uri, false, &fehler) || !fuelle(v, anzahl)) {
+            if (!bench::sorgeFuerDatei(datei) ||
+                !schema::kopiereDatenbank(datei, uri, &fehler, nullptr)) {
                 QTextStream(stderr) << fehler << Qt::endl;
                 return 1;
             }
-            QTextStream(stderr) << "filled in " << z.elapsed() << " ms" << Qt::endl;
+            QTextStream(stderr) << "copied in " << z.elapsed() << " ms" << Qt::endl;
         }
     }
     Verbindung v(uri);
@@ -186,13 +143,16 @@ int main(int argc, char** argv) {
         qint64 treffer = 0;
         lookup::Tabellenmodell t(tabelle, {}, {});
         t.binde(uri);
-        const Messung m = miss(runs, [&] {
-            t.ganzeTabelle();
-            t.filtere(k);
-            treffer = t.anzahl();
-            for (int r = 0; r < 30 && r < treffer; ++r)
-                t.data(t.index(r, 0));
-        });
+        // The whole table again before each run, outside the time.
+        const Messung m = miss(
+            runs,
+            [&] {
+                t.filtere(k);
+                treffer = t.anzahl();
+                for (int r = 0; r < 30 && r < treffer; ++r)
+                    t.data(t.index(r, 0));
+            },
+            [&] { t.ganzeTabelle(); });
         const filter::Bedingung b = filter::bedingung(k, v);
         zeile(name, treffer, m,
               psql(uri,
@@ -205,21 +165,35 @@ int main(int argc, char** argv) {
                {{QStringLiteral("M_Name"), filter::Klausel::Art::Beginnt, QStringLiteral("schrö")},
                 {QStringLiteral("M_Wohnort"), filter::Klausel::Art::Beginnt, QStringLiteral("KÖ")}},
                QStringLiteral("Filter Name + Ort"));
-    // 3. The duplicate test of a client that exists.
+    // 3. The duplicate test of a client that exists (one from the middle of the register).
     {
-        const kundenregister::Kunde kunde{{QStringLiteral("KUNDE 4711"), QStringLiteral("köln"),
-                                           QStringLiteral("Straße 211"), QStringLiteral("111"),
-                                           QStringLiteral("0104811")},
-                                          false};
+        kundenregister::Kunde kunde;
+        QSqlQuery k(v.db());
+        k.exec(QStringLiteral("SELECT \"A_Name\", \"A_Wohnort\", \"A_Strasse\", \"A_Hausnummer\", "
+                              "\"A_Telefon\", \"A_Privat\" FROM \"T_Auftraggeber\" ORDER BY "
+                              "\"_Zeile\" OFFSET (SELECT count(*) / 2 FROM \"T_Auftraggeber\") "
+                              "LIMIT 1"));
+        k.next();
+        for (int i = 0; i < 5; ++i)
+            kunde.felder[size_t(i)] = k.value(i).toString();
+        kunde.privat = k.value(5).toLongLong() != 0;
+        k.finish();
         const Messung m = miss(runs, [&] { kundenregister::suche(uri, kunde, false); });
+        QString wo = QStringLiteral("(\"A_Privat\" <> 0) = ? AND \"A_Telefon\" = ?");
+        QVariantList werte{kunde.privat, kunde.felder[4]};
+        static const char* const felder[] = {"A_Name", "A_Wohnort", "A_Strasse", "A_Hausnummer",
+                                             "A_Telefon"};
+        for (int i = 0; i < 5; ++i) {
+            wo += QStringLiteral(" AND upper(\"%1\") = upper(?)").arg(QLatin1String(felder[i]));
+            werte << kunde.felder[size_t(i)];
+        }
         zeile(QStringLiteral("Dublettentest"), 1, m,
               psql(uri,
-                   QStringLiteral("SELECT \"A_ID\" FROM \"T_Auftraggeber\" WHERE (\"A_Privat\" <> "
-                                  "0) = (0 <> 0) AND \"A_Telefon\" = '0104811' AND "
-                                  "upper(\"A_Name\") = 'KUNDE 4711' AND upper(\"A_Wohnort\") = "
-                                  "'KÖLN' AND upper(\"A_Strasse\") = 'STRASSE 211' AND "
-                                  "upper(\"A_Hausnummer\") = '111' AND upper(\"A_Telefon\") = "
-                                  "'0104811' ORDER BY \"_Zeile\" LIMIT 1;"),
+                   bench::mitWerten(v,
+                                    QStringLiteral("SELECT \"A_ID\" FROM \"T_Auftraggeber\" "
+                                                   "WHERE %1 ORDER BY \"_Zeile\" LIMIT 1;")
+                                        .arg(wo),
+                                    werte),
                    runs));
     }
     // 4. Storing an order: one write transaction with one insert.
@@ -263,11 +237,10 @@ int main(int argc, char** argv) {
                    runs));
     }
     // 6. A filter of two clauses (name and town) in the client search.
-    missFilter(
-        QStringLiteral("T_Auftraggeber"),
-        {{QStringLiteral("A_Name"), filter::Klausel::Art::Beginnt, QStringLiteral("kunde 47")},
-         {QStringLiteral("A_Wohnort"), filter::Klausel::Art::Beginnt, QStringLiteral("KÖ")}},
-        QStringLiteral("Filter Kunde Name + Ort"));
+    missFilter(QStringLiteral("T_Auftraggeber"),
+               {{QStringLiteral("A_Name"), filter::Klausel::Art::Beginnt, QStringLiteral("Sch")},
+                {QStringLiteral("A_Wohnort"), filter::Klausel::Art::Beginnt, QStringLiteral("KÖ")}},
+               QStringLiteral("Filter Kunde Name + Ort"));
     // 7. A header sort (name, descending) of all orders, and 8. the jump to the last row.
     {
         lookup::Tabellenmodell t(QStringLiteral("T_Gesamt"), {}, {});
@@ -281,13 +254,12 @@ int main(int argc, char** argv) {
         });
         zeile(QStringLiteral("Kopf sortieren (Name ab)"), zeilen, m,
               psql(uri,
-                   QStringLiteral("SELECT (SELECT max(\"_Zeile\") FROM \"T_Gesamt\"), (SELECT "
-                                  "count(*) FROM \"T_Gesamt\"); SELECT \"_Zeile\" FROM "
-                                  "\"T_Gesamt\" ORDER BY %1 DESC NULLS LAST, \"_Zeile\" DESC "
-                                  "LIMIT 100; SELECT (SELECT max(\"_Zeile\") FROM \"T_Gesamt\"), "
-                                  "(SELECT count(*) FROM \"T_Gesamt\"); SELECT \"_Zeile\" FROM "
-                                  "\"T_Gesamt\" ORDER BY \"_Zeile\" LIMIT 100;")
-                       .arg(v.kopfSortierung(QStringLiteral("\"M_Name\""))),
+                   // A sort keeps the count it has: no count here.
+                   QStringLiteral("SELECT \"_Zeile\" FROM \"T_Gesamt\" ORDER BY %1, \"_Zeile\" "
+                                  "DESC LIMIT 100; SELECT \"_Zeile\" FROM \"T_Gesamt\" ORDER BY "
+                                  "\"_Zeile\" LIMIT 100;")
+                       .arg(v.kopfOrdnung(QStringLiteral("T_Gesamt"), QStringLiteral("M_Name"),
+                                          true)),
                    runs));
         const Messung ende = miss(runs, [&] {
             lookup::Tabellenmodell e(QStringLiteral("T_Gesamt"), {}, {});

@@ -1,6 +1,7 @@
 #include "benchhilfe.h"
 
 #include "gitterbasis.h"
+#include "verbindung.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -8,6 +9,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlField>
 #include <QStandardPaths>
 #include <QTextStream>
 #include <algorithm>
@@ -159,6 +163,51 @@ ShellZeiten shell(const QString& datei, const QString& sql, int runs, bool nurLe
         z.anweisungenCpu.werte << cpu;
     }
     return z;
+}
+
+bool psqlVorhanden() {
+    return !QStandardPaths::findExecutable(QStringLiteral("psql")).isEmpty();
+}
+
+ShellZeiten psql(const QString& uri, const QString& sql, int runs) {
+    ShellZeiten z;
+    if (!psqlVorhanden())
+        return z;
+    const QByteArray eingabe = (QStringLiteral("\\timing on\n") + sql + QLatin1Char('\n')).toUtf8();
+    static const QRegularExpression zeit(QStringLiteral("^Time: ([0-9.]+) ms"),
+                                         QRegularExpression::MultilineOption);
+    for (int i = 0; i <= runs; ++i) {
+        QProcess p;
+        QElapsedTimer t;
+        t.start();
+        p.start(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-Atq"), uri});
+        p.write(eingabe);
+        p.closeWriteChannel();
+        p.waitForFinished(-1);
+        const double ganz = ms(t);
+        z.ausgabe = QString::fromUtf8(p.readAllStandardOutput());
+        double summe = 0;
+        auto it = zeit.globalMatch(z.ausgabe);
+        while (it.hasNext())
+            summe += it.next().captured(1).toDouble();
+        const QByteArray fehler = p.readAllStandardError();
+        if (!fehler.isEmpty())
+            QTextStream(stderr) << "psql: " << fehler;
+        if (i == 0)
+            continue; // warms the server's cache
+        z.prozess.werte << ganz;
+        z.anweisungen.werte << summe;
+    }
+    return z;
+}
+
+QString mitWerten(Verbindung& v, QString sql, const QVariantList& werte) {
+    for (const QVariant& w : werte) {
+        QSqlField f(QString(), w.metaType());
+        f.setValue(w);
+        sql.replace(sql.indexOf(QLatin1Char('?')), 1, v.db().driver()->formatValue(f));
+    }
+    return sql;
 }
 
 namespace {

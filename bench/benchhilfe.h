@@ -14,6 +14,7 @@
 namespace lookup {
 class GitterFenster;
 }
+class Verbindung;
 
 namespace bench {
 
@@ -71,6 +72,13 @@ struct ShellZeiten {
 // ShellZeiten when the shell cannot be started.
 ShellZeiten shell(const QString& datei, const QString& sql, int runs, bool nurLesen = true);
 bool shellVorhanden();
+// The same for a server database: `psql -X URI` with "\\timing on" (statement times summed,
+// no CPU times) and its whole process (start, connect, statements, exit).
+ShellZeiten psql(const QString& uri, const QString& sql, int runs);
+bool psqlVorhanden();
+// The statement sql with its bound values written in as the connection's driver quotes them,
+// for a tool that takes no parameters (psql, EXPLAIN).
+QString mitWerten(Verbindung& v, QString sql, const QVariantList& werte);
 
 // Pages read from database files by every SQLite connection of this process (the program's own
 // included), counted from the first call on: a thin layer over SQLite's default file access that

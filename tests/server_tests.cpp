@@ -296,30 +296,117 @@ private slots:
                  0);
     }
 
-    // A prefix filter reads a range of its index.
-    void filterLiestIndexbereich() {
-        TestDatenbank db(true);
-        Verbindung v(db.pfad());
-        const filter::Bedingung b = filter::bedingung(
-            {{QStringLiteral("M_Name"), filter::Klausel::Art::Beginnt, QStringLiteral("Schr")}}, v);
+    // Orders and clients enough that the server reads an index where a large table needs one
+    // (a table of a few rows is read whole), with statistics.
+    static void fuelleViele(TestDatenbank& db) {
+        db.sql(QStringLiteral(
+            "INSERT INTO \"T_Gesamt\" (\"M_Name\", \"M_Wohnort\", \"A_ID\") SELECT "
+            "(ARRAY['Schröder','Schmidt','Müller','Weber','Öztürk','Becker','Hoffmann','Wagner'])"
+            "[1 + i % 8] || ' ' || i, (ARRAY['Hamburg','Berlin','Köln','Bremen','Kiel','Essen',"
+            "'Bonn'])[1 + i % 7], 1 FROM generate_series(1, 20000) i"));
+        db.sql(QStringLiteral(
+            "INSERT INTO \"T_Auftraggeber\" (\"A_Name\", \"A_Wohnort\", \"A_Privat\") SELECT "
+            "(ARRAY['Wohnbau','Schmidt','Müller','Weber'])[1 + i % 4] || ' ' || i, 'Köln', 0 "
+            "FROM generate_series(1, 5000) i"));
+        db.sql(QStringLiteral("ANALYZE"));
+    }
+
+    // The plan of a statement, its values written in as the driver quotes them (EXPLAIN takes no
+    // parameters), with the table scan ruled out: which index serves it, and how.
+    static QString plan(Verbindung& v, QString sql, const QVariantList& parameter) {
         QSqlQuery q(v.db());
-        QVERIFY(q.exec(QStringLiteral("SET enable_seqscan = off")));
-        // EXPLAIN takes no parameters: the values go in as the driver quotes them.
-        QString sql =
-            QStringLiteral("EXPLAIN SELECT %1 FROM \"T_Gesamt\" WHERE ").arg(v.schluessel()) +
-            b.sql;
-        for (const QVariant& p : b.parameter) {
+        if (!q.exec(QStringLiteral("SET enable_seqscan = off")))
+            return q.lastError().text();
+        for (const QVariant& p : parameter) {
             QSqlField feld(QString(), p.metaType());
             feld.setValue(p);
             sql.replace(sql.indexOf(QLatin1Char('?')), 1, v.db().driver()->formatValue(feld));
         }
-        QVERIFY2(q.exec(sql), qPrintable(q.lastError().text()));
-        QString plan;
+        if (!q.exec(QStringLiteral("EXPLAIN ") + sql))
+            return q.lastError().text();
+        QString text;
         while (q.next())
-            plan += q.value(0).toString() + QLatin1Char('\n');
-        QVERIFY2(plan.contains(QLatin1String("T_Gesamt_M_Name_klein")) &&
-                     plan.contains(QLatin1String("~>=~")),
-                 qPrintable(plan));
+            text += q.value(0).toString() + QLatin1Char('\n');
+        return text;
+    }
+
+    // A prefix filter reads a range of its index; the name and the town of the order search are
+    // both narrowed in the one index that holds them (the rows read from the table are the
+    // matches only).
+    void filterLiestIndexbereich_data() {
+        QTest::addColumn<QList<filter::Klausel>>("klauseln");
+        QTest::addColumn<QString>("index");
+        QTest::addColumn<QStringList>("bereiche");
+        using K = filter::Klausel;
+        QTest::newRow("Name") << QList<K>{{QStringLiteral("M_Name"), K::Art::Beginnt,
+                                           QStringLiteral("Schr")}}
+                              << QStringLiteral("T_Gesamt_M_Name_M_Wohnort_klein")
+                              << QStringList{QStringLiteral("'schr'")};
+        QTest::newRow("Name und Ort")
+            << QList<K>{{QStringLiteral("M_Name"), K::Art::Beginnt, QStringLiteral("Schr")},
+                        {QStringLiteral("M_Wohnort"), K::Art::Beginnt, QStringLiteral("HAM")}}
+            << QStringLiteral("T_Gesamt_M_Name_M_Wohnort_klein")
+            << QStringList{QStringLiteral("'schr'"), QStringLiteral("'ham'")};
+        QTest::newRow("Ort") << QList<K>{{QStringLiteral("M_Wohnort"), K::Art::Beginnt,
+                                          QStringLiteral("Kö")}}
+                             << QStringLiteral("T_Gesamt_M_Wohnort_klein")
+                             << QStringList{QStringLiteral("'kö'")};
+        QTest::newRow("Kunde") << QList<K>{{QStringLiteral("A_Name"), K::Art::Beginnt,
+                                            QStringLiteral("Wohn*")}}
+                               << QStringLiteral("T_Auftraggeber_A_Name_klein")
+                               << QStringList{QStringLiteral("'wohn'")};
+    }
+    void filterLiestIndexbereich() {
+        QFETCH(QList<filter::Klausel>, klauseln);
+        QFETCH(QString, index);
+        QFETCH(QStringList, bereiche);
+        TestDatenbank db(true);
+        fuelleViele(db);
+        Verbindung v(db.pfad());
+        const filter::Bedingung b = filter::bedingung(klauseln, v);
+        const QString tabelle = index.section(QLatin1Char('_'), 0, 1);
+        const QString p = plan(v,
+                               QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                                   .arg(v.schluessel(), schema::q(tabelle), b.sql),
+                               b.parameter);
+        // The index's own condition: every range begins (~>=~) in it, none is left to a filter
+        // on the rows read.
+        const qsizetype scan = p.indexOf(QLatin1Char('"') + index + QLatin1Char('"'));
+        const qsizetype bedingung = p.indexOf(QLatin1String("Index Cond:"), scan);
+        QVERIFY2(scan >= 0 && bedingung >= 0, qPrintable(p));
+        const QString indexBedingung = p.mid(bedingung).section(QLatin1Char('\n'), 0, 0);
+        for (const QString& von : bereiche)
+            QVERIFY2(indexBedingung.contains(QStringLiteral("~>=~ ") + von), qPrintable(p));
+    }
+
+    // The header sort of all orders by name or town, both ways, reads its first page from an
+    // index instead of ordering every order.
+    void kopfSortierungLiestIndex_data() {
+        QTest::addColumn<QString>("feld");
+        QTest::addColumn<bool>("absteigend");
+        for (const QString& f : {QStringLiteral("M_Name"), QStringLiteral("M_Wohnort")}) {
+            QTest::addRow("%s A bis Z", qPrintable(f)) << f << false;
+            QTest::addRow("%s Z bis A", qPrintable(f)) << f << true;
+        }
+    }
+    void kopfSortierungLiestIndex() {
+        QFETCH(QString, feld);
+        QFETCH(bool, absteigend);
+        TestDatenbank db(true);
+        fuelleViele(db);
+        Verbindung v(db.pfad());
+        const QString k = v.schluessel();
+        const QString richtung = absteigend ? QStringLiteral(" DESC") : QString();
+        const QString p =
+            plan(v,
+                 QStringLiteral("SELECT %1 FROM \"T_Gesamt\" WHERE %1 <= ? ORDER BY %2, %1%3 "
+                                "LIMIT ?")
+                     .arg(k, v.kopfOrdnung(QStringLiteral("T_Gesamt"), feld, absteigend), richtung),
+                 {qint64(1000000), 50});
+        QVERIFY2(p.contains(QStringLiteral("\"T_Gesamt_%1_kopf\"").arg(feld)) &&
+                     !p.contains(QRegularExpression(QStringLiteral("^(\\s*->)?\\s*Sort  \\("),
+                                                    QRegularExpression::MultilineOption)),
+                 qPrintable(p));
     }
 
     // The companion copies a file to a server and back, row for row, and never into a database

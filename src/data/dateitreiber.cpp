@@ -228,8 +228,9 @@ public:
     }
 
     bool nocaseIndexe() const override { return true; }
-    QString kopfSortierung(const QString& feldSql) const override {
-        return feldSql + QStringLiteral(" COLLATE NOCASE");
+    QString kopfOrdnung(const QString&, const QString& feld, bool absteigend) const override {
+        return schema::q(feld) + (absteigend ? QStringLiteral(" COLLATE NOCASE DESC")
+                                             : QStringLiteral(" COLLATE NOCASE"));
     }
     // SQLite orders NULL before every value.
     QString leereZuerst(bool) const override { return {}; }

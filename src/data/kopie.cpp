@@ -260,6 +260,21 @@ bool kopiereDatenbank(const QString& quelle, const QString& ziel, QString* fehle
     }
     if (!ok)
         return melde(grund);
+    if (zielOrt.istServer()) {
+        // Rows written in bulk are not yet known to the planner (statistics) nor marked visible to
+        // every transaction (which index-only reads need); the server's own background vacuum
+        // would get there later, the first hours of work should not wait for it. The copy stands
+        // either way: a failure here is only reported.
+        Verbindung nach(ziel);
+        for (const QString& name : tabellenNamen()) {
+            QSqlQuery z(nach.db());
+            if (!z.exec(QStringLiteral("VACUUM (ANALYZE) %1").arg(q(name)))) {
+                bericht << QStringLiteral("Hinweis: VACUUM ANALYZE %1 nicht ausgeführt: %2")
+                               .arg(name, nach.fehlerVon(z).beschreibung);
+                break;
+            }
+        }
+    }
     if (meldung)
         *meldung = bericht.join(QLatin1Char('\n'));
     return true;

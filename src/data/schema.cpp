@@ -25,8 +25,10 @@ namespace schema {
 bool erzeugeAufServer(const Datenbankort& ort, bool demo, QString* fehler);
 } // namespace schema
 
-// servertreiber.cpp: letter case folded on a server as the program folds it.
+// servertreiber.cpp: letter case folded on a server as the program folds it; a text as a header
+// sort orders it.
 QString serverFaltung(const QString& ausdruck);
+QString serverKopfSchluessel(const QString& ausdruck);
 
 namespace schema {
 
@@ -90,11 +92,13 @@ QString versionEintragen() {
     return QStringLiteral("INSERT INTO \"T_Version\" (\"Version\") VALUES ('%1')").arg(kVersion);
 }
 
-// The searched fields: the search windows' filters (prefix, letter case ignored) and the
-// duplicate test of the clients (German upper case).
+// The search indexes of a server: the search windows' filters (prefix, letter case ignored). The
+// order search's usual filter, name and town, is narrowed by one index on both, as in the file;
+// a name alone reads the same index.
 const QList<QPair<const char*, QList<const char*>>> kGesucht = {
-    {"T_Auftraggeber", {"A_Name", "A_Wohnort", "A_Strasse"}},
-    {"T_Gesamt", {"M_Name", "M_Wohnort", "M_Strasse"}},
+    {"T_Auftraggeber", {"A_Name"}},    {"T_Auftraggeber", {"A_Wohnort"}},
+    {"T_Auftraggeber", {"A_Strasse"}}, {"T_Gesamt", {"M_Name", "M_Wohnort"}},
+    {"T_Gesamt", {"M_Wohnort"}},       {"T_Gesamt", {"M_Strasse"}},
 };
 
 } // namespace
@@ -121,6 +125,19 @@ bool ganzzahlFeld(const QString& tabelle, const QString& feld) {
             for (const Feld& f : t.felder)
                 if (feld == QString::fromUtf8(f.name))
                     return f.ganzzahl;
+    return false;
+}
+
+namespace {
+// The text fields a server keeps header sort indexes for: those the file's indexes order too.
+const QList<QPair<const char*, const char*>> kSortiert = {{"T_Gesamt", "M_Name"},
+                                                          {"T_Gesamt", "M_Wohnort"}};
+} // namespace
+
+bool kopfIndex(const QString& tabelle, const QString& feld) {
+    for (const auto& [t, f] : kSortiert)
+        if (tabelle == QLatin1String(t) && feld == QLatin1String(f))
+            return true;
     return false;
 }
 
@@ -236,14 +253,30 @@ QStringList serverStatements() {
                  .arg(q(QString::fromUtf8(t.tabelle)), spalten.join(QStringLiteral(", ")));
     }
     for (const auto& [tabelle, felder] : kGesucht) {
+        const QString t = QString::fromUtf8(tabelle);
+        QStringList namen;
+        QStringList teile;
         for (const char* f : felder) {
-            const QString t = QString::fromUtf8(tabelle);
             const QString n = QString::fromUtf8(f);
+            namen << n;
             // The start of the field only: a B-tree entry has a size limit, a field none.
-            s << QStringLiteral("CREATE INDEX %1 ON %2 (%3 text_pattern_ops)")
-                     .arg(q(t + QStringLiteral("_") + n + QStringLiteral("_klein")), q(t),
-                          serverFaltung(QStringLiteral("left(%1, 500)").arg(q(n))));
+            teile << serverFaltung(QStringLiteral("left(%1, 500)").arg(q(n))) +
+                         QStringLiteral(" text_pattern_ops");
         }
+        s << QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+                 .arg(q(t + QStringLiteral("_") + namen.join(QLatin1Char('_')) +
+                        QStringLiteral("_klein")),
+                      q(t), teile.join(QStringLiteral(", ")));
+    }
+    // The header sorts of all orders by name and by town: the first page is read from the index
+    // in both directions, as the file's indexes serve them.
+    for (const auto& [tabelle, feld] : kSortiert) {
+        const QString t = QString::fromUtf8(tabelle);
+        const QString f = QString::fromUtf8(feld);
+        s << QStringLiteral("CREATE INDEX %1 ON %2 ((%3) NULLS FIRST, %4)")
+                 .arg(q(t + QLatin1Char('_') + f + QStringLiteral("_kopf")), q(t),
+                      serverKopfSchluessel(QStringLiteral("left(%1, 500)").arg(q(f))),
+                      q(kServerSchluessel));
     }
     // The duplicate test compares for equality only; a hash index has no size limit.
     s << QStringLiteral("CREATE INDEX \"T_Auftraggeber_A_Name_gross\" ON \"T_Auftraggeber\" "

@@ -25,6 +25,9 @@ bool ganzzahlFeld(const QString& tabelle, const QString& feld);
 bool zaehlerFeld(const QString& tabelle, const QString& feld);
 // The hidden key column of every table on a server (the file uses its rowid).
 inline const QString kServerSchluessel = QStringLiteral("_Zeile");
+// Whether a server keeps an index for the header sort by this text field (name and town of the
+// orders).
+bool kopfIndex(const QString& tabelle, const QString& feld);
 
 // The indexes that serve the filters of the two search windows, their header sorts and the
 // duplicate test of the client register, and the row counts of the two large tables. Built with

@@ -47,6 +47,11 @@ QString falte(const QString& ausdruck) {
         .arg(ausdruck, QString::fromUcs4(&kI, 1), QString::fromUcs4(&kPlatz, 1), von, nach);
 }
 
+// A text in a header sort: ASCII letter case ignored, then character codes.
+QString kopfSchluessel(const QString& ausdruck) {
+    return QStringLiteral("lower(%1 COLLATE \"C\") COLLATE \"C\"").arg(ausdruck);
+}
+
 class ServerTreiber final : public Treiber {
 public:
     const char* qtTreiber() const override { return "QPSQL"; }
@@ -155,9 +160,21 @@ public:
     bool nocaseIndexe() const override { return false; }
     // What the file's NOCASE does: only A to Z folded (lower() under the C collation folds ASCII
     // only), then the code points (UTF-8 bytes compare in code point order); the database's
-    // German collation would put "Bär" before "Berta".
-    QString kopfSortierung(const QString& feldSql) const override {
-        return QStringLiteral("lower(%1 COLLATE \"C\") COLLATE \"C\"").arg(feldSql);
+    // German collation would put "Bär" before "Berta". The index of a sorted field holds the
+    // first kIndexLaenge characters (a B-tree entry has a size limit, a field none); the whole
+    // field after them orders only fields alike that far, which makes the same order as the
+    // whole field alone, since the folding keeps every character in its place. A field without
+    // such an index is ordered by the whole field alone (one key less to work out per row).
+    QString kopfOrdnung(const QString& tabelle, const QString& feld,
+                        bool absteigend) const override {
+        const QString richtung =
+            absteigend ? QStringLiteral(" DESC NULLS LAST") : QStringLiteral(" NULLS FIRST");
+        const QString ganz = kopfSchluessel(schema::q(feld)) + richtung;
+        if (!schema::kopfIndex(tabelle, feld))
+            return ganz;
+        return kopfSchluessel(
+                   QStringLiteral("left(%1, %2)").arg(schema::q(feld)).arg(kIndexLaenge)) +
+               richtung + QStringLiteral(", ") + ganz;
     }
     // The server orders NULL after every value unless told otherwise.
     QString leereZuerst(bool absteigend) const override {
@@ -233,11 +250,18 @@ public:
             parameter << muster;
             return sql;
         }
-        parameter << anfang + QLatin1Char('%') << muster;
-        return QStringLiteral("%1 LIKE %2 ESCAPE '%3' AND ")
-                   .arg(falte(QStringLiteral("left(%1, %2)").arg(feldSql).arg(kIndexLaenge)),
-                        falte(QStringLiteral("?")), esc) +
-               sql;
+        parameter << anfang + QLatin1Char('%');
+        const QString start =
+            QStringLiteral("%1 LIKE %2 ESCAPE '%3'")
+                .arg(falte(QStringLiteral("left(%1, %2)").arg(feldSql).arg(kIndexLaenge)),
+                     falte(QStringLiteral("?")), esc);
+        // A pattern that is its fixed start and one % after it says no more than that start:
+        // the folding keeps every character in its place, so the field starts with it exactly
+        // when its first kIndexLaenge characters do. The whole field is then left unread.
+        if (muster == anfang + QLatin1Char('%'))
+            return start;
+        parameter << muster;
+        return start + QStringLiteral(" AND ") + sql;
     }
 
     // The part of a LIKE pattern before its first wildcard, at most kAnfangLaenge characters,
@@ -281,6 +305,10 @@ public:
 
 QString serverFaltung(const QString& ausdruck) {
     return falte(ausdruck);
+}
+
+QString serverKopfSchluessel(const QString& ausdruck) {
+    return kopfSchluessel(ausdruck);
 }
 
 std::unique_ptr<Treiber> serverTreiber() {

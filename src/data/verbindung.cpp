@@ -124,8 +124,9 @@ QString Verbindung::sortierung(const QString& feldSql) const {
     return m_treiber->nocaseIndexe() ? feldSql + QStringLiteral(" COLLATE NOCASE") : feldSql;
 }
 
-QString Verbindung::kopfSortierung(const QString& feldSql) const {
-    return m_treiber->kopfSortierung(feldSql);
+QString Verbindung::kopfOrdnung(const QString& tabelle, const QString& feld,
+                                bool absteigend) const {
+    return m_treiber->kopfOrdnung(tabelle, feld, absteigend);
 }
 
 QString Verbindung::leereZuerst(bool absteigend) const {

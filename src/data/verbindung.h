@@ -105,9 +105,10 @@ public:
     QString gekuerzt(const QString& feldSql, int n) const;
     // The text column feldSql as the indexes order it, for a header sort.
     QString sortierung(const QString& feldSql) const;
-    // The text column feldSql in the grid's header sort: ASCII letter case ignored, otherwise by
-    // character code, the same order on every engine.
-    QString kopfSortierung(const QString& feldSql) const;
+    // The ORDER BY terms of the text field feld of tabelle in the grid's header sort: ASCII letter
+    // case ignored, otherwise by character code, empty fields (NULL) first ascending and last
+    // descending, the same order on every engine.
+    QString kopfOrdnung(const QString& tabelle, const QString& feld, bool absteigend) const;
     // What follows a column's direction in a header sort so that empty fields (NULL) come first
     // ascending and last descending, on every engine.
     QString leereZuerst(bool absteigend) const;

@@ -174,10 +174,11 @@ QString Tabellenmodell::ordnung(int sortSpalte, bool absteigend, bool umgekehrt)
     const QString zeile = m_v->schluessel();
     if (sortSpalte < 0)
         return zeile + richtung;
-    QString schluessel = schema::q(m_felder.value(sortSpalte));
-    if (!m_ganzzahl.value(sortSpalte))
-        schluessel = m_v->kopfSortierung(schluessel);
-    return schluessel + richtung + m_v->leereZuerst(ab) + QStringLiteral(", ") + zeile + richtung;
+    const QString feld = m_felder.value(sortSpalte);
+    const QString spalte = m_ganzzahl.value(sortSpalte)
+                               ? schema::q(feld) + richtung + m_v->leereZuerst(ab)
+                               : m_v->kopfOrdnung(m_tabelle, feld, ab);
+    return spalte + QStringLiteral(", ") + zeile + richtung;
 }
 
 // The whole table's count, its lowest and highest rowid, in the snapshot of the caller's read
