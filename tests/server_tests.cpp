@@ -281,6 +281,51 @@ private slots:
         QVERIFY(q.exec(QStringLiteral("DROP ROLE %1").arg(rolle)));
     }
 
+    // Start-up logs in to the server once for the version check and both preset lists; after it
+    // no connection of the start-up stays.
+    void startMeldetSichEinmalAn() {
+        TestDatenbank db(true);
+        einstellung::setzeDatenbankPfad(db.pfad());
+        SkriptDialoge d;
+        const QString name = Datenbankort::aus(db.pfad()).datenbank();
+        const QString offen = QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE "
+                                             "datname = '%1' AND application_name = 'vardel'")
+                                  .arg(name);
+        const int vorherOffen = db.wert(offen).toInt();
+        const int vorher = EineAktion::anmeldungen();
+        {
+            Programmstart s(
+                db.verzeichnis(),
+                QStringLiteral("server_%1_anmeldung").arg(QCoreApplication::applicationPid()));
+            QVERIFY(s.Form_Load());
+            QVERIFY(s.hauptfenster()->eingabe->CmbWanVor->count() > 0);
+            QVERIFY(s.hauptfenster()->eingabe->CmbAusAb->count() > 0);
+            QCOMPARE(EineAktion::anmeldungen() - vorher, 1);
+        }
+        QCOMPARE(db.wert(offen).toInt(), vorherOffen);
+    }
+
+    // A connection handed on within an action leaves nothing of its transaction behind and
+    // waits for locks as long as its new owner says.
+    void weitergegebeneVerbindung() {
+        TestDatenbank db(true);
+        const int vorher = EineAktion::anmeldungen();
+        EineAktion aktion;
+        {
+            Verbindung v(db.pfad(), 2000);
+            QSqlQuery q(v.db());
+            QVERIFY(q.exec(QStringLiteral("BEGIN")));
+            QVERIFY(q.exec(QStringLiteral("DELETE FROM \"T_Wannen\"")));
+        } // left without a commit
+        Verbindung w(db.pfad(), 3000);
+        QCOMPARE(EineAktion::anmeldungen() - vorher, 1);
+        QSqlQuery q(w.db());
+        QVERIFY(q.exec(QStringLiteral("SELECT count(*) FROM \"T_Wannen\"")) && q.next());
+        QVERIFY(q.value(0).toInt() > 0);
+        QVERIFY(q.exec(QStringLiteral("SHOW lock_timeout")) && q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("3s"));
+    }
+
     // A grid never keeps a transaction open between two actions.
     void gitterOhneOffeneTransaktion() {
         TestDatenbank db(true);

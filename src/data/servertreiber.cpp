@@ -195,6 +195,19 @@ public:
         return q.exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
     }
 
+    DbFehler setzeWartezeit(QSqlDatabase& db, int wartezeitMs) override {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("SET lock_timeout = %1").arg(wartezeitMs)))
+            return fehler(q.lastError());
+        return {};
+    }
+
+    // Outside a transaction ROLLBACK only warns.
+    bool schliesseTransaktion(QSqlDatabase& db) override {
+        QSqlQuery q(db);
+        return q.exec(QStringLiteral("ROLLBACK"));
+    }
+
     bool lebt(QSqlDatabase& db) override {
         QSqlQuery q(db);
         return q.exec(QStringLiteral("SELECT 1"));

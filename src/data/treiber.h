@@ -36,6 +36,10 @@ public:
                                 bool absteigend) const = 0;
     // Appended after ASC/DESC: NULL as the smallest value.
     virtual QString leereZuerst(bool absteigend) const = 0;
+    // A connection handed on within one action (servers only): its lock wait set anew, and
+    // whatever transaction is still open ended; false when it cannot be handed on.
+    virtual DbFehler setzeWartezeit(QSqlDatabase&, int) { return {}; }
+    virtual bool schliesseTransaktion(QSqlDatabase&) { return false; }
 };
 
 std::unique_ptr<Treiber> dateiTreiber();

@@ -6,13 +6,46 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+#include <vector>
 
 sqlite3* sqliteHandle(const QSqlDatabase& db); // dateitreiber.cpp
 
 namespace {
 int g_wartezeitMs = 10000;
 QAtomicInt g_zaehler;
+
+// A server connection waiting within an action for the next Verbindung to its place.
+struct Geparkt {
+    QString ort;
+    QString name;
+    int warten = 0;
+    bool nurLesen = false;
+};
+thread_local int t_aktionen = 0;
+thread_local std::vector<Geparkt> t_geparkt;
+thread_local int t_anmeldungen = 0;
 } // namespace
+
+EineAktion::EineAktion() {
+    ++t_aktionen;
+}
+
+EineAktion::~EineAktion() {
+    if (--t_aktionen > 0)
+        return;
+    for (const Geparkt& g : t_geparkt) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(g.name, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(g.name);
+    }
+    t_geparkt.clear();
+}
+
+int EineAktion::anmeldungen() {
+    return t_anmeldungen;
+}
 
 DbFehler fehlerAus(const QSqlError& e) {
     DbFehler f;
@@ -42,8 +75,27 @@ Verbindung::Verbindung(const QString& ort, int wartezeitMs)
 
 Verbindung::Verbindung(const Datenbankort& ort, int wartezeitMs)
     : m_ort(ort), m_treiber(ort.istServer() ? serverTreiber() : dateiTreiber()),
-      m_name(QStringLiteral("vardel-%1").arg(g_zaehler.fetchAndAddRelaxed(1))),
       m_warten(wartezeitMs < 0 ? g_wartezeitMs : wartezeitMs) {
+    if (ort.istServer() && ort.gueltig()) {
+        for (auto it = t_geparkt.begin(); it != t_geparkt.end(); ++it) {
+            if (it->ort != ort.text())
+                continue;
+            const Geparkt g = *it;
+            t_geparkt.erase(it);
+            m_name = g.name;
+            m_db = QSqlDatabase::database(m_name, false);
+            m_nurLesen = g.nurLesen;
+            if (g.warten != m_warten)
+                m_fehler = m_treiber->setzeWartezeit(m_db, m_warten);
+            if (!m_fehler.istFehler() && m_db.isOpen())
+                return;
+            m_db.close(); // opened anew below, under the same name
+            m_fehler = {};
+            oeffne();
+            return;
+        }
+    }
+    m_name = QStringLiteral("vardel-%1").arg(g_zaehler.fetchAndAddRelaxed(1));
     m_db = QSqlDatabase::addDatabase(QLatin1String(m_treiber->qtTreiber()), m_name);
     if (!ort.gueltig()) {
         m_fehler = {14, ort.fehler(), DbFehler::Art::Verbindung};
@@ -53,12 +105,21 @@ Verbindung::Verbindung(const Datenbankort& ort, int wartezeitMs)
 }
 
 void Verbindung::oeffne() {
+    if (m_ort.istServer())
+        ++t_anmeldungen;
     m_fehler = m_treiber->oeffne(m_db, m_ort, m_warten, &m_nurLesen);
     if (m_fehler.istFehler())
         m_db.close();
 }
 
 Verbindung::~Verbindung() {
+    // Within an action a sound server connection waits for the next one, with nothing left open.
+    if (t_aktionen > 0 && m_ort.istServer() && m_db.isOpen() && !m_fehler.istFehler() &&
+        m_treiber->schliesseTransaktion(m_db)) {
+        t_geparkt.push_back({m_ort.text(), m_name, m_warten, m_nurLesen});
+        m_db = QSqlDatabase();
+        return;
+    }
     m_db.close();
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_name);

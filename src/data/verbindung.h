@@ -131,6 +131,22 @@ private:
     bool m_nurLesen = false;
 };
 
+// One action of the clerk that opens several connections one after the other (start-up: the
+// layout check and the two preset lists; storing: the client register and the order): while it
+// lives, a server connection that is closed waits for the next Verbindung of the same thread to
+// the same place and is taken over by it (with no transaction left open), so the action logs in
+// once. Every connection still parked is closed when the outermost one ends: between two actions
+// the workstation holds none. Nestable; the file is left as it is (opening it costs nothing).
+class EineAktion {
+public:
+    EineAktion();
+    ~EineAktion();
+    EineAktion(const EineAktion&) = delete;
+    EineAktion& operator=(const EineAktion&) = delete;
+    // How many server logins this thread made so far (for tests).
+    static int anmeldungen();
+};
+
 // A few reads that must see the same state of the database, ended (and its lock released) when
 // destroyed; nothing when a transaction is already open.
 class Lesetransaktion {

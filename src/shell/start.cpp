@@ -32,6 +32,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -467,7 +468,10 @@ bool Programmstart::Form_Load() {
     }
     bool nurLesen = false;
     QString unerreichbar;
+    // The version check and the two preset lists log in to a server once.
+    std::optional<EineAktion> anmeldung(std::in_place);
     if (!VersionPruefen(&nurLesen, &unerreichbar)) {
+        anmeldung.reset();
         // A database that cannot be reached is no wrong version: its reason comes first.
         if (!unerreichbar.isEmpty())
             dialoge().hinweis(QStringLiteral("Die Datenbank ist nicht erreichbar:") + vbCrLf +
@@ -489,6 +493,7 @@ bool Programmstart::Form_Load() {
     // 7.
     UhrzeitEinrichten(m_haupt->eingabe->CmbAusAb);
     WannenEinrichten(m_haupt->eingabe->CmbWanVor);
+    anmeldung.reset();
     m_haupt->Start();
     m_haupt->setWindowTitle(Beschriftung());
     Warten(40);
