@@ -72,6 +72,28 @@ private:
 
 } // namespace
 
+// The count each large table's triggers keep is its true count, and the grid shows it.
+bool gehalteneAnzahlStimmt(const QString& ort) {
+    Verbindung v(ort);
+    for (const QString& t : schema::gezaehlteTabellen()) {
+        QSqlQuery q(v.db());
+        q.prepare(v.anzahlSql());
+        const QVariantList p = schema::anzahlParameter(t);
+        for (int i = 0; i < p.size(); ++i)
+            q.bindValue(i, p[i]);
+        if (!v.fuehrtAnzahlen() || !q.exec() || !q.next() || q.value(0).isNull())
+            return false;
+        const qint64 gehalten = q.value(0).toLongLong();
+        if (!q.exec(QStringLiteral("SELECT count(*) FROM %1").arg(schema::q(t))) || !q.next() ||
+            q.value(0).toLongLong() != gehalten)
+            return false;
+        lookup::Tabellenmodell m(t, {}, {});
+        if (!m.binde(ort) || m.anzahl() != gehalten)
+            return false;
+    }
+    return true;
+}
+
 class TestServer : public QObject {
     Q_OBJECT
 private slots:
@@ -490,7 +512,28 @@ private slots:
         const kundenregister::Ergebnis e = kundenregister::suche(server, meier(), true);
         QCOMPARE(e.art, kundenregister::Ergebnis::Art::Gespeichert);
         QCOMPARE(e.id, qint64(6));
+        // The kept counts start with the copied rows and follow the store.
+        QVERIFY(gehalteneAnzahlStimmt(server));
         loescheServerDb(server);
+    }
+
+    // The counts the server keeps follow every insert and delete of any client, several rows in
+    // one statement included; the grid shows the true count, also once a trigger is switched off
+    // (the kept count is then not used).
+    void gehalteneAnzahlen() {
+        TestDatenbank db(true);
+        QVERIFY(gehalteneAnzahlStimmt(db.pfad()));
+        db.sql(QStringLiteral("INSERT INTO \"T_Gesamt\" (\"M_Name\") VALUES ('a'), ('b'), ('c')"));
+        db.sql(QStringLiteral("DELETE FROM \"T_Gesamt\" WHERE \"M_Name\" IN ('a', 'b')"));
+        db.sql(QStringLiteral("DELETE FROM \"T_Auftraggeber\" WHERE \"A_ID\" = 1"));
+        QVERIFY(gehalteneAnzahlStimmt(db.pfad()));
+        db.sql(QStringLiteral(
+            "ALTER TABLE \"T_Gesamt\" DISABLE TRIGGER \"vardel_anzahl_T_Gesamt_neu\""));
+        db.sql(QStringLiteral("INSERT INTO \"T_Gesamt\" (\"M_Name\") VALUES ('d')"));
+        lookup::Tabellenmodell m(QStringLiteral("T_Gesamt"), {}, {});
+        QVERIFY(m.binde(db.pfad()));
+        QCOMPARE(m.anzahl(),
+                 db.wert(QStringLiteral("SELECT count(*) FROM \"T_Gesamt\"")).toLongLong());
     }
 };
 

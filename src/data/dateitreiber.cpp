@@ -235,6 +235,7 @@ public:
     // SQLite orders NULL before every value.
     QString leereZuerst(bool) const override { return {}; }
     bool fuehrtAnzahlen() const override { return true; }
+    QString anzahlSql() const override { return schema::anzahlSql(); }
 
     // A field of the file may hold any type, whatever its column says.
     QString gekuerzt(const QString& feldSql, int n) const override {

@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <sqlite3.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace schema {
@@ -281,8 +282,42 @@ QStringList serverStatements() {
     // The duplicate test compares for equality only; a hash index has no size limit.
     s << QStringLiteral("CREATE INDEX \"T_Auftraggeber_A_Name_gross\" ON \"T_Auftraggeber\" "
                         "USING hash (upper(\"A_Name\"))");
+    // The row counts of the two large tables, as the file keeps them: opening a grid reads one row
+    // instead of counting a million. One trigger per statement (not per row) adds or takes the
+    // statement's rows; every client's inserts and deletes keep it right.
+    s << QStringLiteral("CREATE TABLE \"vardel_anzahl\" (\"tabelle\" TEXT PRIMARY KEY, "
+                        "\"anzahl\" BIGINT NOT NULL)");
+    for (const auto& [art, zeichen, tabelle] :
+         {std::tuple{"neu", "+", "NEW"}, std::tuple{"weg", "-", "OLD"}})
+        s << QStringLiteral("CREATE FUNCTION \"vardel_anzahl_%1\"() RETURNS trigger LANGUAGE "
+                            "plpgsql AS $$BEGIN UPDATE \"vardel_anzahl\" SET \"anzahl\" = "
+                            "\"anzahl\" %2 (SELECT count(*) FROM \"zeilen\") WHERE \"tabelle\" = "
+                            "TG_TABLE_NAME; RETURN NULL; END$$")
+                 .arg(QLatin1String(art), QLatin1String(zeichen));
+    for (const QString& t : gezaehlteTabellen()) {
+        s << QStringLiteral("INSERT INTO \"vardel_anzahl\" VALUES ('%1', 0)").arg(t);
+        for (const auto& [art, ereignis, tabelle] :
+             {std::tuple{"neu", "INSERT", "NEW"}, std::tuple{"weg", "DELETE", "OLD"}})
+            s << QStringLiteral("CREATE TRIGGER %1 AFTER %2 ON %3 REFERENCING %4 TABLE AS "
+                                "\"zeilen\" FOR EACH STATEMENT EXECUTE FUNCTION "
+                                "\"vardel_anzahl_%5\"()")
+                     .arg(q(QStringLiteral("vardel_anzahl_%1_%2").arg(t, QLatin1String(art))),
+                          QLatin1String(ereignis), q(t), QLatin1String(tabelle),
+                          QLatin1String(art));
+    }
     s << versionEintragen();
     return s;
+}
+
+QStringList gezaehlteTabellen() {
+    return {QStringLiteral("T_Gesamt"), QStringLiteral("T_Auftraggeber")};
+}
+
+QString serverAnzahlSql() {
+    return QStringLiteral(
+        "SELECT (SELECT \"anzahl\" FROM \"vardel_anzahl\" WHERE \"tabelle\" = ?) WHERE "
+        "(SELECT count(*) FROM pg_trigger WHERE tgrelid = to_regclass(quote_ident(?)) AND tgname "
+        "IN (?, ?) AND tgenabled <> 'D') = 2");
 }
 
 namespace {

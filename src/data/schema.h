@@ -47,6 +47,11 @@ QList<Index> indexe();
 // (then COUNT(*) has to count).
 QString anzahlSql();
 QVariantList anzahlParameter(const QString& tabelle);
+// The same on a server (the counts kept by statement triggers; NULL unless both are there and
+// enabled), with the same parameters.
+QString serverAnzahlSql();
+// The tables whose row counts are kept.
+QStringList gezaehlteTabellen();
 
 enum class IndexStand {
     Vollstaendig,  // every index is there (nothing was written)

@@ -53,6 +53,8 @@ QString kopfSchluessel(const QString& ausdruck) {
 }
 
 class ServerTreiber final : public Treiber {
+    bool m_anzahlen = false;
+
 public:
     const char* qtTreiber() const override { return "QPSQL"; }
 
@@ -145,7 +147,8 @@ public:
                     "SELECT current_setting('transaction_read_only') = 'on' OR EXISTS (SELECT 1 "
                     "FROM "
                     "(VALUES %1) AS t(n) WHERE to_regclass(quote_ident(t.n)) IS NOT NULL AND NOT "
-                    "has_table_privilege(to_regclass(quote_ident(t.n)), 'INSERT'))")
+                    "has_table_privilege(to_regclass(quote_ident(t.n)), 'INSERT')), "
+                    "to_regclass('\"vardel_anzahl\"') IS NOT NULL")
                     .arg(zeilen.join(QStringLiteral(", ")))))
             return fehler(q.lastError());
         for (const QVariant& n : namen)
@@ -153,9 +156,15 @@ public:
         if (!q.exec() || !q.next())
             return fehler(q.lastError());
         *nurLesen = q.value(0).toBool();
+        m_anzahlen = q.value(1).toBool();
         q.finish();
         return {};
     }
+
+    // Only where the table of counts is there (a database made before it has none: naming it
+    // would break the read transaction); the statement then checks the triggers.
+    bool fuehrtAnzahlen() const override { return m_anzahlen; }
+    QString anzahlSql() const override { return schema::serverAnzahlSql(); }
 
     bool nocaseIndexe() const override { return false; }
     // What the file's NOCASE does: only A to Z folded (lower() under the C collation folds ASCII
@@ -180,8 +189,6 @@ public:
     QString leereZuerst(bool absteigend) const override {
         return absteigend ? QStringLiteral(" NULLS LAST") : QStringLiteral(" NULLS FIRST");
     }
-    // COUNT(*) on the server; it keeps no counts of its own.
-    bool fuehrtAnzahlen() const override { return false; }
 
     // The server keeps each column's type: a text column holds texts only.
     QString gekuerzt(const QString& feldSql, int n) const override {

@@ -27,6 +27,8 @@ public:
     virtual QString grossGleich(const QString& feldSql) const = 0;
     virtual DbFehler sperreDublettentest(QSqlDatabase& db) = 0;
     virtual bool fuehrtAnzahlen() const = 0;
+    // The row count a table's triggers keep (parameters: schema::anzahlParameter), or NULL.
+    virtual QString anzahlSql() const = 0;
     virtual QString gekuerzt(const QString& feldSql, int n) const = 0;
     // True when the search indexes are built with SQLite's NOCASE collation.
     virtual bool nocaseIndexe() const = 0;

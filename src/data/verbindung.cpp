@@ -20,6 +20,7 @@ struct Geparkt {
     QString name;
     int warten = 0;
     bool nurLesen = false;
+    std::unique_ptr<Treiber> treiber; // with what it learnt of the database on opening
 };
 thread_local int t_aktionen = 0;
 thread_local std::vector<Geparkt> t_geparkt;
@@ -80,8 +81,9 @@ Verbindung::Verbindung(const Datenbankort& ort, int wartezeitMs)
         for (auto it = t_geparkt.begin(); it != t_geparkt.end(); ++it) {
             if (it->ort != ort.text())
                 continue;
-            const Geparkt g = *it;
+            Geparkt g = std::move(*it);
             t_geparkt.erase(it);
+            m_treiber = std::move(g.treiber);
             m_name = g.name;
             m_db = QSqlDatabase::database(m_name, false);
             m_nurLesen = g.nurLesen;
@@ -116,7 +118,7 @@ Verbindung::~Verbindung() {
     // Within an action a sound server connection waits for the next one, with nothing left open.
     if (t_aktionen > 0 && m_ort.istServer() && m_db.isOpen() && !m_fehler.istFehler() &&
         m_treiber->schliesseTransaktion(m_db)) {
-        t_geparkt.push_back({m_ort.text(), m_name, m_warten, m_nurLesen});
+        t_geparkt.push_back({m_ort.text(), m_name, m_warten, m_nurLesen, std::move(m_treiber)});
         m_db = QSqlDatabase();
         return;
     }
@@ -175,6 +177,10 @@ bool Verbindung::nocaseIndexe() const {
 
 bool Verbindung::fuehrtAnzahlen() const {
     return m_treiber->fuehrtAnzahlen();
+}
+
+QString Verbindung::anzahlSql() const {
+    return m_treiber->anzahlSql();
 }
 
 QString Verbindung::gekuerzt(const QString& feldSql, int n) const {

@@ -99,8 +99,10 @@ public:
     DbFehler sperreDublettentest();
     // True when the search indexes use SQLite's NOCASE collation (prefix stretches serve them).
     bool nocaseIndexe() const;
-    // True when the database may keep the tables' row counts (the file; see schema::anzahlSql).
+    // True when the database may keep the tables' row counts (see schema::anzahlSql).
     bool fuehrtAnzahlen() const;
+    // The statement that reads a kept count (see schema::anzahlSql).
+    QString anzahlSql() const;
     // The value of feldSql, a text cut after n characters (other values as they are).
     QString gekuerzt(const QString& feldSql, int n) const;
     // The text column feldSql as the indexes order it, for a header sort.

@@ -201,7 +201,7 @@ bool Tabellenmodell::zaehle(Ergebnis& e) const {
     e.anzahl = -1;
     if (m_v->fuehrtAnzahlen()) {
         // A file without the kept counts fails here ("no such table"): COUNT(*) below.
-        Anweisung z(db, schema::anzahlSql());
+        Anweisung z(db, m_v->anzahlSql());
         z.binde(schema::anzahlParameter(m_tabelle));
         if (z.schritt() && !z.wert(0).isNull()) {
             const qint64 n = z.ganzzahl(0);
