@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -165,16 +166,25 @@ Befund pruefeServer(const QString& ort, int grenzeMs) {
         return b;
     }
     b.nurLesen = v.nurLesen();
-    for (const QString& t : tabellenNamen()) {
-        QStringList da;
-        for (const Spalte& s : v.spalten(t, nullptr))
-            da << s.name;
-        for (const QString& f : feldNamen(t))
-            if (!da.contains(f))
-                return b;
-    }
+    // The fields of all tables in one round trip (the table names are the program's own).
+    QStringList namen;
+    for (const QString& t : tabellenNamen())
+        namen << QStringLiteral("('%1')").arg(t);
     QSqlQuery q(v.db());
     q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT t.n, a.attname FROM (VALUES %1) AS t(n) JOIN pg_attribute "
+                               "a ON a.attrelid = to_regclass(quote_ident(t.n)) AND a.attnum > 0 "
+                               "AND NOT a.attisdropped")
+                    .arg(namen.join(QStringLiteral(", ")))))
+        return b;
+    QSet<QPair<QString, QString>> da;
+    while (q.next())
+        da.insert({q.value(0).toString(), q.value(1).toString()});
+    q.finish();
+    for (const QString& t : tabellenNamen())
+        for (const QString& f : feldNamen(t))
+            if (!da.contains({t, f}))
+                return b;
     if (!q.exec(QStringLiteral("SELECT \"Version\" FROM \"T_Version\" ORDER BY %1 LIMIT 1")
                     .arg(v.schluessel())) ||
         !q.next())

@@ -120,9 +120,23 @@ public:
         if (!q.exec(QStringLiteral("SET lock_timeout = %1; SET plan_cache_mode = force_custom_plan")
                         .arg(wartezeitMs)))
             return fehler(q.lastError());
-        // Letter case of umlauts and ß as the program sees it needs an ICU German collation.
-        if (!q.exec(QStringLiteral("SELECT datlocprovider = 'i' AND daticulocale LIKE 'de%' FROM "
-                                   "pg_database WHERE datname = current_database()")) ||
+        // One round trip for the rest (over a VPN every round trip is the link's latency).
+        // Letter case of umlauts and ß as the program sees it needs an ICU German collation. A
+        // role that may not insert into the tables the program writes, or a session that is
+        // read-only (a hot standby, default_transaction_read_only), can only read; tables not
+        // made yet (an empty database) say nothing. The table names are the program's own.
+        QStringList zeilen;
+        for (const QString& t : schema::tabellenNamen())
+            if (t != QLatin1String("T_Version")) // only the companion writes it
+                zeilen << QStringLiteral("('%1')").arg(t);
+        if (!q.exec(QStringLiteral(
+                        "SELECT (SELECT datlocprovider = 'i' AND daticulocale LIKE 'de%' FROM "
+                        "pg_database WHERE datname = current_database()), "
+                        "current_setting('transaction_read_only') = 'on' OR EXISTS (SELECT 1 FROM "
+                        "(VALUES %1) AS t(n) WHERE to_regclass(quote_ident(t.n)) IS NOT NULL AND "
+                        "NOT has_table_privilege(to_regclass(quote_ident(t.n)), 'INSERT')), "
+                        "to_regclass('\"vardel_anzahl\"') IS NOT NULL")
+                        .arg(zeilen.join(QStringLiteral(", ")))) ||
             !q.next())
             return fehler(q.lastError());
         if (!q.value(0).toBool())
@@ -131,32 +145,8 @@ public:
                                    "angelegt (CREATE DATABASE ... LOCALE_PROVIDER icu ICU_LOCALE "
                                    "'de-DE' TEMPLATE template0).")
                         .arg(ort.datenbank())};
-        // A role that may not insert into the tables the program writes, or a session that is
-        // read-only (a hot standby, default_transaction_read_only), can only read. Tables not
-        // made yet (an empty database) say nothing.
-        QStringList zeilen;
-        QVariantList namen;
-        for (const QString& t : schema::tabellenNamen()) {
-            if (t == QLatin1String("T_Version"))
-                continue; // only the companion writes it
-            zeilen << QStringLiteral("(?::text)");
-            namen << t;
-        }
-        if (!q.prepare(
-                QStringLiteral(
-                    "SELECT current_setting('transaction_read_only') = 'on' OR EXISTS (SELECT 1 "
-                    "FROM "
-                    "(VALUES %1) AS t(n) WHERE to_regclass(quote_ident(t.n)) IS NOT NULL AND NOT "
-                    "has_table_privilege(to_regclass(quote_ident(t.n)), 'INSERT')), "
-                    "to_regclass('\"vardel_anzahl\"') IS NOT NULL")
-                    .arg(zeilen.join(QStringLiteral(", ")))))
-            return fehler(q.lastError());
-        for (const QVariant& n : namen)
-            q.addBindValue(n);
-        if (!q.exec() || !q.next())
-            return fehler(q.lastError());
-        *nurLesen = q.value(0).toBool();
-        m_anzahlen = q.value(1).toBool();
+        *nurLesen = q.value(1).toBool();
+        m_anzahlen = q.value(2).toBool();
         q.finish();
         return {};
     }
