@@ -232,23 +232,21 @@ bool kopiereDatenbank(const QString& quelle, const QString& ziel, QString* fehle
             // would update the count a million times in this one transaction. The triggers rest
             // while the rows go in; the counts are then set once.
             const bool server = zielOrt.istServer();
-            for (const QString& name : gezaehlteTabellen())
-                ok = ok &&
-                     (!server ||
-                      k.sql(QStringLiteral("ALTER TABLE %1 DISABLE TRIGGER USER").arg(q(name))));
+            if (server)
+                for (const QString& name : gezaehlteTabellen())
+                    ok = ok &&
+                         k.sql(QStringLiteral("ALTER TABLE %1 DISABLE TRIGGER USER").arg(q(name)));
             for (const QString& name : tabellenNamen()) {
                 ok = ok && k.sql(QStringLiteral("DELETE FROM %1").arg(q(name)));
                 ok = ok && k.tabelle(name);
             }
-            for (const QString& name : gezaehlteTabellen()) {
-                ok = ok &&
-                     (!server ||
-                      (k.sql(QStringLiteral("UPDATE \"vardel_anzahl\" SET \"anzahl\" = "
-                                            "(SELECT count(*) FROM %1) WHERE \"tabelle\" = "
-                                            "'%2'")
-                                 .arg(q(name), name)) &&
-                       k.sql(QStringLiteral("ALTER TABLE %1 ENABLE TRIGGER USER").arg(q(name)))));
-            }
+            if (server)
+                for (const QString& name : gezaehlteTabellen())
+                    ok = ok &&
+                         k.sql(QStringLiteral("UPDATE \"vardel_anzahl\" SET \"anzahl\" = "
+                                              "(SELECT count(*) FROM %1) WHERE \"tabelle\" = '%2'")
+                                   .arg(q(name), name)) &&
+                         k.sql(QStringLiteral("ALTER TABLE %1 ENABLE TRIGGER USER").arg(q(name)));
             ok = ok && t.commit();
             if (!ok && k.fehler.isEmpty())
                 k.fehler = t.fehler().beschreibung;

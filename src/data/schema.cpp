@@ -102,6 +102,12 @@ const QList<QPair<const char*, QList<const char*>>> kGesucht = {
     {"T_Gesamt", {"M_Wohnort"}},       {"T_Gesamt", {"M_Strasse"}},
 };
 
+// The name of the trigger that keeps a table's row count on an insert ("neu") or a delete
+// ("weg"), in the file and on a server alike.
+QString anzahlTrigger(const QString& tabelle, QLatin1String art) {
+    return QStringLiteral("vardel_anzahl_%1_%2").arg(tabelle, art);
+}
+
 } // namespace
 
 QStringList tabellenNamen() {
@@ -168,8 +174,8 @@ QList<Index> indexe() {
     // reads one row instead of counting the table. Made in one transaction with the count of the
     // moment, so it starts right.
     const auto zaehler = [](const QString& tabelle) {
-        const QString neu = QStringLiteral("vardel_anzahl_%1_neu").arg(tabelle);
-        const QString weg = QStringLiteral("vardel_anzahl_%1_weg").arg(tabelle);
+        const QString neu = anzahlTrigger(tabelle, QLatin1String("neu"));
+        const QString weg = anzahlTrigger(tabelle, QLatin1String("weg"));
         const QString t = q(tabelle);
         const QString wert = QLatin1Char('\'') + tabelle + QLatin1Char('\'');
         return Index{
@@ -214,8 +220,8 @@ QString anzahlSql() {
 }
 
 QVariantList anzahlParameter(const QString& tabelle) {
-    return {tabelle, tabelle, QStringLiteral("vardel_anzahl_%1_neu").arg(tabelle),
-            QStringLiteral("vardel_anzahl_%1_weg").arg(tabelle)};
+    return {tabelle, tabelle, anzahlTrigger(tabelle, QLatin1String("neu")),
+            anzahlTrigger(tabelle, QLatin1String("weg"))};
 }
 
 QStringList erzeugeStatements() {
@@ -301,9 +307,8 @@ QStringList serverStatements() {
             s << QStringLiteral("CREATE TRIGGER %1 AFTER %2 ON %3 REFERENCING %4 TABLE AS "
                                 "\"zeilen\" FOR EACH STATEMENT EXECUTE FUNCTION "
                                 "\"vardel_anzahl_%5\"()")
-                     .arg(q(QStringLiteral("vardel_anzahl_%1_%2").arg(t, QLatin1String(art))),
-                          QLatin1String(ereignis), q(t), QLatin1String(tabelle),
-                          QLatin1String(art));
+                     .arg(q(anzahlTrigger(t, QLatin1String(art))), QLatin1String(ereignis), q(t),
+                          QLatin1String(tabelle), QLatin1String(art));
     }
     s << versionEintragen();
     return s;

@@ -134,11 +134,11 @@ private:
 };
 
 // One action of the clerk that opens several connections one after the other (start-up: the
-// layout check and the two preset lists; storing: the client register and the order): while it
-// lives, a server connection that is closed waits for the next Verbindung of the same thread to
-// the same place and is taken over by it (with no transaction left open), so the action logs in
-// once. Every connection still parked is closed when the outermost one ends: between two actions
-// the workstation holds none. Nestable; the file is left as it is (opening it costs nothing).
+// layout check and the two preset lists): while it lives, a server connection that is closed
+// waits for the next Verbindung of the same thread to the same place and is taken over by it
+// (with no transaction left open), so the action logs in once. Every connection still parked is
+// closed when the outermost one ends: between two actions the workstation holds none. Nestable;
+// the file is left as it is (opening it costs nothing).
 class EineAktion {
 public:
     EineAktion();
