@@ -16,6 +16,7 @@
 #include "verbindung.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QRegularExpression>
 #include <QSemaphore>
 #include <QSqlDriver>
@@ -175,6 +176,26 @@ private slots:
         const schema::Befund b = schema::pruefeDatenbank(uri);
         QVERIFY(!b.passt);
         QVERIFY2(!b.unerreichbar.isEmpty(), "no reason");
+
+        // At start-up the reason is named and the clerk may try again: twice "Wiederholen",
+        // then "Beenden"; the program ends without a wrong-version question.
+        einstellung::setzeDatenbankPfad(uri);
+        SkriptDialoge d;
+        d.wahlAntworten = {0, 0, 3};
+        Programmstart s(
+            QDir::tempPath(),
+            QStringLiteral("server_%1_gestoppt").arg(QCoreApplication::applicationPid()));
+        QVERIFY(!s.Form_Load());
+        QCOMPARE(d.aufrufe.size(), 3);
+        for (const auto& a : d.aufrufe) {
+            QCOMPARE(a.art, QStringLiteral("wahl"));
+            QVERIFY2(a.text.startsWith(QStringLiteral("Die Datenbank ist nicht erreichbar:")) &&
+                         a.text.contains(b.unerreichbar),
+                     qPrintable(a.text));
+            QCOMPARE(a.vorgabe,
+                     QStringLiteral("&Wiederholen|&Importieren|&Pfad eingeben|&Beenden"));
+        }
+        QVERIFY(!s.hauptfenster()->isVisible());
     }
 
     // A database created without the ICU German collation is refused with a clear message.
@@ -193,6 +214,26 @@ private slots:
         QVERIFY(!v.ok());
         QVERIFY2(v.fehler().beschreibung.contains(QLatin1String("de-DE")),
                  qPrintable(v.fehler().beschreibung));
+        // Start-up names the reason before it asks the wrong-version question.
+        {
+            const schema::Befund b = schema::pruefeDatenbank(uri + name);
+            QVERIFY(!b.passt);
+            QVERIFY(b.unerreichbar.isEmpty());
+            QVERIFY2(b.grund.contains(QLatin1String("de-DE")), qPrintable(b.grund));
+            einstellung::setzeDatenbankPfad(uri + name);
+            SkriptDialoge d;
+            d.fragAntworten = {false};
+            Programmstart s(
+                QDir::tempPath(),
+                QStringLiteral("server_%1_sortierung").arg(QCoreApplication::applicationPid()));
+            QVERIFY(!s.Form_Load());
+            QVERIFY(d.aufrufe.size() >= 2);
+            QCOMPARE(d.aufrufe[0].art, QStringLiteral("hinweis"));
+            QVERIFY2(d.aufrufe[0].text.contains(QLatin1String("ICU \"de-DE\"")),
+                     qPrintable(d.aufrufe[0].text));
+            QCOMPARE(d.aufrufe[1].art, QStringLiteral("frage"));
+            QVERIFY(d.aufrufe[1].text.startsWith(QLatin1String("Falsche Version")));
+        }
         loescheServerDb(uri + name);
     }
 

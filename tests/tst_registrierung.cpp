@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTest>
+#include <algorithm>
 
 namespace {
 
@@ -225,6 +226,8 @@ private slots:
             QCOMPARE(d.aufrufe[0].art, QStringLiteral("hinweis"));
             QCOMPARE(d.aufrufe[0].titel, kAppTitel);
             QCOMPARE(e.Text1[5]->text(), QStringLiteral("7"));
+            // The focus goes to the field the message names.
+            QCOMPARE(e.nimmFokusDanach(), e.Text1[std::ranges::min(leer)]);
         }
         QVERIFY(!QFileInfo::exists(pfad));
     }

@@ -163,6 +163,8 @@ Befund pruefeServer(const QString& ort, int grenzeMs) {
     if (!v.ok()) {
         if (v.fehler().art == DbFehler::Art::Verbindung)
             b.unerreichbar = v.fehler().beschreibung;
+        else
+            b.grund = v.fehler().beschreibung;
         return b;
     }
     b.nurLesen = v.nurLesen();

@@ -117,7 +117,13 @@ DbFehler speichere(const std::vector<Feld>& satz) {
 
 void DSspeichern(Eingabe& e) {
     if (!e.DatenLeer()) {
-        Meldung(QStringLiteral("Es wurden nicht alle Datenfelder ausgefüllt"));
+        QString text = QStringLiteral("Es wurden nicht alle Datenfelder ausgefüllt");
+        if (e.Text1[5]->text().isEmpty())
+            text += vbCrLf + vbCrLf +
+                    QStringLiteral("Der Auftraggeber muss zuerst angelegt („Neu“) oder über "
+                                   "„Suchen“ übernommen werden.");
+        Meldung(text);
+        e.fokusDanach(e.erstesLeeresPflichtfeld());
         return;
     }
     // A date that cannot be read is reported before the clerk confirms anything.
@@ -128,6 +134,7 @@ void DSspeichern(Eingabe& e) {
         if (!datum) {
             dialoge().hinweis(e.Label1[5]->text() + vbCrLf + vbCrLf + QStringLiteral("»") +
                               zitat(am) + QStringLiteral("« ist kein gültiges Datum."));
+            e.fokusDanach(e.Text3[5]);
             return;
         }
         austauschAm = datum->toString(Qt::ISODate);
@@ -147,5 +154,6 @@ void DSspeichern(Eingabe& e) {
                           QString::number(f.nummer) + QStringLiteral(":") + f.beschreibung);
         return;
     }
+    e.merkeStand();
     Meldung(QStringLiteral("Daten wurden erfolgreich eingetragen"));
 }
