@@ -461,6 +461,7 @@ private slots:
         fuelleEingabe(*f.eingabe);
         f.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f));
+        d.wahlAntworten = {1}; // "beenden" with the typed data: Nein, close without storing
 
         if (QAction* knopf = f.toolbarKnopf(schluessel))
             knopf->trigger();
@@ -474,7 +475,8 @@ private slots:
                  aufrufe.startsWith(QLatin1String("lade")));
         // Deleting leaves the options and the protective-earth boxes alone.
         QVERIFY(f.eingabe->Option1[0]->isChecked() && f.eingabe->ChkSchutz[2]->isChecked());
-        QVERIFY(d.aufrufe.isEmpty());
+        // Only ending asks, about the data typed: "Änderungen speichern?"
+        QCOMPARE(d.aufrufe.size(), schluessel == u"beenden" ? 1 : 0);
     }
 
     void menueBefehle_data() {
@@ -567,7 +569,7 @@ private slots:
         QTest::newRow("gedruckt") << "menue"
                                   << "gedruckt" << -1 << false << true;
         QTest::newRow("gedruckt, dann getippt") << "fenster"
-                                                << "gedruckt+getippt" << 2 << false << false;
+                                                << "gedruckt+nachgetippt" << 2 << false << false;
         QTest::newRow("Kunde übernommen") << "fenster"
                                           << "Kunde übernommen" << -1 << false << true;
         QTest::newRow("getippt, dann Kunde übernommen")
@@ -597,7 +599,10 @@ private slots:
         Eingabe& e = *f.eingabe;
         SkriptDialoge d;
         const auto tippe = [&] {
-            QTest::keyClicks(e.Text2[0], QStringLiteral("Schröder"));
+            e.Text2[0]->clear();
+            e.Text2[0]->setFocus();
+            QTest::keyClicks(e.Text2[0], QStringLiteral("Schr"));
+            e.Text2[0]->insert(QStringLiteral("öder"));
             e.CmbWanVor->setEditText(QStringLiteral("Stahl"));
         };
         // A grid window's take-over writes into the frames while the main window waits.
@@ -616,6 +621,8 @@ private slots:
         for (const QString& schritt : vorher.split(u'+')) {
             if (schritt == u"getippt") {
                 tippe();
+            } else if (schritt == u"nachgetippt") {
+                QTest::keyClicks(e.Text2[1], QStringLiteral("Bonn"));
             } else if (schritt == u"gelöscht") {
                 tippe();
                 f.Toolbar1_ButtonClick(QStringLiteral("delAlle"));
@@ -772,7 +779,7 @@ private slots:
         // A message that names a field puts the focus there: without a client id, the client's
         // name box (the id itself cannot be typed).
         for (const char* a : {"Ja", "Nein", "unvollständig", "Speicherfehler"}) {
-            const bool feld = QLatin1String(a) == QLatin1String("unvollständig");
+            const bool feld = QString::fromUtf8(a) == u"unvollständig";
             QTest::addRow("Neu (Mieter), %s", a)
                 << "Text2_3" << neuM << a << "" << (feld ? "Text1_0" : "cmdMieter_1");
             QTest::addRow("Toolbar speichern, %s", a)
@@ -897,7 +904,8 @@ private slots:
             tippeKunde(e, {"Wohnbau", "Köln", "Ring", "1", "0221"}, false);
         if (ausgang == QLatin1String("Feld fehlt"))
             e.Text1[4]->clear();
-        if (ausgang != QLatin1String("unvollständig"))
+        // (an umlaut: compared as UTF-16, never as Latin-1 bytes)
+        if (ausgang != u"unvollständig")
             e.Text1[5]->setText(QStringLiteral("1"));
         f.show();
         QVERIFY(QTest::qWaitForWindowActive(&f));

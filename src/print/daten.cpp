@@ -16,11 +16,16 @@ namespace {
 // Remarks box in printer dots (left, top, width, height): twips 4320,6000 to 7200,6960.
 constexpr QRect kBemerkung(900, 1250, 600, 200);
 constexpr double kTwipsProPunkt = 1440.0 / 300.0;
+// Remarks set by the program itself start this far below the box's top line.
+constexpr int kUnterDerLinie = 45;
 
 // The sheet's printable area in twips, and the margins of a continuation page.
 constexpr int kSeiteBreite = 14700;
 constexpr int kSeiteHoehe = 10200;
 constexpr int kRand = 300;
+
+// The left column's right edge, inside its line.
+constexpr int kRechts = 7300;
 
 const QString kWeiter = QStringLiteral("… s. Blatt 2");
 
@@ -77,9 +82,12 @@ public:
             m_z.textImRechteck(t, kBemerkung);
             return;
         }
-        zeilen(r.x(), r.y(), s);
-        if (!s.rest.isEmpty())
-            m_weiter.append({QStringLiteral("Bemerkungen (Fortsetzung)"), s.rest});
+        // Set smaller, the lines keep clear of the box's thick top line.
+        const satz::Satz klein =
+            satz::einpassen(t, {r.width(), r.height() - kUnterDerLinie, m_punkt, false}, kWeiter);
+        zeilen(r.x(), r.y() + kUnterDerLinie, klein);
+        if (!klein.rest.isEmpty())
+            m_weiter.append({QStringLiteral("Bemerkungen (Fortsetzung)"), klein.rest});
     }
 
     // The continuation pages: what did not fit on the sheet, each under its name, after a line
@@ -162,12 +170,13 @@ void DruckeDaten(Zeichenflaeche& z, const DruckDaten& d, bool flag) {
     const auto person = [&p](const std::array<QString, 5>& t, const QString& wer, QPoint name,
                              int yOrt, int yStrasse, int yTel, int untenTel, int rechtsTel) {
         p.schrift(14, true);
-        p.wert({name.x(), name.y(), 7200, yOrt, 14, true}, t[0], wer + QStringLiteral(", Name"));
+        p.wert({name.x(), name.y(), kRechts, yOrt, 14, true}, t[0], wer + QStringLiteral(", Name"));
         p.schrift(12, false);
-        p.wert({1350, yOrt, 7200, yStrasse, 12, false}, t[1], wer + QStringLiteral(", Wohnort"));
+        p.wert({1350, yOrt, kRechts, yStrasse, 12, false}, t[1], wer + QStringLiteral(", Wohnort"));
         p.wert({1350, yStrasse, 4150, yTel, 12, false}, t[2], wer + QStringLiteral(", Strasse"));
         p.wert({1350, yTel, rechtsTel, untenTel, 12, false}, t[4], wer + QStringLiteral(", Tel"));
-        p.wert({5550, yStrasse, 7200, yTel, 12, false}, t[3], wer + QStringLiteral(", Hausnummer"));
+        p.wert({5550, yStrasse, kRechts, yTel, 12, false}, t[3],
+               wer + QStringLiteral(", Hausnummer"));
     };
 
     // Tenant
@@ -180,12 +189,12 @@ void DruckeDaten(Zeichenflaeche& z, const DruckDaten& d, bool flag) {
         p.schreibe(4200, 1600, QStringLiteral("XXXX")); // over "Innen"
 
     // Client
-    person(d.Text1, QStringLiteral("Auftraggeber"), {2250, 2250}, 2750, 3120, 3490, 4000, 7200);
+    person(d.Text1, QStringLiteral("Auftraggeber"), {2250, 2250}, 2750, 3120, 3490, 4000, kRechts);
 
     // Order data, in Arial 10 from here on
     p.schrift(10, false);
     p.wert({2400, 4240, 4150, 4750, 10, false}, d.Text3[5], QStringLiteral("Austausch am"));
-    p.wert({4650, 4240, 7200, 4750, 10, false}, d.CmbAusAb, QStringLiteral("Austausch ab"));
+    p.wert({4650, 4240, kRechts, 4750, 10, false}, d.CmbAusAb, QStringLiteral("Austausch ab"));
     p.wert({1670, 4950, 4000, 5400, 10, false}, d.Text3[3], QStringLiteral("Messen am"));
     if (d.ChkLeerwohnung)
         p.schreibe(3150, 5550, QStringLiteral("XXXXX")); // over "nein"
@@ -194,12 +203,12 @@ void DruckeDaten(Zeichenflaeche& z, const DruckDaten& d, bool flag) {
     p.wert({1650, 5900, 4000, 6250, 10, false}, d.Text3[0], QStringLiteral("Schlüssel bei"));
     p.wert({1350, 6250, 4000, 6600, 10, false}, d.Text3[1], QStringLiteral("Wohnung"));
     p.wert({900, 6600, 4000, 7000, 10, false}, d.Text3[2], QStringLiteral("Tel. (Leerwohnung)"));
-    p.wert({4650, 5200, 7200, 5600, 10, false}, d.Text3[4], QStringLiteral("Auftrag vom"));
+    p.wert({4650, 5200, kRechts, 5600, 10, false}, d.Text3[4], QStringLiteral("Auftrag vom"));
     if (d.OptTel0)
         p.schreibe(6200, 5600, QStringLiteral("XXXXXXXX")); // over "schriftlich"
     else
         p.schreibe(4300, 5600, QStringLiteral("XXXXXXXX")); // over "telefonisch"
-    p.wert({3600, 7650, 7200, 8050, 10, false}, d.CmbWanVor, QStringLiteral("Wannenvorschlag"));
+    p.wert({3600, 7650, kRechts, 8050, 10, false}, d.CmbWanVor, QStringLiteral("Wannenvorschlag"));
     p.bemerkung(d.rtbBemerkung);
     p.fortsetzung(d);
 
