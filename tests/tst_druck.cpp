@@ -608,6 +608,10 @@ private slots:
             << raum(4320, 6000, 7200, 6960) << 0;
         QTest::newRow("Bemerkung ein langes Wort")
             << "rtbBemerkung" << QString(80, QLatin1Char('W')) << raum(4320, 6000, 7200, 6960) << 0;
+        // Longer than a line edit's usual limit: a box keeps it whole, so the sheet does too.
+        QTest::newRow("Bemerkung über 32 767 Zeichen")
+            << "rtbBemerkung" << woerterKette(3000, QStringLiteral("Bemerkung"))
+            << raum(4320, 6000, 7200, 6960) << 1;
         QTest::newRow("Bemerkung lang")
             << "rtbBemerkung" << woerterKette(400, QStringLiteral("Bemerkung"))
             << raum(4320, 6000, 7200, 6960) << 1;
