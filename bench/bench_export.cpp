@@ -212,23 +212,44 @@ int main(int argc, char** argv) {
         neustarts = std::max(neustarts, e.neustarts);
         QFile::remove(ziel);
     }
-    // The same copy with nobody storing: every step holds the file only briefly.
-    sicherung::Ergebnis ruhig;
-    double ruhigMs = 0;
-    {
-        const QString ziel = QDir::tempPath() + QStringLiteral("/vardel_export_bench_kopie.dat");
+    // The same copy with nobody storing, beside the sqlite3 shell's ".backup" of the same file
+    // (the anchor: a bare page copy without any check), wall and CPU time each.
+    const QString ziel = QDir::tempPath() + QStringLiteral("/vardel_export_bench_kopie.dat");
+    Reihe ruhigMs, ruhigCpu;
+    qint64 ruhigSperre = 0;
+    for (int i = 0; i <= runs; ++i) {
         QFile::remove(ziel);
         QElapsedTimer t;
         t.start();
-        ruhig = sicherung::kopiere(datei, ziel);
-        ruhigMs = ms(t);
-        QFile::remove(ziel);
+        const double cpu = cpuMs();
+        const sicherung::Ergebnis e = sicherung::kopiere(datei, ziel);
+        const double wand = ms(t), c = cpuMs() - cpu;
+        alleOk = alleOk && e.ok;
+        if (i == 0)
+            continue; // warms the file cache
+        ruhigMs.werte << wand;
+        ruhigCpu.werte << c;
+        ruhigSperre = std::max(ruhigSperre, e.laengsteSperreMs);
     }
-    const ShellZeiten bk = shell(
-        datei,
-        QStringLiteral(".backup %1\n").arg(QDir::tempPath() + "/vardel_export_bench_shell.dat"), 1,
-        true);
-    QFile::remove(QDir::tempPath() + "/vardel_export_bench_shell.dat");
+    QFile::remove(ziel);
+    Reihe shellMs, shellCpu;
+    const bool mitShell = shellVorhanden();
+    for (int i = 0; mitShell && i <= runs; ++i) {
+        QFile::remove(ziel);
+        QProcess p;
+        QElapsedTimer t;
+        t.start();
+        const double cpu = cpuMs(true) - cpuMs(false);
+        p.start(QStringLiteral("sqlite3"),
+                {QStringLiteral("-readonly"), datei, QStringLiteral(".backup '%1'").arg(ziel)});
+        p.waitForFinished(-1);
+        const double wand = ms(t), c = cpuMs(true) - cpuMs(false) - cpu;
+        if (i > 0) {
+            shellMs.werte << wand;
+            shellCpu.werte << c;
+        }
+    }
+    QFile::remove(ziel);
     double laengsteMit = 0;
     qint64 stores = 0, fehler = 0;
     for (const Last& l : mit) {
@@ -236,24 +257,34 @@ int main(int argc, char** argv) {
         stores += l.stores;
         fehler += l.fehler;
     }
-    out << "### Backup of the file (" << zahl(QFileInfo(datei).size() / 1048576.0)
-        << " MB) while another process stores in a loop, " << runs << " runs\n\n"
-        << "| | value |\n|---|---|\n"
-        << "| backup (copy + integrity check + counts) ms, each run | ";
+    const auto reihe = [](const Reihe& r) {
+        return zahl(r.median()) + " (" + zahl(r.min()) + "–" + zahl(r.max()) + ")";
+    };
+    out << "### Backup of the file (" << zahl(QFileInfo(datei).size() / 1048576.0) << " MB), "
+        << runs << " runs\n\n"
+        << "| nobody storing | wall ms: median (min–max) | CPU ms: median (min–max) |\n"
+        << "|---|---|---|\n"
+        << "| program: copy + quick check + counts | " << reihe(ruhigMs) << " | " << reihe(ruhigCpu)
+        << " |\n";
+    if (mitShell)
+        out << "| `sqlite3 -readonly FILE .backup` (anchor, whole process) | " << reihe(shellMs)
+            << " | " << reihe(shellCpu) << " |\n"
+            << "| **program / anchor** | **" << zahl(ruhigMs.median() / shellMs.median())
+            << "** | **" << zahl(ruhigCpu.median() / shellCpu.median()) << "** |\n";
+    out << "\nLongest hold of the source in one step with nobody storing: " << ruhigSperre
+        << " ms.\n\n"
+        << "| while another process stores in a loop | value |\n|---|---|\n"
+        << "| backup ms, each run | ";
     for (double d : kopierMs)
         out << zahl(d) << " ";
-    out << "|\n| longest read hold of the source in one go, ms | ";
-    for (qint64 s : sperreMs)
-        out << s << " ";
-    out << "|\n| fresh starts of the stepwise copy (most in a run) | " << neustarts << " |\n"
+    out << "|\n| longest read hold of the source in one go, ms, each run | ";
+    for (qint64 sp : sperreMs)
+        out << sp << " ";
+    out << "|\n| passes over the file after the first (most in a run) | " << neustarts << " |\n"
         << "| stores during the backups / failed | " << stores << " / " << fehler << " |\n"
         << "| **longest delay of one store during a backup, ms** | " << zahl(laengsteMit) << " |\n"
         << "| longest delay of one store without a backup (3 s of stores), ms | "
         << zahl(ohne.laengsteMs) << " (" << ohne.stores << " stores) |\n"
-        << "| backup with nobody storing: ms / longest read hold in one step, ms | "
-        << zahl(ruhigMs) << " / " << ruhig.laengsteSperreMs << " |\n"
-        << "| sqlite3 shell `.backup`, whole process ms (anchor, no store running) | "
-        << zahl(bk.prozess.median()) << " |\n"
         << "| all backups checked and complete | " << (alleOk ? "yes" : "NO") << " |\n";
     QFile::remove(datei);
     return 0;
