@@ -21,6 +21,7 @@
 #include <QSqlQuery>
 #include <QTextStream>
 #include <QThread>
+#include <algorithm>
 #include <cstdio>
 
 using namespace bench;
@@ -38,6 +39,7 @@ int schreiber(const QString& pfad, const QString& stop) {
                            "Innen/Aussen", "Telefonisch", "Leerwohnung", "M_Privat", "A_ID"});
     qint64 n = 0, fehler = 0;
     double laengste = 0;
+    QList<double> dauern;
     std::printf("bereit\n");
     std::fflush(stdout);
     while (!QFile::exists(stop)) {
@@ -57,11 +59,15 @@ int schreiber(const QString& pfad, const QString& stop) {
                 ok = ok && t.commit();
             }
         }
-        laengste = std::max(laengste, ms(uhr));
+        dauern << ms(uhr);
+        laengste = std::max(laengste, dauern.last());
         ok ? ++n : ++fehler;
         QThread::msleep(2);
     }
-    std::printf("%lld %lld %.1f\n", n, fehler, laengste);
+    std::sort(dauern.begin(), dauern.end());
+    const qsizetype ueber100 = dauern.end() - std::upper_bound(dauern.begin(), dauern.end(), 100.0);
+    const double p99 = dauern.isEmpty() ? 0 : dauern.at((dauern.size() - 1) * 99 / 100);
+    std::printf("%lld %lld %.1f %lld %.1f\n", n, fehler, laengste, qint64(ueber100), p99);
     std::fflush(stdout);
     return 0;
 }
@@ -69,6 +75,8 @@ int schreiber(const QString& pfad, const QString& stop) {
 struct Last {
     qint64 stores = 0, fehler = 0;
     double laengsteMs = 0;
+    qint64 ueber100 = 0; // stores that took longer than 100 ms
+    double p99Ms = 0;
 };
 
 // Runs arbeit while a second process stores in a loop; returns what that process saw.
@@ -89,7 +97,8 @@ Last unterLast(const QString& datei, const std::function<void()>& arbeit) {
     p.waitForFinished(60000);
     const QStringList t = QString::fromUtf8(p.readAllStandardOutput()).split(' ');
     QFile::remove(stop);
-    return {t.value(0).toLongLong(), t.value(1).toLongLong(), t.value(2).toDouble()};
+    return {t.value(0).toLongLong(), t.value(1).toLongLong(), t.value(2).toDouble(),
+            t.value(3).toLongLong(), t.value(4).toDouble()};
 }
 
 } // namespace
@@ -189,7 +198,6 @@ int main(int argc, char** argv) {
     }
 
     // ---- Backup while another process stores ----
-    const Last ohne = unterLast(datei, [] { QThread::msleep(3000); });
     QList<double> kopierMs;
     QList<qint64> sperreMs;
     QList<Last> mit;
@@ -212,6 +220,10 @@ int main(int argc, char** argv) {
         neustarts = std::max(neustarts, e.neustarts);
         QFile::remove(ziel);
     }
+    // The same stores for as long as the longest backup took, without a backup.
+    const Last ohne = unterLast(datei, [&] {
+        QThread::msleep(ulong(*std::max_element(kopierMs.begin(), kopierMs.end())));
+    });
     // The same copy with nobody storing, beside the sqlite3 shell's ".backup" of the same file
     // (the anchor: a bare page copy without any check), wall and CPU time each.
     const QString ziel = QDir::tempPath() + QStringLiteral("/vardel_export_bench_kopie.dat");
@@ -250,12 +262,14 @@ int main(int argc, char** argv) {
         }
     }
     QFile::remove(ziel);
-    double laengsteMit = 0;
-    qint64 stores = 0, fehler = 0;
+    double laengsteMit = 0, p99Mit = 0;
+    qint64 stores = 0, fehler = 0, ueber100 = 0;
     for (const Last& l : mit) {
         laengsteMit = std::max(laengsteMit, l.laengsteMs);
+        p99Mit = std::max(p99Mit, l.p99Ms);
         stores += l.stores;
         fehler += l.fehler;
+        ueber100 += l.ueber100;
     }
     const auto reihe = [](const Reihe& r) {
         return zahl(r.median()) + " (" + zahl(r.min()) + "–" + zahl(r.max()) + ")";
@@ -283,8 +297,12 @@ int main(int argc, char** argv) {
     out << "|\n| passes over the file after the first (most in a run) | " << neustarts << " |\n"
         << "| stores during the backups / failed | " << stores << " / " << fehler << " |\n"
         << "| **longest delay of one store during a backup, ms** | " << zahl(laengsteMit) << " |\n"
-        << "| longest delay of one store without a backup (3 s of stores), ms | "
-        << zahl(ohne.laengsteMs) << " (" << ohne.stores << " stores) |\n"
+        << "| stores over 100 ms during the backups / 99th percentile, ms (worst run) | "
+        << ueber100 << " / " << zahl(p99Mit) << " |\n"
+        << "| the same loop as long without a backup: stores, longest, over 100 ms, 99th "
+           "percentile | "
+        << ohne.stores << ", " << zahl(ohne.laengsteMs) << " ms, " << ohne.ueber100 << ", "
+        << zahl(ohne.p99Ms) << " ms |\n"
         << "| all backups checked and complete | " << (alleOk ? "yes" : "NO") << " |\n";
     QFile::remove(datei);
     return 0;

@@ -2,6 +2,7 @@
 // failures that leave nothing behind, the companion's "/sicherung", and the program's own
 // backups (menu entry, automatic one, the newest 14 kept).
 
+#include "frmstart.h"
 #include "sicherung.h"
 #include "sicherungslauf.h"
 #include "testhilfe.h"
@@ -9,7 +10,9 @@
 
 #include "startzustand.h"
 
+#include <QAction>
 #include <QDir>
+#include <QLabel>
 #include <QFile>
 #include <QPointer>
 #include <QProcess>
@@ -373,6 +376,34 @@ private slots:
         QVERIFY(lauf);
         QVERIFY(warteAuf(lauf).ok);
         QVERIFY(!sicherungslauf::automatisch(db.pfad(), 0));
+    }
+
+    // The main window shows the outcome in its status bar; a failure stays and brings out the
+    // error-file entries, since the reason went into "fehler.log".
+    void statusleiste() {
+        TestDatenbank db;
+        frmStart f;
+        f.setzeFehlerEintraegeSichtbar(false);
+        sicherung::Ergebnis e;
+        e.meldung = QStringLiteral("Auf dem Datenträger ist nicht genug Platz für die Sicherung.");
+        QVERIFY(QDir().mkpath(global().datenVerzeichnis()));
+        QVERIFY(sicherungslauf::schreibeFehlerdatei(e.meldung));
+        f.zeigeSicherungsstand(sicherungslauf::statuszeile(e), true);
+        auto* zeile = f.findChild<QLabel*>(QStringLiteral("Sicherungsstand"));
+        QVERIFY(zeile);
+        QVERIFY(!zeile->isHidden());
+        QVERIFY(zeile->text().startsWith("Tägliche Sicherung fehlgeschlagen: Auf dem Datenträger"));
+        QVERIFY(!zeile->text().contains('\n'));
+        QVERIFY(f.mnuDB[4]->isVisible());
+        e.ok = true;
+        e.ziel = QStringLiteral("/x/Sicherungen/vardel-2026-12-13-080000-automatisch.dat");
+        f.zeigeSicherungsstand(sicherungslauf::statuszeile(e), false);
+        QCOMPARE(zeile->text(), QStringLiteral("Tägliche Sicherung erstellt: "
+                                               "vardel-2026-12-13-080000-automatisch.dat"));
+        // Nothing to say after a stopped run.
+        sicherung::Ergebnis halt;
+        halt.abgebrochen = true;
+        QCOMPARE(sicherungslauf::statuszeile(halt), QString());
     }
 
     // A workstation whose clock ran ahead left a backup "from the future": it does not stop the

@@ -19,6 +19,7 @@
 #include <sqlite3.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace sicherung {
@@ -419,6 +420,16 @@ struct Kopierlauf {
                 }
                 gibFrei(von);
                 merke(uhr);
+                if (durchgang == 0 && n > 0) {
+                    // What this step wrote goes to the disk now, and what the steps before wrote
+                    // is waited for: the copy never piles up unwritten pages whose flush at the
+                    // end would hold up the syncs of every store in the meantime.
+                    if (ab > n)
+                        ::sync_file_range(ziel, 0, (ab - n) * seite,
+                                          SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
+                                              SYNC_FILE_RANGE_WAIT_AFTER);
+                    ::sync_file_range(ziel, (ab - n) * seite, n * seite, SYNC_FILE_RANGE_WRITE);
+                }
                 if (letzter)
                     break;
                 QThread::msleep(kPauseMs);
@@ -531,6 +542,28 @@ bool istImWalModus(Db& von) {
     return text(von.h, "PRAGMA journal_mode").compare(QLatin1String("wal"), Qt::CaseInsensitive) ==
            0;
 }
+
+// The calling thread's disk accesses in the idle class while it lives (where the kernel's I/O
+// scheduler knows classes): the copy's writes then give way to the syncs of every store.
+class LeiserZugriff {
+public:
+    LeiserZugriff() {
+        m_vorher = int(::syscall(SYS_ioprio_get, kWerThread, 0));
+        m_gesetzt = m_vorher >= 0 && ::syscall(SYS_ioprio_set, kWerThread, 0, kLeerlauf) == 0;
+    }
+    ~LeiserZugriff() {
+        if (m_gesetzt)
+            ::syscall(SYS_ioprio_set, kWerThread, 0, m_vorher);
+    }
+    LeiserZugriff(const LeiserZugriff&) = delete;
+    LeiserZugriff& operator=(const LeiserZugriff&) = delete;
+
+private:
+    static constexpr int kWerThread = 1;      // IOPRIO_WHO_PROCESS: this thread
+    static constexpr int kLeerlauf = 3 << 13; // IOPRIO_CLASS_IDLE
+    int m_vorher = -1;
+    bool m_gesetzt = false;
+};
 
 } // namespace
 
@@ -712,6 +745,7 @@ Ergebnis kopiere(const QString& quelle, const QString& ziel, const Optionen& opt
     } weg{teilName};
     ::flock(kopie.fd, LOCK_EX | LOCK_NB);
 
+    const LeiserZugriff leise;
     Kopierlauf lauf{quelle, optionen, e, {}};
     Stoerung s;
     {
