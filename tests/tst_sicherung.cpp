@@ -175,6 +175,9 @@ private slots:
         QTest::newRow("Quelle keine Datenbank") << "text.dat"
                                                 << "k.dat"
                                                 << "fehlgeschlagen";
+        QTest::newRow("Quelle beschädigt") << "kaputt.dat"
+                                           << "k.dat"
+                                           << "beschädigt";
     }
     void fehler() {
         QFETCH(QString, quelle);
@@ -184,6 +187,11 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(schreibeDatei(dir.filePath("da.dat"), "alt"));
         QVERIFY(schreibeDatei(dir.filePath("text.dat"), QByteArray(8192, 'x')));
+        // A database whose second page (the root of a table) was overwritten.
+        QByteArray kaputt = liesDatei(db.pfad());
+        QVERIFY(kaputt.size() >= 3 * 4096);
+        kaputt.replace(4096, 4096, QByteArray(4096, '\xff'));
+        QVERIFY(schreibeDatei(dir.filePath("kaputt.dat"), kaputt));
         const QString von = quelle == QLatin1String("db") ? db.pfad() : dir.filePath(quelle);
         const QStringList vorher = dateienIn(dir.path());
         const sicherung::Ergebnis e = sicherung::kopiere(von, dir.filePath(ziel));
@@ -396,6 +404,7 @@ private slots:
         QVERIFY(!zeile->text().contains('\n'));
         QVERIFY(f.mnuDB[4]->isVisible());
         e.ok = true;
+        e.meldung.clear();
         e.ziel = QStringLiteral("/x/Sicherungen/vardel-2026-12-13-080000-automatisch.dat");
         f.zeigeSicherungsstand(sicherungslauf::statuszeile(e), false);
         QCOMPARE(zeile->text(), QStringLiteral("Tägliche Sicherung erstellt: "

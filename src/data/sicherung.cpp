@@ -319,39 +319,29 @@ void gibFrei(Db& von) {
     von.fuehreAus("COMMIT");
 }
 
-// Copies the pages [ab, ab + n) of the source file into the copy; vergleichen: only the pages
-// that differ from what the copy holds.
-Stoerung uebertrage(int quelle, int ziel, qint64 ab, qint64 n, qint64 seite, bool vergleichen,
-                    QByteArray& a, QByteArray& b) {
-    while (n > 0) {
-        const qint64 m = std::min(n, kSeitenProBlock);
-        const qint64 laenge = m * seite;
-        const qint64 pos = ab * seite;
-        if (a.size() < laenge)
-            a.resize(laenge);
-        if (!liesGanz(quelle, a.data(), laenge, pos))
-            return {Stoerung::Quelle, SQLITE_IOERR, QString::fromLocal8Bit(std::strerror(errno))};
-        if (!vergleichen) {
-            if (!schreibeGanz(ziel, a.constData(), laenge, pos))
-                return zielStoerung(errno);
-        } else {
-            if (b.size() < laenge)
-                b.resize(laenge);
-            // The copy may still be shorter where the source grew: those pages differ.
-            const ssize_t da = ::pread(ziel, b.data(), size_t(laenge), pos);
-            for (qint64 i = 0; i < m; ++i) {
-                const qint64 o = i * seite;
-                if (da >= o + seite &&
-                    std::memcmp(a.constData() + o, b.constData() + o, seite) == 0)
-                    continue;
-                if (!schreibeGanz(ziel, a.constData() + o, seite, pos + o))
-                    return zielStoerung(errno);
-            }
-        }
-        ab += m;
-        n -= m;
+// Writes the n pages in daten, read from the source at page ab, into the copy; vergleichen: only
+// the pages that differ from what the copy holds.
+Stoerung schreibe(int ziel, const char* daten, qint64 ab, qint64 n, qint64 seite, bool vergleichen,
+                  QByteArray& b) {
+    const qint64 pos = ab * seite;
+    if (!vergleichen)
+        return schreibeGanz(ziel, daten, n * seite, pos) ? Stoerung{} : zielStoerung(errno);
+    if (b.size() < n * seite)
+        b.resize(n * seite);
+    // The copy may still be shorter where the source grew: those pages differ.
+    const ssize_t da = ::pread(ziel, b.data(), size_t(n * seite), pos);
+    for (qint64 i = 0; i < n; ++i) {
+        const qint64 o = i * seite;
+        if (da >= o + seite && std::memcmp(daten + o, b.constData() + o, size_t(seite)) == 0)
+            continue;
+        if (!schreibeGanz(ziel, daten + o, seite, pos + o))
+            return zielStoerung(errno);
     }
     return {};
+}
+
+Stoerung leseFehler() {
+    return {Stoerung::Quelle, SQLITE_IOERR, QString::fromLocal8Bit(std::strerror(errno))};
 }
 
 struct Kopierlauf {
@@ -369,12 +359,12 @@ struct Kopierlauf {
     // The file in the rollback journal, copied page by page: the first pass copies in steps;
     // further passes compare in steps and copy what stores changed meanwhile. A pass during which
     // nobody stored (the same data version in every step) gives the copy of that moment; when
-    // stores kept coming, the last pass compares the whole file in one hold.
+    // stores kept coming, the last pass compares the whole file in one hold. A hold only reads
+    // the source: the copy is written after the source is free again.
     Stoerung seitenweise(Db& von, int ziel) {
         Deskriptor q{::open(QFile::encodeName(quelle).constData(), O_RDONLY | O_CLOEXEC)};
         if (q.fd < 0)
-            return {Stoerung::Quelle, SQLITE_CANTOPEN,
-                    QString::fromLocal8Bit(std::strerror(errno))};
+            return leseFehler();
         qint64 seite = 0;
         if (!zahl(von.h, QStringLiteral("PRAGMA page_size"), seite) || seite <= 0)
             return quellStoerung(von);
@@ -397,29 +387,32 @@ struct Kopierlauf {
                     version = h.version;
                 else if (h.version != version)
                     sauber = false;
-                const qint64 n = std::max<qint64>(
-                    0, einHalt ? h.seiten - ab : std::min(kSeitenProSchritt, h.seiten - ab));
-                const Stoerung s = uebertrage(q.fd, ziel, ab, n, seite, durchgang > 0, a, b);
-                if (s.seite != Stoerung::Keine) {
+                if (einHalt)
+                    return ganzImHalt(von, q.fd, ziel, h.seiten, seite, uhr);
+                const qint64 n = std::max<qint64>(0, std::min(kSeitenProSchritt, h.seiten - ab));
+                if (a.size() < n * seite)
+                    a.resize(n * seite);
+                if (!liesGanz(q.fd, a.data(), n * seite, ab * seite)) {
+                    const Stoerung st = leseFehler();
                     gibFrei(von);
-                    return s;
+                    return st;
                 }
-                ab += n;
-                const bool letzter = ab >= h.seiten;
-                if (letzter && (sauber || einHalt)) {
-                    // The copy now is the file of this moment.
-                    const bool ok = sollAnzahlen(von.h, soll);
-                    const Stoerung st = ok ? Stoerung{} : quellStoerung(von);
-                    gibFrei(von);
-                    merke(uhr);
-                    if (!ok)
-                        return st;
-                    if (::ftruncate(ziel, h.seiten * seite) != 0)
-                        return zielStoerung(errno);
-                    return {};
-                }
+                const bool letzter = ab + n >= h.seiten;
+                // The copy is the file of this moment once this step is written.
+                const bool fertig = letzter && sauber;
+                const bool gezaehlt = !fertig || sollAnzahlen(von.h, soll);
+                const Stoerung zaehlFehler = gezaehlt ? Stoerung{} : quellStoerung(von);
                 gibFrei(von);
                 merke(uhr);
+                if (!gezaehlt)
+                    return zaehlFehler;
+                const Stoerung st = schreibe(ziel, a.constData(), ab, n, seite, durchgang > 0, b);
+                if (st.seite != Stoerung::Keine)
+                    return st;
+                ab += n;
+                if (fertig)
+                    return ::ftruncate(ziel, h.seiten * seite) == 0 ? Stoerung{}
+                                                                    : zielStoerung(errno);
                 if (durchgang == 0 && n > 0) {
                     // What this step wrote goes to the disk now, and what the steps before wrote
                     // is waited for: the copy never piles up unwritten pages whose flush at the
@@ -436,6 +429,40 @@ struct Kopierlauf {
             }
             ++e.neustarts;
         }
+    }
+
+    // The last pass while stores keep coming: the whole source compared with the copy in one
+    // hold (reading only); the pages that differ are kept and written once the source is free.
+    Stoerung ganzImHalt(Db& von, int quelle, int ziel, qint64 seiten, qint64 seite,
+                        const QElapsedTimer& uhr) {
+        QByteArray a(kSeitenProBlock * seite, Qt::Uninitialized);
+        QByteArray b(kSeitenProBlock * seite, Qt::Uninitialized);
+        QList<QPair<qint64, QByteArray>> anders;
+        for (qint64 ab = 0; ab < seiten; ab += kSeitenProBlock) {
+            const qint64 n = std::min(kSeitenProBlock, seiten - ab);
+            if (!liesGanz(quelle, a.data(), n * seite, ab * seite)) {
+                const Stoerung st = leseFehler();
+                gibFrei(von);
+                return st;
+            }
+            const ssize_t da = ::pread(ziel, b.data(), size_t(n * seite), ab * seite);
+            for (qint64 i = 0; i < n; ++i) {
+                const qint64 o = i * seite;
+                if (da < o + seite ||
+                    std::memcmp(a.constData() + o, b.constData() + o, size_t(seite)) != 0)
+                    anders.append({ab + i, a.mid(o, seite)});
+            }
+        }
+        const bool gezaehlt = sollAnzahlen(von.h, soll);
+        const Stoerung zaehlFehler = gezaehlt ? Stoerung{} : quellStoerung(von);
+        gibFrei(von);
+        merke(uhr);
+        if (!gezaehlt)
+            return zaehlFehler;
+        for (const auto& [nr, daten] : anders)
+            if (!schreibeGanz(ziel, daten.constData(), seite, nr * seite))
+                return zielStoerung(errno);
+        return ::ftruncate(ziel, seiten * seite) == 0 ? Stoerung{} : zielStoerung(errno);
     }
 
     // A file in WAL mode (only the engine knows which of its pages are current): the engine's
