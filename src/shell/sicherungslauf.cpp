@@ -156,6 +156,9 @@ Lauf* SicherungErstellen(const QString& dbPfad) {
     warten->setValue(0);
     QObject::connect(warten, &QProgressDialog::canceled, l, &Lauf::brichAb);
     QObject::connect(l, &Lauf::fertig, warten, [warten](const sicherung::Ergebnis& e) {
+        // reset() also stops the timer that would show the window after its delay, even while
+        // the message below is open.
+        warten->reset();
         warten->hide();
         warten->deleteLater();
         if (e.abgebrochen)
@@ -223,6 +226,7 @@ QString statuszeile(const sicherung::Ergebnis& e) {
 }
 
 bool schreibeFehlerdatei(const QString& zeile) {
+    QDir().mkpath(global().datenVerzeichnis());
     QFile f(global().datenVerzeichnis() + global().FehlerLog);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
         return false;

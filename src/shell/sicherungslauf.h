@@ -77,7 +77,8 @@ Lauf* automatisch(const QString& dbPfad, int verzoegerungMs = 5000);
 // One line for the status bar about the finished automatic backup.
 QString statuszeile(const sicherung::Ergebnis& e);
 
-// Appends a line to the error file "fehler.log" in the data folder; true when it was written.
+// Appends a line to the error file "fehler.log" in the data folder (made when missing); true when
+// it was written.
 bool schreibeFehlerdatei(const QString& zeile);
 
 } // namespace sicherungslauf
