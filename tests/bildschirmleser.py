@@ -2,7 +2,8 @@
 
 Every control that can take the keyboard focus (shown and enabled) has a name, and no two such
 controls within the same named group (a frame such as "Mieter :") share one; every button of a
-toolbar has a name. The rows of a table are the clerk's data, not controls, and are left out.
+toolbar has a name. The rows of a table and the entries of a list are the clerk's data, not
+controls, and are left out.
 Usage: bildschirmleser.py TITELANFANG
 """
 
@@ -16,7 +17,7 @@ def fenster(titel):
     for _ in range(100):
         desktop = pyatspi.Registry.getDesktop(0)
         for app in desktop:
-            if app is None or app.name != "vardel":
+            if app is None:
                 continue
             for f in app:
                 if f is not None and f.name.startswith(titel):
@@ -38,7 +39,8 @@ def gruppen(knoten):
 
 def durchlaufe(knoten, in_leiste, funde):
     rolle = knoten.getRole()
-    if rolle in (pyatspi.ROLE_TABLE_CELL, pyatspi.ROLE_COLUMN_HEADER, pyatspi.ROLE_ROW_HEADER):
+    if rolle in (pyatspi.ROLE_TABLE_CELL, pyatspi.ROLE_COLUMN_HEADER, pyatspi.ROLE_ROW_HEADER,
+                 pyatspi.ROLE_LIST_ITEM):
         return
     zustand = knoten.getState()
     sichtbar = zustand.contains(pyatspi.STATE_SHOWING)

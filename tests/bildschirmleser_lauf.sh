@@ -13,6 +13,12 @@ aufraeumen() {
 }
 trap aufraeumen EXIT
 
+# The display may still be coming up on a busy machine.
+for _ in $(seq 1 100); do
+    xdpyinfo >/dev/null 2>&1 && break
+    sleep 0.2
+done
+
 export HOME="$arbeit/home" XDG_CONFIG_HOME="$arbeit/home/.config" XDG_RUNTIME_DIR="$arbeit/lauf"
 mkdir -p "$XDG_CONFIG_HOME/Korvelin" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
@@ -36,7 +42,12 @@ fenster() {
         [[ -n "$id" ]] && break
         sleep 0.1
     done
-    [[ -n "$id" ]] || { echo "kein Fenster: $1" >&2; cat "$arbeit/programm.log" >&2; return 1; }
+    if [[ -z "$id" ]]; then
+        echo "kein Fenster: $1; offen:" >&2
+        xdotool search --onlyvisible --name . getwindowname %@ >&2 2>/dev/null || true
+        cat "$arbeit/programm.log" >&2
+        return 1
+    fi
     xdotool windowactivate --sync "$id" 2>/dev/null || true
     sleep 0.5
     echo "$id"
@@ -47,21 +58,35 @@ pruefe() {
     /usr/bin/python3 "$pruefer" "$1" || fehler=1
 }
 
+# Opens a window from the main window by keys ($1, comma-separated) and waits for its title $2;
+# keys that reach the window before it has the focus are given again.
+oeffne() {
+    local versuch t
+    for versuch in 1 2 3; do
+        fenster "Auftragserstellung" >/dev/null
+        IFS=',' read -ra folge <<<"$1"
+        for t in "${folge[@]}"; do
+            xdotool key "$t"
+            sleep 0.3
+        done
+        for _ in $(seq 1 50); do
+            xdotool search --onlyvisible --name "^$2" >/dev/null 2>&1 && return 0
+            sleep 0.1
+        done
+    done
+    return 1
+}
+
 fenster "Auftragserstellung" >/dev/null
 pruefe "Auftragserstellung"
 for weg in "ctrl+f Gesamt" "ctrl+shift+f Auftraggeber" "alt+a,w Wannenvorschl" \
     "alt+a,u Uhrzeitvorgaben"; do
     tasten="${weg%% *}"
     titel="${weg#* }"
-    haupt="$(fenster "Auftragserstellung")"
-    IFS=',' read -ra folge <<<"$tasten"
-    for t in "${folge[@]}"; do
-        xdotool key --window "$haupt" "$t"
-        sleep 0.3
-    done
-    id="$(fenster "$titel")"
+    oeffne "$tasten" "$titel" || { echo "nicht geöffnet: $titel" >&2; fehler=1; continue; }
+    fenster "$titel" >/dev/null
     pruefe "$titel"
-    xdotool key --window "$id" Escape
+    xdotool key Escape
 done
 fenster "Auftragserstellung" >/dev/null
 exit "$fehler"
