@@ -463,6 +463,45 @@ private slots:
                  geaendert ? QStringLiteral("040 1") : QStringLiteral("040 777888"));
     }
 
+    // Ctrl+Enter takes the current row over from wherever the focus is, a cell being edited
+    // included (its text counts).
+    void uebernehmenPerTaste_data() {
+        QTest::addColumn<QString>("wo");
+        QTest::newRow("Gitter") << "gitter";
+        QTest::newRow("Filterfeld") << "filter";
+        QTest::newRow("Zelleditor") << "editor";
+    }
+    void uebernehmenPerTaste() {
+        QFETCH(QString, wo);
+        TestDatenbank db;
+        kleineDaten(db);
+        SkriptDialoge d; // "Änderungen Speichern?": Yes
+        Haupt h;
+        auto* w = oeffne<frmAlles>(Fenster::Alles, h);
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QSignalSpy verlassen(w, &GitterFenster::verlassen);
+        Tabellenansicht* t = w->grdDataGrid->Tabelle;
+        w->setzeAktuelleZeile(1);
+        QWidget* ziel = t;
+        if (wo == QLatin1String("filter")) {
+            ziel = w->Text1[1];
+        } else if (wo == QLatin1String("editor")) {
+            const QModelIndex zelle = w->modell()->index(1, w->modell()->spalteVon("M_Telefon"));
+            t->setCurrentIndex(zelle);
+            t->edit(zelle);
+            ziel = t->indexWidget(zelle);
+            QVERIFY(ziel);
+            static_cast<QLineEdit*>(ziel)->setText(QStringLiteral("0221 1"));
+        }
+        ziel->setFocus();
+        QTest::keyClick(ziel, Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(verlassen.count(), 1);
+        QCOMPARE(h.eingabe->Text2[0]->text(), QStringLiteral("Yılmaz"));
+        QCOMPARE(h.eingabe->Text2[4]->text(), wo == QLatin1String("editor")
+                                                  ? QStringLiteral("0221 1")
+                                                  : QStringLiteral("0221 444333"));
+    }
+
     // A window may be made larger and maximised, never smaller than its design; the grid takes
     // the room. The size, the maximised state and the column widths of each kind of window are
     // kept for its next opening.

@@ -241,6 +241,10 @@ GitterFenster::GitterFenster(Fenster f)
     M_D1[2] = M_D->addAction(QStringLiteral("&Beenden"));
     for (int i = 0; i < 3; ++i)
         M_D1[i]->setObjectName(QStringLiteral("M_D1_%1").arg(i));
+    // "Ü&bernehmen" and "&Beenden" share their access key: the take-over has a key of its own
+    // (leaving has Escape).
+    M_D1[0]->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
     connect(M_D1[0], &QAction::triggered, this, &GitterFenster::Uebernehmen);
     connect(M_D1[2], &QAction::triggered, this, &GitterFenster::Beenden);
     // Further entries stand between "Ü&bernehmen" and the separator before "&Beenden".
