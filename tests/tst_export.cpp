@@ -123,7 +123,7 @@ void speichereAuftraege(const QString& pfad, const QStringList& namen) {
 }
 
 template <typename T> T* oeffne(Fenster f, Haupt& h) {
-    auto* w = qobject_cast<T*>(lade(f, &h.fenster, h.eingabe, {}));
+    auto* w = qobject_cast<T*>(lade(f, h.eingabe, {}));
     Q_ASSERT(w);
     return w;
 }
