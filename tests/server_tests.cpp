@@ -581,6 +581,26 @@ private slots:
         QCOMPARE(db.wert(offen).toInt(), vorherOffen);
     }
 
+    // The server ends a store's statements itself after the store's time (a busy server, where
+    // the guard on the socket would leave the statement running); other statements of the same
+    // session, such as a long read, are not bounded.
+    void speicherFristAufDemServer() {
+        TestDatenbank db;
+        Verbindung::setzeAntwortfristMs(4000);
+        QStringList gesehen;
+        setzeSchritthaken([&gesehen](const char* schritt, QSqlDatabase& v) {
+            QSqlQuery q(v);
+            if ((qstrcmp(schritt, "nach BEGIN") == 0 || qstrcmp(schritt, "nach COMMIT") == 0) &&
+                q.exec(QStringLiteral("SHOW statement_timeout")) && q.next())
+                gesehen << QString::fromUtf8(schritt) + QLatin1Char('=') + q.value(0).toString();
+        });
+        QString text;
+        QVERIFY2(speichereAuftrag(QStringLiteral("Frist"), &text) == Ausgang::Gespeichert,
+                 qPrintable(text));
+        QCOMPARE(gesehen,
+                 (QStringList{QStringLiteral("nach BEGIN=4s"), QStringLiteral("nach COMMIT=0")}));
+    }
+
     // Start-up, a store and a registration draw no warning from the server: no transaction is
     // ended where none is open (the server answers that with "there is no transaction in
     // progress", which libpq prints on the terminal).
