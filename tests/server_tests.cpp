@@ -581,9 +581,9 @@ private slots:
         QCOMPARE(db.wert(offen).toInt(), vorherOffen);
     }
 
-    // The server ends a store's statements itself after the store's time (a busy server, where
-    // the guard on the socket would leave the statement running); other statements of the same
-    // session, such as a long read, are not bounded.
+    // The server ends a store's statements itself a little before the store's time is over (a
+    // busy server then says why, and no statement runs on after the guard cut its client off);
+    // other statements of the same session, such as a long read, are not bounded.
     void speicherFristAufDemServer() {
         TestDatenbank db;
         Verbindung::setzeAntwortfristMs(4000);
@@ -598,7 +598,7 @@ private slots:
         QVERIFY2(speichereAuftrag(QStringLiteral("Frist"), &text) == Ausgang::Gespeichert,
                  qPrintable(text));
         QCOMPARE(gesehen,
-                 (QStringList{QStringLiteral("nach BEGIN=4s"), QStringLiteral("nach COMMIT=0")}));
+                 (QStringList{QStringLiteral("nach BEGIN=3s"), QStringLiteral("nach COMMIT=0")}));
     }
 
     // Start-up, a store and a registration draw no warning from the server: no transaction is

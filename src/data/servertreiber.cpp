@@ -324,14 +324,16 @@ public:
     }
 
     // The transaction's id comes with its start (one round trip): the one thing that tells
-    // afterwards whether it took effect. Its statements are bounded by the server, too, so that
-    // a server that is busy rather than frozen ends a slow statement itself.
+    // afterwards whether it took effect. Its statements are bounded by the server, too, a little
+    // shorter than the whole: a server that is busy rather than frozen ends a slow statement
+    // itself, with a clear failure, before the guard cuts the connection (and a statement the
+    // guard cut off does not run on after its client is gone).
     DbFehler beginne(QSqlDatabase& db) override {
         m_transaktion = 0;
         QSqlQuery q(db);
-        const QString frist =
-            m_fristMs > 0 ? QStringLiteral("SET LOCAL statement_timeout = %1; ").arg(m_fristMs)
-                          : QString();
+        const QString frist = m_fristMs > 0 ? QStringLiteral("SET LOCAL statement_timeout = %1; ")
+                                                  .arg(qMax(m_fristMs - 1000, m_fristMs / 2))
+                                            : QString();
         bool ok = q.exec(QStringLiteral("BEGIN; %1SELECT txid_current()").arg(frist));
         // Qt's driver hands over the results one after the other or only the last one.
         while (ok && !q.isSelect())
