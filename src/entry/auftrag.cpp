@@ -147,8 +147,15 @@ void DSspeichern(Eingabe& e) {
     DbFehler unbestaetigt;
     const DbFehler f = speichere(auftragssatz(e, austauschAm), &unbestaetigt);
     if (f.istFehler()) {
-        dialoge().hinweis(QStringLiteral("Fehler beim Speichern") + vbCrLf +
-                          QString::number(f.nummer) + QStringLiteral(":") + f.beschreibung);
+        QString text = QStringLiteral("Fehler beim Speichern") + vbCrLf +
+                       QString::number(f.nummer) + QStringLiteral(":") + f.beschreibung;
+        if (f.ungewiss)
+            text += vbCrLf + vbCrLf +
+                    QStringLiteral("Der Auftrag wurde möglicherweise trotzdem gespeichert: Die "
+                                   "Verbindung zur Datenbank brach ab, bevor sie das Speichern "
+                                   "bestätigen konnte. Sehen Sie in der Auftragssuche nach, bevor "
+                                   "Sie ihn noch einmal eingeben.");
+        dialoge().hinweis(text);
         return;
     }
     if (unbestaetigt.istFehler()) {
