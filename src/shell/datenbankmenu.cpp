@@ -103,17 +103,19 @@ bool DatenbankPfadAbfragen() {
     for (;;) {
         const std::optional<QString> antwort =
             dialoge().eingabe(prompt, QStringLiteral("Datenbank-Pfadeingabe"), vorgabe);
-        if (!antwort || antwort->isEmpty()) {
+        // Blanks around the entry (pasted with the text, as a rule) are no part of a path or URI.
+        const QString text = antwort ? antwort->trimmed() : QString();
+        if (text.isEmpty()) {
             dialoge().hinweis(QStringLiteral("Fehler bei der Eingabe"));
             return false;
         }
         // A server given with its password is refused: no password is ever stored.
-        const Datenbankort ort = Datenbankort::aus(*antwort);
+        const Datenbankort ort = Datenbankort::aus(text);
         if (!ort.gueltig()) {
             dialoge().hinweis(ort.fehler(), Dialoge::Symbol::Kritisch);
             return false;
         }
-        QString pfad = *antwort;
+        QString pfad = text;
         // A folder is no database: the database file in it is taken, or the clerk is asked
         // again with what was typed.
         if (!ort.istServer() && QFileInfo(pfad).isDir()) {
