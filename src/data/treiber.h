@@ -45,6 +45,9 @@ public:
     // whatever transaction is still open ended; false when it cannot be handed on.
     virtual DbFehler setzeWartezeit(QSqlDatabase&, int) { return {}; }
     virtual bool schliesseTransaktion(QSqlDatabase&) { return false; }
+    // True when a COMMIT that failed with f had passed its commit point: the change is in the
+    // database, and only its safe arrival on the disk was not confirmed.
+    virtual bool nachDemCommitPunkt(const DbFehler&) const { return false; }
 
     // Bounds the next write transaction, from its start to its end, to ms milliseconds (servers
     // only; <= 0: no bound); endeFrist() lifts the bound once the transaction is over.

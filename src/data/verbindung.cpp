@@ -284,6 +284,17 @@ bool Schreibtransaktion::commit() {
         return false;
     }
     m_fehler = m_v.fehlerVon(q);
+    if (m_v.m_treiber->nachDemCommitPunkt(m_fehler)) {
+        // Stored: reporting a failure would make the clerk enter it a second time.
+        m_offen = false;
+        m_unbestaetigt = m_fehler;
+        m_fehler = {};
+        m_v.m_treiber->endeFrist();
+        QSqlQuery(m_v.db()).exec(QStringLiteral("ROLLBACK")); // ends what the engine kept open
+        return true;
+    }
+    if (!m_fehler.istFehler())
+        m_fehler = {1, QStringLiteral("COMMIT wurde nicht bestätigt.")};
     switch (m_v.m_treiber->nachCommitFehler(m_fehler, m_v.ort())) {
     case Treiber::Ausgang::Gespeichert:
         m_offen = false;

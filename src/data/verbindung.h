@@ -188,7 +188,9 @@ int serverProzess(const QSqlDatabase& db);
 // waits are bounded, and so is the whole transaction (fristMs, < 0: Verbindung::antwortfristMs(),
 // 0: no bound, for a copy of a whole database). A commit that was not confirmed is a failure;
 // when a server's answer to COMMIT was lost with the connection, the server is asked anew whether
-// the transaction took effect, and a failure it cannot rule out is marked ungewiss.
+// the transaction took effect, and a failure it cannot rule out is marked ungewiss. A file's
+// failure after the commit point (the change is in the database, only its safe arrival on the
+// disk was not confirmed) counts as stored, with unbestaetigt() set.
 class Schreibtransaktion {
 public:
     explicit Schreibtransaktion(Verbindung& v, int fristMs = -1);
@@ -199,9 +201,14 @@ public:
     bool ok() const { return !m_fehler.istFehler(); }
     const DbFehler& fehler() const { return m_fehler; }
     bool commit();
+    // After a commit that returned true: the change is stored, but the disk did not confirm that
+    // it arrived safely (the file's folder could not be synced); what the engine said.
+    bool unbestaetigt() const { return m_unbestaetigt.istFehler(); }
+    const DbFehler& unbestaetigtWeil() const { return m_unbestaetigt; }
 
 private:
     Verbindung& m_v;
     bool m_offen = false;
     DbFehler m_fehler;
+    DbFehler m_unbestaetigt;
 };
