@@ -286,6 +286,8 @@ private slots:
         zeile("angemeldet", "beendet", Eingriff::Beenden, Ausgang::Fehler);
         zeile("angemeldet", "Neustart", Eingriff::Neustart, Ausgang::Fehler);
         zeile("angemeldet", "geschlossen", Eingriff::Schliessen, Ausgang::Fehler);
+        zeile("vor BEGIN", "beendet", Eingriff::Beenden, Ausgang::Fehler);
+        zeile("vor BEGIN", "geschlossen", Eingriff::Schliessen, Ausgang::Fehler);
         zeile("nach BEGIN", "beendet", Eingriff::Beenden, Ausgang::Fehler);
         zeile("nach BEGIN", "geschlossen", Eingriff::Schliessen, Ausgang::Fehler);
         zeile("nach BEGIN", "eingefroren", Eingriff::Einfrieren, Ausgang::Fehler);

@@ -122,6 +122,7 @@ private slots:
     // a reason, and nothing is stored.
     void verbindungWeg_data() {
         QTest::addColumn<QString>("schritt");
+        QTest::newRow("vor BEGIN") << "vor BEGIN";
         QTest::newRow("vor dem Einfügen") << "nach BEGIN";
         QTest::newRow("vor COMMIT") << "vor COMMIT";
     }
