@@ -41,6 +41,7 @@
 #include <QProcess>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSettings>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -246,6 +247,11 @@ int main(int argc, char** argv) {
     QFile::copy(QStringLiteral(VARDEL_BIN_DIR "/wann_001.dll"),
                 appDir.filePath(QStringLiteral("wann_001.dll")));
     einstellung::setzeDatenbankPfad(datei);
+    // The day's automatic backup would copy the large file beside the clerk's actions measured
+    // here (bench_export measures the backup on its own): off for this run and its children.
+    QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Korvelin"),
+              QStringLiteral("Korvelin"))
+        .setValue(QStringLiteral("Sicherung/Automatisch"), false);
     const QString instanz =
         QStringLiteral("bench_alles_%1").arg(QCoreApplication::applicationPid());
     const qint64 letzteZeileVorher =

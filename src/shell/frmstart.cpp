@@ -5,6 +5,7 @@
 #include "twips.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -296,6 +297,33 @@ void frmStart::zeigeUhrzeit() {
 void frmStart::setzeFehlerEintraegeSichtbar(bool sichtbar) {
     for (int i = 3; i <= 5; ++i)
         mnuDB[i]->setVisible(sichtbar);
+}
+
+void frmStart::zeigeSicherungsstand(const QString& text, bool fehler) {
+    if (text.isEmpty())
+        return;
+    if (!m_sicherungsstand) {
+        m_sicherungsstand = new QLabel(statusBar());
+        m_sicherungsstand->setObjectName(QStringLiteral("Sicherungsstand"));
+        // Takes the room of the path panel rather than widening the window.
+        m_sicherungsstand->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        m_sicherungsstand->setMinimumWidth(0);
+        statusBar()->insertPermanentWidget(0, m_sicherungsstand, 2);
+    }
+    m_sicherungsstand->setText(text);
+    m_sicherungsstand->setToolTip(text);
+    m_sicherungsstand->setStyleSheet(fehler ? QStringLiteral("color: #a00000;") : QString());
+    m_sicherungsstand->show();
+    if (fehler) {
+        if (QFile::exists(global().datenVerzeichnis() + global().FehlerLog))
+            setzeFehlerEintraegeSichtbar(true);
+        return;
+    }
+    QPointer<QLabel> l = m_sicherungsstand;
+    QTimer::singleShot(30000, this, [l, text] {
+        if (l && l->text() == text)
+            l->hide();
+    });
 }
 
 QStringList frmStart::toolbarSchluessel() const {

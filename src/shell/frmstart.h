@@ -11,6 +11,7 @@
 class Befehlsziele;
 class Eingabe;
 class QAction;
+class QLabel;
 class QMenu;
 class QTimer;
 class QToolBar;
@@ -54,6 +55,10 @@ public:
     void StatusbarEinrichten();
     // Shows or hides the entries 3 to 5 of "D&atenbank" (the error-file entries).
     void setzeFehlerEintraegeSichtbar(bool sichtbar);
+    // A line about the day's automatic backup at the left of the status bar: a failure stays
+    // until the program ends (and shows the error-file entries, since it was written there), a
+    // success goes after half a minute. An empty text shows nothing.
+    void zeigeSicherungsstand(const QString& text, bool fehler);
 
     // The toolbar's entries from left to right: a button's key, or an empty text for a gap.
     QStringList toolbarSchluessel() const;
@@ -126,4 +131,5 @@ private:
     bool m_fokusSichtbar = false;
     QTimer* m_uhr = nullptr;
     std::array<QWidget*, 3> m_panels{};
+    QPointer<QLabel> m_sicherungsstand;
 };

@@ -517,7 +517,14 @@ bool Programmstart::Form_Load() {
         dialoge().hinweis(nurLesenText(global().DbPfad), Dialoge::Symbol::Ausruf);
     // The first start of a day backs the database up in the background; a workstation that can
     // only read the file leaves nothing beside it.
-    if (!nurLesen)
-        sicherungslauf::automatisch(global().DbPfad);
+    if (!nurLesen) {
+        if (sicherungslauf::Lauf* l = sicherungslauf::automatisch(global().DbPfad)) {
+            QObject::connect(l, &sicherungslauf::Lauf::fertig, m_haupt.data(),
+                             [h = m_haupt](const sicherung::Ergebnis& e) {
+                                 if (h)
+                                     h->zeigeSicherungsstand(sicherungslauf::statuszeile(e), !e.ok);
+                             });
+        }
+    }
     return true;
 }
