@@ -52,6 +52,12 @@ Teil bereichSql(const QString& feld, const Bereich& b);
 struct Bedingung {
     QString sql;            // e.g. "\"A_Name\" LIKE ? ESCAPE '\\' AND \"A_Privat\" = ?"
     QVariantList parameter; // bound in order
+    // Where the substring index alone finds exactly the rows of every clause: the keys of those
+    // rows can be read from it without the table ("SELECT rowid FROM nurQuelle WHERE nurSql",
+    // in the order of the keys either way). Empty otherwise.
+    QString nurQuelle;
+    QString nurSql;
+    QVariantList nurParameter;
 };
 
 // Tells whether a stretch of a field holds any row at all (a look into the index); stretches that

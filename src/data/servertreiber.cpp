@@ -47,9 +47,10 @@ QString falte(const QString& ausdruck) {
         .arg(ausdruck, QString::fromUcs4(&kI, 1), QString::fromUcs4(&kPlatz, 1), von, nach);
 }
 
-// A text in a header sort: ASCII letter case ignored, then character codes.
+// A text in a header sort: the database's own ICU German order (DIN 5007-1: umlauts with their
+// base letters, ß as ss, letter case after the letters).
 QString kopfSchluessel(const QString& ausdruck) {
-    return QStringLiteral("lower(%1 COLLATE \"C\") COLLATE \"C\"").arg(ausdruck);
+    return ausdruck;
 }
 
 class ServerTreiber final : public Treiber {
@@ -157,13 +158,10 @@ public:
     QString anzahlSql() const override { return schema::serverAnzahlSql(); }
 
     bool nocaseIndexe() const override { return false; }
-    // What the file's NOCASE does: only A to Z folded (lower() under the C collation folds ASCII
-    // only), then the code points (UTF-8 bytes compare in code point order); the database's
-    // German collation would put "Bär" before "Berta". The index of a sorted field holds the
-    // first kIndexLaenge characters (a B-tree entry has a size limit, a field none); the whole
-    // field after them orders only fields alike that far, which makes the same order as the
-    // whole field alone, since the folding keeps every character in its place. A field without
-    // such an index is ordered by the whole field alone (one key less to work out per row).
+    // German order, as the file's header sort gives it: "Ärger" among the A, "Öztürk" among
+    // the O. The index of a sorted field holds the first kIndexLaenge characters (a B-tree entry
+    // has a size limit, a field none); the whole field after them orders the fields alike that
+    // far. A field without such an index is ordered by the whole field alone.
     QString kopfOrdnung(const QString& tabelle, const QString& feld,
                         bool absteigend) const override {
         const QString richtung =
