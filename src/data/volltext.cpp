@@ -284,10 +284,11 @@ QList<schema::Index> indexe() {
         i.tabelle = tabelle;
         i.art = QStringLiteral("TRIGGER");
         i.namen = trigger;
-        // The rows stay in the table (external content): the index holds only the trigrams.
+        // The rows stay in the table (external content): the index holds only the trigrams and
+        // where they stand, no sizes of the fields (nothing is ranked).
         i.sql = {
             QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS %1 USING fts5(%2, content=%3, "
-                           "tokenize='trigram')")
+                           "tokenize='trigram', columnsize=0)")
                 .arg(vt, felder, QLatin1Char('\'') + tabelle + QLatin1Char('\'')),
             QStringLiteral("INSERT INTO %1 (%1) VALUES ('rebuild')").arg(vt),
             QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER INSERT ON %2 BEGIN %3 END")
