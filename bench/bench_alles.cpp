@@ -444,19 +444,29 @@ int main(int argc, char** argv) {
         }
         filterZeilen << fz;
     }
-    // The substring filter: "*straße*" typed into the street box of the order search, each run
-    // in a window opened anew. The shell scans the table with its LIKE (which folds ASCII only).
-    {
-        err << "substring filter frmAlles ..." << Qt::endl;
-        const QString text = QStringLiteral("*straße*");
-        Zeile fz(QStringLiteral("filter frmAlles: M_Strasse \"%1\"").arg(text), {}, true,
-                 g_zielAktion < 50 ? 50.0 : 100.0);
+    // One box of the order search: "*straße*" in the street box (the substring filter) and "Ö"
+    // in the name box (a prefix with many rows), each run in a window opened anew. The shell
+    // scans the table with its LIKE (which folds ASCII only); psql runs the program's condition.
+    struct EinFeld {
+        int box;
+        QString feld;
+        QString text;
+        QString shellMuster;
+        double ziel;
+    };
+    for (const EinFeld& ef :
+         {EinFeld{2, QStringLiteral("M_Strasse"), QStringLiteral("*straße*"),
+                  QStringLiteral("%straße%"), g_zielAktion < 50 ? 50.0 : 100.0},
+          EinFeld{0, QStringLiteral("M_Name"), QStringLiteral("Ö"), QStringLiteral("Ö%"), 50.0}}) {
+        err << "filter frmAlles " << ef.feld << " ..." << Qt::endl;
+        Zeile fz(QStringLiteral("filter frmAlles: %1 \"%2\"").arg(ef.feld, ef.text), {}, true,
+                 ef.ziel);
         qint64 treffer = 0;
         fz.programm = wiederhole(runs, [&] {
             haupt->cmdMieter_Click(0);
             auto* w = qobject_cast<lookup::SuchFenster*>(offenesGitter());
             zeichne(w);
-            w->Text1[2]->setText(text);
+            w->Text1[ef.box]->setText(ef.text);
             zeichne(w);
             const double cpu = cpuMs();
             const qint64 v = gelesenSeiten();
@@ -477,18 +487,19 @@ int main(int argc, char** argv) {
         fz.zeilen = QString::number(treffer);
         if (g_server) {
             Verbindung v(datei);
-            const filter::Bedingung b = filter::bedingung(
-                {{QStringLiteral("M_Strasse"), filter::Klausel::Art::Beginnt, text}}, v);
+            const filter::Bedingung b =
+                filter::bedingung({{ef.feld, filter::Klausel::Art::Beginnt, ef.text}}, v);
             fz.shell = anker(mitWerten(v,
                                        QStringLiteral("SELECT %1 FROM \"T_Gesamt\" WHERE %2 "
                                                       "ORDER BY %1;")
                                            .arg(zeileSql, b.sql),
                                        b.parameter));
         } else {
+            const QString wo = QStringLiteral("\"%1\" LIKE '%2'").arg(ef.feld, ef.shellMuster);
             fz.shell = anker(QStringLiteral("SELECT count(*) FROM \"T_Gesamt\" NOT INDEXED WHERE "
-                                            "\"M_Strasse\" LIKE '%straße%'; SELECT * FROM "
-                                            "\"T_Gesamt\" NOT INDEXED WHERE \"M_Strasse\" LIKE "
-                                            "'%straße%' LIMIT 30;"));
+                                            "%1; SELECT * FROM \"T_Gesamt\" NOT INDEXED WHERE %1 "
+                                            "LIMIT 30;")
+                                 .arg(wo));
         }
         filterZeilen << fz;
     }

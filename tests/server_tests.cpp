@@ -471,7 +471,7 @@ private slots:
                                QStringLiteral("SELECT %1 FROM %2 WHERE %3")
                                    .arg(v.schluessel(), schema::q(tabelle), b.sql),
                                b.parameter);
-        QVERIFY2(p.contains(QStringLiteral("\"%1_teil\"").arg(feld)), qPrintable(p));
+        QVERIFY2(p.contains(QStringLiteral("\"%1_%2_teil\"").arg(tabelle, feld)), qPrintable(p));
     }
 
     // The header sort of all orders by a field a clerk sorts by, both ways, reads its first page

@@ -315,7 +315,8 @@ QStringList serverStatements() {
             const QString f = QString::fromUtf8(n);
             indexe << QStringLiteral("EXECUTE $i$CREATE INDEX %1 ON %2 USING gin ((%3) "
                                      "gin_trgm_ops)$i$;")
-                          .arg(schema::q(f + QStringLiteral("_teil")),
+                          .arg(schema::q(QString::fromUtf8(t.name) + QLatin1Char('_') + f +
+                                         QStringLiteral("_teil")),
                                schema::q(QString::fromUtf8(t.name)), serverFaltung(schema::q(f)));
         }
     s << QStringLiteral("DO $$BEGIN IF EXISTS (SELECT 1 FROM pg_extension WHERE extname = "
