@@ -159,19 +159,21 @@ public:
 
     bool nocaseIndexe() const override { return false; }
     // German order, as the file's header sort gives it: "Ärger" among the A, "Öztürk" among
-    // the O. The index of a sorted field holds the first kIndexLaenge characters (a B-tree entry
-    // has a size limit, a field none); the whole field after them orders the fields alike that
-    // far. A field without such an index is ordered by the whole field alone.
+    // the O. The index of a sorted field holds its first kIndexLaenge characters (a B-tree entry
+    // has a size limit, a field none) and the row key: the order is that of those characters,
+    // then of storing, so the first page is read from the index even where many fields are
+    // alike (all the empty exchange dates). Fields that differ only after their first 500
+    // characters keep their stored order among themselves. A field without such an index is
+    // ordered by the whole field.
     QString kopfOrdnung(const QString& tabelle, const QString& feld,
                         bool absteigend) const override {
         const QString richtung =
             absteigend ? QStringLiteral(" DESC NULLS LAST") : QStringLiteral(" NULLS FIRST");
-        const QString ganz = kopfSchluessel(schema::q(feld)) + richtung;
         if (!schema::kopfIndex(tabelle, feld))
-            return ganz;
+            return kopfSchluessel(schema::q(feld)) + richtung;
         return kopfSchluessel(
                    QStringLiteral("left(%1, %2)").arg(schema::q(feld)).arg(kIndexLaenge)) +
-               richtung + QStringLiteral(", ") + ganz;
+               richtung;
     }
     // The server orders NULL after every value unless told otherwise.
     QString leereZuerst(bool absteigend) const override {
