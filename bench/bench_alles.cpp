@@ -463,7 +463,7 @@ int main(int argc, char** argv) {
                  ef.ziel);
         qint64 treffer = 0;
         fz.programm = wiederhole(runs, [&] {
-            haupt->cmdMieter_Click(0);
+            haupt->AuftragSuchen();
             auto* w = qobject_cast<lookup::SuchFenster*>(offenesGitter());
             zeichne(w);
             w->Text1[ef.box]->setText(ef.text);
@@ -472,7 +472,7 @@ int main(int argc, char** argv) {
             const qint64 v = gelesenSeiten();
             QElapsedTimer t;
             t.start();
-            w->Toolbar1_ButtonClick(QStringLiteral("filtern"));
+            w->FilterEin();
             fz.suche.werte << ms(t);
             zeichne(w);
             const double d = ms(t);
