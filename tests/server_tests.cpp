@@ -787,12 +787,42 @@ private slots:
             QVERIFY2(indexBedingung.contains(QStringLiteral("~>=~ ") + von), qPrintable(p));
     }
 
-    // The header sort of all orders by name or town, both ways, reads its first page from an
-    // index instead of ordering every order.
+    // A text with a run of three characters at no fixed place ("*straße*") reads the field's
+    // trigram index instead of the whole table.
+    void teilwortLiestTrigrammIndex_data() {
+        QTest::addColumn<QString>("feld");
+        QTest::addColumn<QString>("getippt");
+        QTest::newRow("Name") << QStringLiteral("M_Name") << QStringLiteral("*RÖDE*");
+        QTest::newRow("Ort") << QStringLiteral("M_Wohnort") << QStringLiteral("*ambu");
+        QTest::newRow("Straße") << QStringLiteral("M_Strasse") << QStringLiteral("*straße*");
+        QTest::newRow("Kunde") << QStringLiteral("A_Name") << QStringLiteral("*ohnba*");
+    }
+    void teilwortLiestTrigrammIndex() {
+        QFETCH(QString, feld);
+        QFETCH(QString, getippt);
+        TestDatenbank db(true);
+        fuelleViele(db);
+        Verbindung v(db.pfad());
+        const filter::Bedingung b =
+            filter::bedingung({{feld, filter::Klausel::Art::Beginnt, getippt}}, v);
+        const QString tabelle = feld.startsWith(QLatin1String("A_"))
+                                    ? QStringLiteral("T_Auftraggeber")
+                                    : QStringLiteral("T_Gesamt");
+        const QString p = plan(v,
+                               QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                                   .arg(v.schluessel(), schema::q(tabelle), b.sql),
+                               b.parameter);
+        QVERIFY2(p.contains(QStringLiteral("\"%1_%2_teil\"").arg(tabelle, feld)), qPrintable(p));
+    }
+
+    // The header sort of all orders by a field a clerk sorts by, both ways, reads its first page
+    // from an index instead of ordering every order.
     void kopfSortierungLiestIndex_data() {
         QTest::addColumn<QString>("feld");
         QTest::addColumn<bool>("absteigend");
-        for (const QString& f : {QStringLiteral("M_Name"), QStringLiteral("M_Wohnort")}) {
+        for (const QString& f :
+             {QStringLiteral("M_Name"), QStringLiteral("M_Wohnort"), QStringLiteral("M_Strasse"),
+              QStringLiteral("AustauschAm"), QStringLiteral("AuftragVom")}) {
             QTest::addRow("%s A bis Z", qPrintable(f)) << f << false;
             QTest::addRow("%s Z bis A", qPrintable(f)) << f << true;
         }

@@ -228,9 +228,11 @@ public:
     }
 
     bool nocaseIndexe() const override { return true; }
+    // German order (schema::deutscherSchluessel); the fields a clerk sorts by have an index on
+    // exactly this expression.
     QString kopfOrdnung(const QString&, const QString& feld, bool absteigend) const override {
-        return schema::q(feld) + (absteigend ? QStringLiteral(" COLLATE NOCASE DESC")
-                                             : QStringLiteral(" COLLATE NOCASE"));
+        return schema::deutscherSchluessel(schema::q(feld)) +
+               (absteigend ? QStringLiteral(" DESC") : QString());
     }
     // SQLite orders NULL before every value.
     QString leereZuerst(bool) const override { return {}; }

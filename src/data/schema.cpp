@@ -2,6 +2,7 @@
 
 #include "ort.h"
 #include "verbindung.h"
+#include "volltext.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -136,10 +137,27 @@ bool ganzzahlFeld(const QString& tabelle, const QString& feld) {
 }
 
 namespace {
-// The text fields a server keeps header sort indexes for: those the file's indexes order too.
-const QList<QPair<const char*, const char*>> kSortiert = {{"T_Gesamt", "M_Name"},
-                                                          {"T_Gesamt", "M_Wohnort"}};
+// The text fields a clerk sorts the grids by: both backends keep an index for each, in German
+// order, so the first screen of such a sort reads a few pages of the index.
+const QList<QPair<const char*, const char*>> kSortiert = {
+    {"T_Gesamt", "M_Name"},          {"T_Gesamt", "M_Wohnort"},      {"T_Gesamt", "M_Strasse"},
+    {"T_Gesamt", "AustauschAm"},     {"T_Gesamt", "AuftragVom"},     {"T_Auftraggeber", "A_Name"},
+    {"T_Auftraggeber", "A_Wohnort"}, {"T_Auftraggeber", "A_Strasse"}};
 } // namespace
+
+QString deutscherSchluessel(const QString& feldSql) {
+    // lower() folds A to Z only; the umlauts of both cases and ß are replaced after it. Nothing
+    // else changes, so every other text keeps the order of its characters' codes.
+    static const QList<QPair<QString, QString>> ersatz = {
+        {QStringLiteral("ä"), QStringLiteral("a")},  {QStringLiteral("Ä"), QStringLiteral("a")},
+        {QStringLiteral("ö"), QStringLiteral("o")},  {QStringLiteral("Ö"), QStringLiteral("o")},
+        {QStringLiteral("ü"), QStringLiteral("u")},  {QStringLiteral("Ü"), QStringLiteral("u")},
+        {QStringLiteral("ß"), QStringLiteral("ss")}, {QStringLiteral("ẞ"), QStringLiteral("ss")}};
+    QString a = QStringLiteral("lower(%1)").arg(feldSql);
+    for (const auto& [von, nach] : ersatz)
+        a = QStringLiteral("replace(%1, '%2', '%3')").arg(a, von, nach);
+    return a;
+}
 
 bool kopfIndex(const QString& tabelle, const QString& feld) {
     for (const auto& [t, f] : kSortiert)
@@ -151,6 +169,26 @@ bool kopfIndex(const QString& tabelle, const QString& feld) {
 bool zaehlerFeld(const QString& tabelle, const QString& feld) {
     return tabelle == QLatin1String("T_Auftraggeber") && feld == QLatin1String("A_ID");
 }
+
+namespace {
+// One index per field a clerk sorts by, on the German order of its text: a header sort reads its
+// first screen from it, both ways.
+QList<Index> sortierIndexe() {
+    QList<Index> l;
+    for (const auto& [t, f] : kSortiert) {
+        const QString tabelle = QString::fromUtf8(t);
+        const QString feld = QString::fromUtf8(f);
+        const QString name = tabelle + QLatin1Char('_') + feld + QStringLiteral("_sortiert");
+        l << Index{tabelle,
+                   QStringLiteral("INDEX"),
+                   {name},
+                   {QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                        .arg(q(name), q(tabelle), deutscherSchluessel(q(feld)))},
+                   {}};
+    }
+    return l;
+}
+} // namespace
 
 QList<Index> indexe() {
     // Name and town of the tenant together: the order search's usual filter is read from the
@@ -199,16 +237,17 @@ QList<Index> indexe() {
     };
     const QString g = QStringLiteral("T_Gesamt");
     const QString a = QStringLiteral("T_Auftraggeber");
-    return {
-        index(g, {QStringLiteral("M_Name"), QStringLiteral("M_Wohnort")}),
-        index(g, {QStringLiteral("M_Wohnort")}),
-        zaehler(g),
-        index(a, {QStringLiteral("A_Name"), QStringLiteral("A_Wohnort")}),
-        index(a, {QStringLiteral("A_Wohnort")}),
-        index(a, {QStringLiteral("A_Strasse")}),
-        index(a, {QStringLiteral("A_Telefon")}),
-        zaehler(a),
-    };
+    return QList<Index>{
+               index(g, {QStringLiteral("M_Name"), QStringLiteral("M_Wohnort")}),
+               index(g, {QStringLiteral("M_Wohnort")}),
+               zaehler(g),
+               index(a, {QStringLiteral("A_Name"), QStringLiteral("A_Wohnort")}),
+               index(a, {QStringLiteral("A_Wohnort")}),
+               index(a, {QStringLiteral("A_Strasse")}),
+               index(a, {QStringLiteral("A_Telefon")}),
+               zaehler(a),
+           } +
+           sortierIndexe() + volltext::indexe();
 }
 
 QString anzahlSql() {
@@ -275,8 +314,8 @@ QStringList serverStatements() {
                         QStringLiteral("_klein")),
                       q(t), teile.join(QStringLiteral(", ")));
     }
-    // The header sorts of all orders by name and by town: the first page is read from the index
-    // in both directions, as the file's indexes serve them.
+    // The header sorts a clerk uses: the first page is read from the index in both directions,
+    // in the database's German order, as the file's indexes serve them.
     for (const auto& [tabelle, feld] : kSortiert) {
         const QString t = QString::fromUtf8(tabelle);
         const QString f = QString::fromUtf8(feld);
@@ -310,6 +349,7 @@ QStringList serverStatements() {
                      .arg(q(anzahlTrigger(t, QLatin1String(art))), QLatin1String(ereignis), q(t),
                           QLatin1String(tabelle), QLatin1String(art));
     }
+    s << volltext::serverStatements();
     s << versionEintragen();
     return s;
 }

@@ -25,9 +25,13 @@ bool ganzzahlFeld(const QString& tabelle, const QString& feld);
 bool zaehlerFeld(const QString& tabelle, const QString& feld);
 // The hidden key column of every table on a server (the file uses its rowid).
 inline const QString kServerSchluessel = QStringLiteral("_Zeile");
-// Whether a server keeps an index for the header sort by this text field (name and town of the
-// orders).
+// Whether the database keeps an index for the header sort by this text field (the fields a clerk
+// sorts by: name, town and street of orders and clients, the exchange and order dates).
 bool kopfIndex(const QString& tabelle, const QString& feld);
+// A text as German readers sort it (DIN 5007-1: Ä as A, Ö as O, Ü as U, ß as ss, letter case
+// ignored), built from SQLite's own functions only, so that an index on it needs nothing of the
+// program: the file's header sorts order by it, and its indexes hold it.
+QString deutscherSchluessel(const QString& feldSql);
 
 // The indexes that serve the filters of the two search windows, their header sorts and the
 // duplicate test of the client register, and the row counts of the two large tables. Built with

@@ -109,9 +109,10 @@ void setzeOrt(QSqlDatabase& db, const Datenbankort& ort, int anmeldungSekunden) 
     db.setConnectOptions(verbindungsOptionen(ort, anmeldungSekunden).join(QLatin1Char(';')));
 }
 
-// A text in a header sort: ASCII letter case ignored, then character codes.
+// A text in a header sort: the database's own ICU German order (DIN 5007-1: umlauts with their
+// base letters, ß as ss, letter case after the letters).
 QString kopfSchluessel(const QString& ausdruck) {
-    return QStringLiteral("lower(%1 COLLATE \"C\") COLLATE \"C\"").arg(ausdruck);
+    return ausdruck;
 }
 
 class ServerTreiber final : public Treiber {
@@ -240,23 +241,22 @@ public:
     QString anzahlSql() const override { return schema::serverAnzahlSql(); }
 
     bool nocaseIndexe() const override { return false; }
-    // What the file's NOCASE does: only A to Z folded (lower() under the C collation folds ASCII
-    // only), then the code points (UTF-8 bytes compare in code point order); the database's
-    // German collation would put "Bär" before "Berta". The index of a sorted field holds the
-    // first kIndexLaenge characters (a B-tree entry has a size limit, a field none); the whole
-    // field after them orders only fields alike that far, which makes the same order as the
-    // whole field alone, since the folding keeps every character in its place. A field without
-    // such an index is ordered by the whole field alone (one key less to work out per row).
+    // German order, as the file's header sort gives it: "Ärger" among the A, "Öztürk" among
+    // the O. The index of a sorted field holds its first kIndexLaenge characters (a B-tree entry
+    // has a size limit, a field none) and the row key: the order is that of those characters,
+    // then of storing, so the first page is read from the index even where many fields are
+    // alike (all the empty exchange dates). Fields that differ only after their first 500
+    // characters keep their stored order among themselves. A field without such an index is
+    // ordered by the whole field.
     QString kopfOrdnung(const QString& tabelle, const QString& feld,
                         bool absteigend) const override {
         const QString richtung =
             absteigend ? QStringLiteral(" DESC NULLS LAST") : QStringLiteral(" NULLS FIRST");
-        const QString ganz = kopfSchluessel(schema::q(feld)) + richtung;
         if (!schema::kopfIndex(tabelle, feld))
-            return ganz;
+            return kopfSchluessel(schema::q(feld)) + richtung;
         return kopfSchluessel(
                    QStringLiteral("left(%1, %2)").arg(schema::q(feld)).arg(kIndexLaenge)) +
-               richtung + QStringLiteral(", ") + ganz;
+               richtung;
     }
     // The server orders NULL after every value unless told otherwise.
     QString leereZuerst(bool absteigend) const override {

@@ -35,8 +35,9 @@ public:
     virtual QString gekuerzt(const QString& feldSql, int n) const = 0;
     // True when the search indexes are built with SQLite's NOCASE collation.
     virtual bool nocaseIndexe() const = 0;
-    // The ORDER BY terms of a text column in a header sort: ASCII letter case ignored, otherwise by
-    // character code, empty fields (NULL) first ascending and last descending.
+    // The ORDER BY terms of a text column in a header sort: German order (umlauts with their base
+    // letters, ß as ss, letter case ignored), empty fields (NULL) first ascending and last
+    // descending.
     virtual QString kopfOrdnung(const QString& tabelle, const QString& feld,
                                 bool absteigend) const = 0;
     // Appended after ASC/DESC: NULL as the smallest value.

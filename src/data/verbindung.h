@@ -112,9 +112,9 @@ public:
     QString gekuerzt(const QString& feldSql, int n) const;
     // The text column feldSql as the indexes order it, for a header sort.
     QString sortierung(const QString& feldSql) const;
-    // The ORDER BY terms of the text field feld of tabelle in the grid's header sort: ASCII letter
-    // case ignored, otherwise by character code, empty fields (NULL) first ascending and last
-    // descending, the same order on every engine.
+    // The ORDER BY terms of the text field feld of tabelle in the grid's header sort: German
+    // order (DIN 5007-1: Ä as A, Ö as O, Ü as U, ß as ss, letter case ignored), empty fields
+    // (NULL) first ascending and last descending, on every engine.
     QString kopfOrdnung(const QString& tabelle, const QString& feld, bool absteigend) const;
     // What follows a column's direction in a header sort so that empty fields (NULL) come first
     // ascending and last descending, on every engine.
