@@ -56,6 +56,13 @@ bool SkriptDialoge::frage(const QString& text, const QString& titel, Symbol symb
     return fragAntworten.isEmpty() ? true : fragAntworten.takeFirst();
 }
 
+std::optional<bool> SkriptDialoge::frageMitAbbruch(const QString& text, const QString& titel,
+                                                   Symbol symbol) {
+    aufrufe.append(
+        {QStringLiteral("frage3"), titel.isEmpty() ? kAppTitel : titel, text, symbol, {}, true});
+    return dreiAntworten.isEmpty() ? std::optional<bool>(false) : dreiAntworten.takeFirst();
+}
+
 std::optional<QString> SkriptDialoge::eingabe(const QString& prompt, const QString& titel,
                                               const QString& vorgabe) {
     aufrufe.append({QStringLiteral("eingabe"), titel.isEmpty() ? kAppTitel : titel, prompt,

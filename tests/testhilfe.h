@@ -18,7 +18,7 @@ class QProcess;
 class SkriptDialoge : public Dialoge {
 public:
     struct Aufruf {
-        QString art;   // "meldung", "hinweis", "frage", "eingabe", "piep"
+        QString art;   // "meldung", "hinweis", "frage", "frage3", "eingabe", "piep"
         QString titel; // as shown (empty title replaced by the application title)
         QString text;
         Symbol symbol = Symbol::Kein;
@@ -31,6 +31,7 @@ public:
 
     QList<Aufruf> aufrufe;
     QList<bool> fragAntworten;                      // popped by frage(); default Yes
+    QList<std::optional<bool>> dreiAntworten;       // popped by frageMitAbbruch(); default No
     QList<std::optional<QString>> eingabeAntworten; // popped by eingabe(); default cancel
     QList<std::optional<QString>> dateiAntworten;   // popped by speicherort(); default cancel
 
@@ -38,6 +39,9 @@ public:
     void hinweis(const QString& text, Symbol symbol, const QString& titel) override;
     bool frage(const QString& text, const QString& titel, Symbol symbol,
                bool jaIstStandard) override;
+    // Recorded as "frage3".
+    std::optional<bool> frageMitAbbruch(const QString& text, const QString& titel,
+                                        Symbol symbol) override;
     std::optional<QString> eingabe(const QString& prompt, const QString& titel,
                                    const QString& vorgabe) override;
     void piep() override;

@@ -77,21 +77,33 @@ DruckDaten leer() {
 
 DruckDaten voll() {
     DruckDaten d;
-    d.Text2 = {QStringLiteral("Mieter-Name"), QStringLiteral("Mieter-Ort"),
-               QStringLiteral("Mieter-Strasse"), QStringLiteral("Mieter-Nr"),
-               QStringLiteral("Mieter-Tel")};
-    d.Text1 = {QStringLiteral("Auftraggeber-Name"), QStringLiteral("Auftraggeber-Ort"),
-               QStringLiteral("Auftraggeber-Strasse"), QStringLiteral("Auftraggeber-Nr"),
-               QStringLiteral("Auftraggeber-Tel")};
-    d.Text3 = {QStringLiteral("Schluessel-Halter"), QStringLiteral("Wohnung-Lage"),
-               QStringLiteral("Kontakt-Tel"),       QStringLiteral("Messdatum"),
-               QStringLiteral("Auftragsdatum"),     QStringLiteral("Austauschdatum")};
-    d.CmbAusAb = QStringLiteral("Uhrzeit-ab");
-    d.CmbWanVor = QStringLiteral("Wanne-Vorschlag");
-    d.rtbBemerkung = QStringLiteral("Bemerkung-Text");
-    d.OptOrt1 = true;
-    d.OptTel0 = true;
-    d.ChkLeerwohnung = true;
+    const std::pair<Auftrag::Feld, const char*> auftrag[] = {
+        {Auftrag::MName, "Mieter-Name"},
+        {Auftrag::MWohnort, "Mieter-Ort"},
+        {Auftrag::MStrasse, "Mieter-Strasse"},
+        {Auftrag::MHausnummer, "Mieter-Nr"},
+        {Auftrag::MTelefon, "Mieter-Tel"},
+        {Auftrag::LSchluessel, "Schluessel-Halter"},
+        {Auftrag::LWohnung, "Wohnung-Lage"},
+        {Auftrag::LTel, "Kontakt-Tel"},
+        {Auftrag::MessenAm, "Messdatum"},
+        {Auftrag::AuftragVom, "Auftragsdatum"},
+        {Auftrag::AustauschAm, "Austauschdatum"},
+        {Auftrag::AustauschAb, "Uhrzeit-ab"},
+        {Auftrag::Wannenvorschlag, "Wanne-Vorschlag"},
+        {Auftrag::Bemerkung, "Bemerkung-Text"}};
+    for (const auto& [f, t] : auftrag)
+        d.auftrag.setze(f, QString::fromUtf8(t));
+    const std::pair<Kunde::Feld, const char*> kunde[] = {{Kunde::AName, "Auftraggeber-Name"},
+                                                         {Kunde::AWohnort, "Auftraggeber-Ort"},
+                                                         {Kunde::AStrasse, "Auftraggeber-Strasse"},
+                                                         {Kunde::AHausnummer, "Auftraggeber-Nr"},
+                                                         {Kunde::ATelefon, "Auftraggeber-Tel"}};
+    for (const auto& [f, t] : kunde)
+        d.kunde.setze(f, QString::fromUtf8(t));
+    d.auftrag.setze(Auftrag::InnenAussen, 1);
+    d.auftrag.setze(Auftrag::Telefonisch, true);
+    d.auftrag.setze(Auftrag::Leerwohnung, true);
     return d;
 }
 
@@ -496,10 +508,9 @@ private slots:
         QFETCH(bool, leerwohnung);
         QFETCH(QStringList, erwartet);
         DruckDaten d = leer();
-        d.OptOrt1 = ort == 1;
-        d.OptOrt2 = ort == 2;
-        d.OptTel0 = telefonisch;
-        d.ChkLeerwohnung = leerwohnung;
+        d.auftrag.setze(Auftrag::InnenAussen, ort);
+        d.auftrag.setze(Auftrag::Telefonisch, telefonisch);
+        d.auftrag.setze(Auftrag::Leerwohnung, leerwohnung);
         AufzeichnendeFlaeche f;
         DruckeDaten(f, d, true);
         QCOMPARE(gedruckt(f), erwartet);
@@ -511,8 +522,9 @@ private slots:
         auto p = pdfDrucker(pdf);
         DruckModul::setzeDrucker(p.get());
         DruckDaten d = leer();
-        d.Text2[2] = QStringLiteral("Allerlängste Strassenbezeichnung im ganzen Landkreis "
-                                    "Nordwestlich-Oberhausen-an-der-Ruhr Ende");
+        d.auftrag.setze(Auftrag::MStrasse,
+                        QStringLiteral("Allerlängste Strassenbezeichnung im ganzen Landkreis "
+                                       "Nordwestlich-Oberhausen-an-der-Ruhr Ende"));
         nurDaten(d);
 
         const QPointF ursprung = p->pageLayout().paintRect(QPageLayout::Point).topLeft();
@@ -533,9 +545,12 @@ private slots:
         auto p = pdfDrucker(pdf);
         DruckModul::setzeDrucker(p.get());
         DruckDaten d = leer();
-        d.rtbBemerkung = QStringLiteral(
-            "Schlüssel bei Müller & Söhne, bitte vorher anrufen und nach dem Hausmeister "
-            "fragen\r\nZeile2\r\nZeile3\r\nZeile4\r\nZeile5\r\nZeile6\r\nZeile7\r\nZeile8");
+        d.auftrag.setze(
+            Auftrag::Bemerkung,
+            QStringLiteral(
+                "Schlüssel bei Müller & Söhne, bitte vorher anrufen und nach dem "
+                "Hausmeister fragen\r\nZeile2\r\nZeile3\r\nZeile4\r\nZeile5\r\nZeile6\r\n"
+                "Zeile7\r\nZeile8"));
         nurDaten(d);
 
         const QPointF ursprung = p->pageLayout().paintRect(QPageLayout::Point).topLeft();
@@ -785,8 +800,8 @@ private slots:
         p.setDocName(titel);
         SkriptDialoge dlg;
         DruckDaten d = voll();
-        d.Text2[0] = QStringLiteral("Kowalski");
-        d.rtbBemerkung = QStringLiteral("Hund & Katze");
+        d.auftrag.setze(Auftrag::MName, QStringLiteral("Kowalski"));
+        d.auftrag.setze(Auftrag::Bemerkung, QStringLiteral("Hund & Katze"));
         alles(d);
         p.setDocName(alterName);
         QVERIFY(dlg.aufrufe.isEmpty());

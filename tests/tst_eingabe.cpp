@@ -205,7 +205,7 @@ private slots:
         }
     }
 
-    void datenLeer_data() {
+    void datenVollstaendig_data() {
         QTest::addColumn<QString>("feld"); // the control changed from the complete order
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("ergebnis");
@@ -223,7 +223,7 @@ private slots:
         QTest::newRow("ohne Auftragsdaten") << QStringLiteral("Text3_3") << QString() << true;
     }
 
-    void datenLeer() {
+    void datenVollstaendig() {
         QFETCH(QString, feld);
         QFETCH(QString, text);
         QFETCH(bool, ergebnis);
@@ -231,7 +231,7 @@ private slots:
         fuelleEingabe(e);
         if (!feld.isEmpty())
             e.findChild<QLineEdit*>(feld)->setText(text);
-        QCOMPARE(e.DatenLeer(), ergebnis);
+        QCOMPARE(e.DatenVollstaendig(), ergebnis);
     }
 
     // Tab walks the frames in the clerk's order, over disabled controls; an option group is one

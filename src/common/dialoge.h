@@ -21,6 +21,13 @@ public:
     // Yes/No question; returns true for Yes. An empty title shows the application title.
     virtual bool frage(const QString& text, const QString& titel = QString(),
                        Symbol symbol = Symbol::Frage, bool jaIstStandard = true) = 0;
+    // Yes/No/Cancel question: true for Yes, false for No, nullopt for Cancel (or Escape). An
+    // empty title shows the application title. Yes is the default button.
+    virtual std::optional<bool> frageMitAbbruch(const QString& text,
+                                                const QString& titel = QString(),
+                                                Symbol symbol = Symbol::Frage) {
+        return frage(text, titel, symbol, true);
+    }
     // Characters of a typed path that an input box shows at least, besides its whole title.
     static constexpr int kSichtbareZeichen = 80;
     // Input box; std::nullopt when cancelled.
@@ -42,6 +49,8 @@ public:
     void hinweis(const QString& text, Symbol symbol, const QString& titel) override;
     bool frage(const QString& text, const QString& titel, Symbol symbol,
                bool jaIstStandard) override;
+    std::optional<bool> frageMitAbbruch(const QString& text, const QString& titel,
+                                        Symbol symbol) override;
     std::optional<QString> eingabe(const QString& prompt, const QString& titel,
                                    const QString& vorgabe) override;
     void piep() override;

@@ -58,8 +58,9 @@ public:
     // stops it with a message.
     void Loesche(int erster, int letzter, int gruppe);
 
-    // True when the client id and the five tenant fields are filled (blanks count as filled).
-    bool DatenLeer() const;
+    // True when the client id and the five tenant fields are filled (blanks count as filled): what
+    // an order needs before it can be stored.
+    bool DatenVollstaendig() const;
 
     // Room for the three frames with a margin right and below.
     QSize sizeHint() const override;

@@ -8,6 +8,7 @@
 #include "melde.h"
 #include "startzustand.h"
 #include "twips.h"
+#include "werte.h"
 
 #include <QAction>
 #include <QApplication>
@@ -78,7 +79,7 @@ Fenstereinstellung einstellungVon(Fenster f) {
                 aendern,
                 true,
                 QStringLiteral("Krankenkassenanzahl : "),
-                {QStringLiteral("AustauschAm")}};
+                werte::spaltenDerArt(g.TabGesamt, Feldart::Datum)};
     case Fenster::Wannen:
     case Fenster::Uhrzeit:
         break;
