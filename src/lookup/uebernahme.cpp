@@ -31,8 +31,12 @@ Kunde kundenangabenDesAuftrags(const Auftrag& a, const std::optional<Kunde>& kun
 
 void uebernimmAuftrag(const Datensatz& z, Eingabe& e) {
     const Auftrag a = Auftrag::ausZeile(z);
-    Verbindung v(global().DbPfad);
-    zeigeKunde(e, kundenangabenDesAuftrags(a, kundeDesAuftrags(v, a)));
+    std::optional<Kunde> kunde;
+    if (a.hat(Auftrag::AId)) {
+        Verbindung v(global().DbPfad);
+        kunde = kundeDesAuftrags(v, a);
+    }
+    zeigeKunde(e, kundenangabenDesAuftrags(a, kunde));
     zeigeAuftrag(e, a);
 }
 
