@@ -115,8 +115,8 @@ QString anzeige(Feldart art, const QVariant& wert);
 QVariant fuerFeld(Feldart art, const QVariant& wert);
 
 // The value as its column keeps it: a date as yyyy-MM-dd, true as -1 and false as 0, a line
-// break as CR LF; null stays
-// null. A text that is no date is kept as typed (the caller decides whether that is allowed).
+// break as CR LF; null stays null. A text that is no date is kept as typed (the caller decides
+// whether that is allowed).
 QVariant fuerSpalte(Feldart art, const QVariant& wert);
 
 // The kind of a column of a table of the program; Text for a column no record names.
