@@ -6,7 +6,7 @@
 
 namespace auftraege {
 
-DbFehler speichere(Verbindung& v, const Auftrag& a) {
+DbFehler speichere(Verbindung& v, const Auftrag& a, DbFehler* unbestaetigt) {
     if (!v.ok() || !v.bereit())
         return v.fehler();
     Schreibtransaktion t(v);
@@ -26,6 +26,8 @@ DbFehler speichere(Verbindung& v, const Auftrag& a) {
     q.finish();
     if (!t.commit())
         return t.fehler();
+    if (unbestaetigt)
+        *unbestaetigt = t.unbestaetigtWeil();
     return {};
 }
 

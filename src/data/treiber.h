@@ -42,6 +42,9 @@ public:
     // whatever transaction is still open ended; false when it cannot be handed on.
     virtual DbFehler setzeWartezeit(QSqlDatabase&, int) { return {}; }
     virtual bool schliesseTransaktion(QSqlDatabase&) { return false; }
+    // True when a COMMIT that failed with f had passed its commit point: the change is in the
+    // database, and only its safe arrival on the disk was not confirmed.
+    virtual bool nachDemCommitPunkt(const DbFehler&) const { return false; }
 };
 
 std::unique_ptr<Treiber> dateiTreiber();

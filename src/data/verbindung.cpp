@@ -242,8 +242,16 @@ bool Schreibtransaktion::commit() {
         return false;
     QSqlQuery q(m_v.db());
     if (!q.exec(QStringLiteral("COMMIT"))) {
+        const DbFehler f = m_v.fehlerVon(q);
+        if (m_v.m_treiber->nachDemCommitPunkt(f)) {
+            // Stored: reporting a failure would make the clerk enter it a second time.
+            m_offen = false;
+            m_unbestaetigt = f;
+            QSqlQuery(m_v.db()).exec(QStringLiteral("ROLLBACK")); // ends what the engine kept open
+            return true;
+        }
         // Not confirmed: reported as failed, never as stored.
-        m_fehler = m_v.fehlerVon(q);
+        m_fehler = f;
         if (!m_fehler.istFehler())
             m_fehler = {1, QStringLiteral("COMMIT wurde nicht bestätigt.")};
         return false; // the destructor rolls back

@@ -168,7 +168,8 @@ private:
 // One short write transaction, rolled back when destroyed unless committed. The file: BEGIN
 // IMMEDIATE (waits for the file's write lock); a file without a database (0 bytes) is refused
 // (26, "file is not a database") before anything is written. A server: a transaction whose lock
-// waits are bounded. A commit that was not confirmed is a failure.
+// waits are bounded. A commit that was not confirmed is a failure, except where the engine
+// reports a failure after the change was already in the database (unbestaetigt()).
 class Schreibtransaktion {
 public:
     explicit Schreibtransaktion(Verbindung& v);
@@ -179,9 +180,14 @@ public:
     bool ok() const { return !m_fehler.istFehler(); }
     const DbFehler& fehler() const { return m_fehler; }
     bool commit();
+    // After a commit that returned true: the change is stored, but the disk did not confirm that
+    // it arrived safely (the file's folder could not be synced); what the engine said.
+    bool unbestaetigt() const { return m_unbestaetigt.istFehler(); }
+    const DbFehler& unbestaetigtWeil() const { return m_unbestaetigt; }
 
 private:
     Verbindung& m_v;
     bool m_offen = false;
     DbFehler m_fehler;
+    DbFehler m_unbestaetigt;
 };

@@ -93,8 +93,9 @@ void DSspeichern(Eingabe& e) {
     QString frage =
         QStringLiteral("Sind Sie sicher, daß Sie folgenden Auftrag neu anlegen wollen :") + vbCrLf +
         vbCrLf;
+    // Each box cut to a readable length: a pasted page of text would make the question unusable.
     for (int i = 0; i <= 4; ++i)
-        frage += e.Mieter[i]->text() + e.Text2[i]->text() + vbCrLf;
+        frage += e.Mieter[i]->text() + zitat(e.Text2[i]->text()) + vbCrLf;
     if (!dialoge().frage(frage, QStringLiteral("Sicherheitsabfrage"), Dialoge::Symbol::Frage, true))
         return;
 
@@ -104,8 +105,19 @@ void DSspeichern(Eingabe& e) {
             return;
         }
     }
-    if (const DbFehler f = auftraege::speichere(v, auftrag); f.istFehler()) {
+    DbFehler unbestaetigt;
+    if (const DbFehler f = auftraege::speichere(v, auftrag, &unbestaetigt); f.istFehler()) {
         zeigeSpeicherfehler(f);
+        return;
+    }
+    if (unbestaetigt.istFehler()) {
+        dialoge().hinweis(
+            QStringLiteral("Daten wurden gespeichert, aber nicht sicher auf dem Datenträger "
+                           "bestätigt.") +
+                vbCrLf + QStringLiteral("Geben Sie den Auftrag nicht noch einmal ein.") + vbCrLf +
+                QString::number(unbestaetigt.nummer) + QStringLiteral(":") +
+                unbestaetigt.beschreibung,
+            Dialoge::Symbol::Ausruf);
         return;
     }
     Meldung(QStringLiteral("Daten wurden erfolgreich eingetragen"));

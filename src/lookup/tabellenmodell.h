@@ -61,8 +61,8 @@ public:
     const Rechte& rechte() const { return m_rechte; }
     qint64 anzahl() const { return m_basisAnzahl + qint64(m_angehaengt.size()); }
     bool istNeueZeile(int zeile) const;
-    const QStringList& felder() const { return m_felder; }
     const QString& tabelle() const { return m_tabelle; }
+    const QStringList& felder() const { return m_felder; }
     int spalteVon(const QString& feld) const { return m_felder.indexOf(feld); }
     bool istGefiltert() const { return !m_klauseln.isEmpty(); }
     int sortSpalte() const { return m_sortSpalte; }
