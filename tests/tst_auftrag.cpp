@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
@@ -111,7 +112,37 @@ private:
 class TestAuftrag : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { Verbindung::setzeWartezeitMs(10000); }
+    void cleanup() {
+        Verbindung::setzeWartezeitMs(10000);
+        setzeSchritthaken({});
+    }
+
+    // The connection goes away in the middle of the store (Qt's driver closed it): every
+    // statement after that fails without a text of its own. The store fails, names a number and
+    // a reason, and nothing is stored.
+    void verbindungWeg_data() {
+        QTest::addColumn<QString>("schritt");
+        QTest::newRow("vor dem Einfügen") << "nach BEGIN";
+        QTest::newRow("vor COMMIT") << "vor COMMIT";
+    }
+    void verbindungWeg() {
+        QFETCH(QString, schritt);
+        TestDatenbank db;
+        setzeSchritthaken([schritt](const char* s, QSqlDatabase& v) {
+            if (schritt == QLatin1String(s))
+                v.close();
+        });
+        SkriptDialoge d;
+        Eingabe e;
+        tippeMieter(e);
+        DSspeichern(e);
+        setzeSchritthaken({});
+        QCOMPARE(d.aufrufe.size(), 2);
+        static const QRegularExpression fehler(
+            QStringLiteral("^Fehler beim Speichern\r\n-?[1-9][0-9]*:\\S"));
+        QVERIFY2(fehler.match(d.aufrufe[1].text).hasMatch(), qPrintable(d.aufrufe[1].text));
+        QCOMPARE(anzahl(db), 0);
+    }
 
     // Order-data frame left empty, options at their start values; also the first order of an
     // empty table.

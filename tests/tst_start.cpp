@@ -557,9 +557,9 @@ void TstStart::falscheVersion_data() {
     QTest::newRow("Ja: Import startet nicht")
         << alt << true << abbruch << false << int(FalscheVersion::ImportFehlgeschlagen) << alt
         << fJH << "Das Importprogramm konnte nicht gestartet werden:";
-    QTest::newRow("Nein: neuer Pfad wie getippt")
+    QTest::newRow("Nein: neuer Pfad, Leerzeichen außen entfernt")
         << alt << false << QVariant(QStringLiteral(" /srv/neu/Aufträge.dat ")) << true
-        << int(FalscheVersion::PfadGespeichert) << " /srv/neu/Aufträge.dat " << fE << eingabeText;
+        << int(FalscheVersion::PfadGespeichert) << "/srv/neu/Aufträge.dat" << fE << eingabeText;
     QTest::newRow("Nein: Vorgabe bestätigt")
         << alt << false << QVariant(alt) << true << int(FalscheVersion::PfadGespeichert) << alt
         << fE << eingabeText;

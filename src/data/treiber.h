@@ -14,6 +14,9 @@ public:
                             bool* nurLesen) = 0;
     virtual const char* qtTreiber() const = 0;
     virtual DbFehler fehler(const QSqlError& e) const = 0;
+    // The failure of a statement that failed while Qt's driver gave no reason (it gives none when
+    // the connection broke, or was closed): never "no failure".
+    virtual DbFehler ohneGrund(const QSqlDatabase& db) const;
     // True when the connection still answers (file: always).
     virtual bool lebt(QSqlDatabase& db) = 0;
     // Starts a read transaction (one snapshot) unless one is open; true when it started.
@@ -45,7 +48,26 @@ public:
     // True when a COMMIT that failed with f had passed its commit point: the change is in the
     // database, and only its safe arrival on the disk was not confirmed.
     virtual bool nachDemCommitPunkt(const DbFehler&) const { return false; }
+
+    // Bounds the next write transaction, from its start to its end, to ms milliseconds (servers
+    // only; <= 0: no bound); endeFrist() lifts the bound once the transaction is over.
+    virtual void setzeFrist(QSqlDatabase&, int) {}
+    virtual void endeFrist() {}
+    // COMMIT ran without an error: false when the database still did not take the transaction
+    // (a server answers a COMMIT of a failed transaction with ROLLBACK).
+    virtual bool festgeschrieben(const QSqlQuery&) const { return true; }
+    // Ends the write transaction without storing it.
+    virtual void verwirf(QSqlDatabase& db);
+    // After a COMMIT that failed with f: whether the transaction took effect. A server asked
+    // anew when the answer to COMMIT was lost with the connection; otherwise not stored.
+    enum class Ausgang { Gespeichert, Verworfen, Unbekannt };
+    virtual Ausgang nachCommitFehler(const DbFehler&, const Datenbankort&) {
+        return Ausgang::Verworfen;
+    }
 };
+
+// Calls the test seam of verbindung.h at a named step.
+void meldeSchritt(const char* schritt, QSqlDatabase& db);
 
 std::unique_ptr<Treiber> dateiTreiber();
 std::unique_ptr<Treiber> serverTreiber();

@@ -59,9 +59,13 @@ KundeSchritt pruefeKunde(Verbindung& v, const Eingabe& e, const Kunde& boxen) {
     return *antwort ? KundeSchritt::Aendern : KundeSchritt::Lassen;
 }
 
-void zeigeSpeicherfehler(const DbFehler& f) {
-    dialoge().hinweis(QStringLiteral("Fehler beim Speichern") + vbCrLf + QString::number(f.nummer) +
-                      QStringLiteral(":") + f.beschreibung);
+// A failed store; beiAbbruch is added when the connection broke before the store was confirmed.
+void zeigeSpeicherfehler(const DbFehler& f, const QString& beiAbbruch = QString()) {
+    QString text = QStringLiteral("Fehler beim Speichern") + vbCrLf + QString::number(f.nummer) +
+                   QStringLiteral(":") + f.beschreibung;
+    if (f.ungewiss && !beiAbbruch.isEmpty())
+        text += vbCrLf + vbCrLf + beiAbbruch;
+    dialoge().hinweis(text);
 }
 
 } // namespace
@@ -107,7 +111,11 @@ void DSspeichern(Eingabe& e) {
     }
     DbFehler unbestaetigt;
     if (const DbFehler f = auftraege::speichere(v, auftrag, &unbestaetigt); f.istFehler()) {
-        zeigeSpeicherfehler(f);
+        zeigeSpeicherfehler(
+            f, QStringLiteral("Der Auftrag wurde möglicherweise trotzdem gespeichert: Die "
+                              "Verbindung zur Datenbank brach ab, bevor sie das Speichern "
+                              "bestätigen konnte. Sehen Sie in der Auftragssuche nach, bevor "
+                              "Sie ihn noch einmal eingeben."));
         return;
     }
     if (unbestaetigt.istFehler()) {
