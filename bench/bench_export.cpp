@@ -136,8 +136,7 @@ int main(int argc, char** argv) {
         const double cpu = cpuMs();
         QString fehler;
         lookup::csv::exportiere(
-            m, {QStringLiteral("AustauschAm")}, csvDatei, [](qint64, qint64) { return true; },
-            &fehler);
+            m, csvDatei, [](qint64, qint64) { return true; }, &fehler);
         programmCpu.werte << cpuMs() - cpu;
         return ms(t);
     });
@@ -173,9 +172,22 @@ int main(int argc, char** argv) {
         QList<DruckDaten> blaetter;
         for (int i = 0; i < 200; ++i) {
             DruckDaten d;
-            d.Text2 = {QStringLiteral("Mieter %1").arg(i), "Bremen", "Weserstraße", "12", "0421"};
-            d.Text1 = {"Wohnbau Nord", "Hamburg", "Alsterweg", "3", "040 1"};
-            d.rtbBemerkung = QStringLiteral("Schlüssel beim Hausmeister, Hund im Hof");
+            const std::pair<Auftrag::Feld, QString> mieter[] = {
+                {Auftrag::MName, QStringLiteral("Mieter %1").arg(i)},
+                {Auftrag::MWohnort, "Bremen"},
+                {Auftrag::MStrasse, "Weserstraße"},
+                {Auftrag::MHausnummer, "12"},
+                {Auftrag::MTelefon, "0421"},
+                {Auftrag::Bemerkung, "Schlüssel beim Hausmeister, Hund im Hof"}};
+            for (const auto& [f, t] : mieter)
+                d.auftrag.setze(f, t);
+            const std::pair<Kunde::Feld, QString> kunde[] = {{Kunde::AName, "Wohnbau Nord"},
+                                                             {Kunde::AWohnort, "Hamburg"},
+                                                             {Kunde::AStrasse, "Alsterweg"},
+                                                             {Kunde::AHausnummer, "3"},
+                                                             {Kunde::ATelefon, "040 1"}};
+            for (const auto& [f, t] : kunde)
+                d.kunde.setze(f, t);
             blaetter << d;
         }
         const QString pdf = QDir::tempPath() + QStringLiteral("/vardel_export_bench.pdf");

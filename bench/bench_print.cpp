@@ -19,26 +19,35 @@ namespace {
 
 DruckDaten beispiel() {
     DruckDaten d;
-    d.Text2 = {QStringLiteral("Kowalczyk-Brandenburger"), QStringLiteral("Gelsenkirchen-Buer"),
-               QStringLiteral("Hagebuttenweg"), QStringLiteral("17a"),
-               QStringLiteral("0209 4711 0815")};
-    d.Text1 = {QStringLiteral("Wohnungsbau Ruhr & Emscher GmbH"), QStringLiteral("Essen"),
-               QStringLiteral("Am Stadtgarten"), QStringLiteral("3"), QStringLiteral("0201 12345")};
-    d.Text3 = {QStringLiteral("Frau Özdemir (Nachbarin)"),
-               QStringLiteral("2. OG links"),
-               QStringLiteral("0172 9876543"),
-               QStringLiteral("14.03.2024"),
-               QStringLiteral("02.03.2024"),
-               QStringLiteral("21.03.2024")};
-    d.CmbAusAb = QStringLiteral("08:00 Uhr");
-    d.CmbWanVor = QStringLiteral("Stahl-Email 170 x 75 weiß");
-    d.rtbBemerkung = QStringLiteral(
-        "Alte Wanne eingemauert, Fliesen & Silikon erneuern.\r\nHund im Flur – bitte vorher "
-        "klingeln.\r\nMieterin ist vormittags erreichbar.\r\nParkplatz im Hof.\r\nSchlüssel beim "
-        "Hausmeister, falls niemand öffnet.\r\nZeile sechs fällt weg.");
-    d.OptOrt1 = true;
-    d.OptTel0 = true;
-    d.ChkLeerwohnung = false;
+    Auftrag& a = d.auftrag;
+    a.setze(Auftrag::MName, QStringLiteral("Kowalczyk-Brandenburger"));
+    a.setze(Auftrag::MWohnort, QStringLiteral("Gelsenkirchen-Buer"));
+    a.setze(Auftrag::MStrasse, QStringLiteral("Hagebuttenweg"));
+    a.setze(Auftrag::MHausnummer, QStringLiteral("17a"));
+    a.setze(Auftrag::MTelefon, QStringLiteral("0209 4711 0815"));
+    Kunde& k = d.kunde;
+    k.setze(Kunde::AName, QStringLiteral("Wohnungsbau Ruhr & Emscher GmbH"));
+    k.setze(Kunde::AWohnort, QStringLiteral("Essen"));
+    k.setze(Kunde::AStrasse, QStringLiteral("Am Stadtgarten"));
+    k.setze(Kunde::AHausnummer, QStringLiteral("3"));
+    k.setze(Kunde::ATelefon, QStringLiteral("0201 12345"));
+    a.setze(Auftrag::Leerwohnung, true);
+    a.setze(Auftrag::LSchluessel, QStringLiteral("Frau Özdemir (Nachbarin)"));
+    a.setze(Auftrag::LWohnung, QStringLiteral("2. OG links"));
+    a.setze(Auftrag::LTel, QStringLiteral("0172 9876543"));
+    a.setze(Auftrag::MessenAm, QStringLiteral("14.03.2024"));
+    a.setze(Auftrag::AuftragVom, QStringLiteral("02.03.2024"));
+    a.setze(Auftrag::AustauschAm, QStringLiteral("21.03.2024"));
+    a.setze(Auftrag::AustauschAb, QStringLiteral("08:00 Uhr"));
+    a.setze(Auftrag::Wannenvorschlag, QStringLiteral("Stahl-Email 170 x 75 weiß"));
+    a.setze(Auftrag::Bemerkung,
+            QStringLiteral(
+                "Alte Wanne eingemauert, Fliesen & Silikon erneuern.\r\nHund im Flur – bitte "
+                "vorher klingeln.\r\nMieterin ist vormittags erreichbar.\r\nParkplatz im "
+                "Hof.\r\nSchlüssel beim Hausmeister, falls niemand öffnet.\r\nZeile sechs "
+                "fällt weg."));
+    a.setze(Auftrag::InnenAussen, 1);
+    a.setze(Auftrag::Telefonisch, true);
     return d;
 }
 

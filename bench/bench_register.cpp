@@ -36,7 +36,18 @@ double median(int n, const std::function<void()>& f) {
 
 // The same test done the plain way, for comparison: every client read in one finished query and
 // compared in C++.
-qint64 sucheEinzeln(const QString& pfad, const kundenregister::Kunde& k) {
+constexpr Kunde::Feld kTexte[] = {Kunde::AName, Kunde::AWohnort, Kunde::AStrasse,
+                                  Kunde::AHausnummer, Kunde::ATelefon};
+
+Kunde kunde(const std::array<QString, 5>& texte, bool privat) {
+    Kunde k;
+    for (int i = 0; i < 5; ++i)
+        k.setze(kTexte[i], texte[size_t(i)]);
+    k.setze(Kunde::APrivat, privat);
+    return k;
+}
+
+qint64 sucheEinzeln(const QString& pfad, const Kunde& k) {
     Verbindung v(pfad);
     QSqlQuery q(v.db());
     q.setForwardOnly(true);
@@ -45,10 +56,10 @@ qint64 sucheEinzeln(const QString& pfad, const kundenregister::Kunde& k) {
                           "ORDER BY rowid"));
     std::array<QString, 5> schluessel;
     for (int i = 0; i < 5; ++i)
-        schluessel[i] = kundenregister::gross(k.felder[i]);
+        schluessel[i] = kundenregister::gross(k.text(kTexte[i]));
     qint64 id = 0;
     while (!id && q.next()) {
-        bool gleich = (q.value(6).toInt() != 0) == k.privat && !q.isNull(6);
+        bool gleich = (q.value(6).toInt() != 0) == k.wahr(Kunde::APrivat) && !q.isNull(6);
         for (int i = 0; gleich && i < 5; ++i)
             gleich = !q.isNull(1 + i) &&
                      kundenregister::gross(q.value(1 + i).toString()) == schluessel[i];
@@ -85,26 +96,26 @@ int main(int argc, char** argv) {
     const qint64 letzterAuftrag = hoechste("SELECT max(rowid) FROM \"T_Gesamt\"");
     const qint64 letzterKunde = hoechste("SELECT max(\"A_ID\") FROM \"T_Auftraggeber\"");
 
-    kundenregister::Kunde neuer{{QStringLiteral("Meier, Anna"), QStringLiteral("Köln"),
-                                 QStringLiteral("Domgasse"), QStringLiteral("3a"),
-                                 QStringLiteral("0221 98765")},
-                                true};
+    const Kunde neuer =
+        kunde({QStringLiteral("Meier, Anna"), QStringLiteral("Köln"), QStringLiteral("Domgasse"),
+               QStringLiteral("3a"), QStringLiteral("0221 98765")},
+              true);
     // Written otherwise, kind, name, town and street agree with firms of the file (ß against
     // SS): the comparison runs through to the phone.
-    kundenregister::Kunde fastGleich{{QStringLiteral("BAUVEREIN FRANKE EG"),
-                                      QStringLiteral("berlin"), QStringLiteral("HAUPTSTRASSE"),
-                                      QStringLiteral("1"), QStringLiteral("0")},
-                                     false};
+    const Kunde fastGleich =
+        kunde({QStringLiteral("BAUVEREIN FRANKE EG"), QStringLiteral("berlin"),
+               QStringLiteral("HAUPTSTRASSE"), QStringLiteral("1"), QStringLiteral("0")},
+              false);
     zeige("Dublettentest, neuer Kunde (ganze Tabelle)",
-          median(n, [&] { kundenregister::suche(pfad, neuer, false); }));
+          median(n, [&] { kundenregister::suche(pfad, neuer); }));
     zeige("Dublettentest, Name/Ort/Straße wie bei anderen (ganze Tabelle)",
-          median(n, [&] { kundenregister::suche(pfad, fastGleich, false); }));
+          median(n, [&] { kundenregister::suche(pfad, fastGleich); }));
     zeige("Dublettentest zum Vergleich: alle Sätze lesen, in C++ vergleichen",
           median(std::max(3, n / 4), [&] { sucheEinzeln(pfad, neuer); }));
 
     Eingabe e;
     for (int i = 0; i <= 4; ++i)
-        e.Text1[i]->setText(neuer.felder[i]);
+        e.Text1[i]->setText(neuer.text(kTexte[i]));
     e.Option1[0]->setChecked(true);
     zeige("DSvorhanden (Feldtest, Verbindung, Dublettentest)", median(n, [&] { DSvorhanden(e); }));
     int nr = 0;

@@ -167,7 +167,9 @@ int main(int argc, char** argv) {
                QStringLiteral("Filter Name + Ort"));
     // 3. The duplicate test of a client that exists (one from the middle of the register).
     {
-        kundenregister::Kunde kunde;
+        Kunde kunde;
+        const Kunde::Feld texte[] = {Kunde::AName, Kunde::AWohnort, Kunde::AStrasse,
+                                     Kunde::AHausnummer, Kunde::ATelefon};
         QSqlQuery k(v.db());
         k.exec(QStringLiteral("SELECT \"A_Name\", \"A_Wohnort\", \"A_Strasse\", \"A_Hausnummer\", "
                               "\"A_Telefon\", \"A_Privat\" FROM \"T_Auftraggeber\" ORDER BY "
@@ -175,17 +177,17 @@ int main(int argc, char** argv) {
                               "LIMIT 1"));
         k.next();
         for (int i = 0; i < 5; ++i)
-            kunde.felder[size_t(i)] = k.value(i).toString();
-        kunde.privat = k.value(5).toLongLong() != 0;
+            kunde.setze(texte[i], k.value(i).toString());
+        kunde.setze(Kunde::APrivat, k.value(5).toLongLong() != 0);
         k.finish();
-        const Messung m = miss(runs, [&] { kundenregister::suche(uri, kunde, false); });
+        const Messung m = miss(runs, [&] { kundenregister::suche(uri, kunde); });
         QString wo = QStringLiteral("(\"A_Privat\" <> 0) = ? AND \"A_Telefon\" = ?");
-        QVariantList werte{kunde.privat, kunde.felder[4]};
+        QVariantList werte{kunde.wahr(Kunde::APrivat), kunde.text(Kunde::ATelefon)};
         static const char* const felder[] = {"A_Name", "A_Wohnort", "A_Strasse", "A_Hausnummer",
                                              "A_Telefon"};
         for (int i = 0; i < 5; ++i) {
             wo += QStringLiteral(" AND upper(\"%1\") = upper(?)").arg(QLatin1String(felder[i]));
-            werte << kunde.felder[size_t(i)];
+            werte << kunde.text(texte[i]);
         }
         zeile(QStringLiteral("Dublettentest"), 1, m,
               psql(uri,

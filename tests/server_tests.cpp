@@ -42,10 +42,15 @@ qint64 zahl(TestDatenbank& db, const QString& tabelle) {
     return db.wert(QStringLiteral("SELECT count(*) FROM %1").arg(schema::q(tabelle))).toLongLong();
 }
 
-kundenregister::Kunde meier() {
-    return {{QStringLiteral("Meier"), QStringLiteral("Köln"), QStringLiteral("Domgasse"),
-             QStringLiteral("3a"), QStringLiteral("0221 98765")},
-            false};
+Kunde meier() {
+    Kunde k;
+    k.setze(Kunde::AName, QStringLiteral("Meier"));
+    k.setze(Kunde::AWohnort, QStringLiteral("Köln"));
+    k.setze(Kunde::AStrasse, QStringLiteral("Domgasse"));
+    k.setze(Kunde::AHausnummer, QStringLiteral("3a"));
+    k.setze(Kunde::ATelefon, QStringLiteral("0221 98765"));
+    k.setze(Kunde::APrivat, false);
+    return k;
 }
 
 // Another session that holds a table locked for ms milliseconds, from its own thread.
@@ -525,7 +530,7 @@ private slots:
         const QString t = QStringLiteral("T_Auftraggeber");
         Sperre sperre(db.pfad(), t, gehaltenMs);
         QVERIFY(sperre.ok());
-        const kundenregister::Ergebnis e = kundenregister::suche(db.pfad(), meier(), true);
+        const kundenregister::Ergebnis e = kundenregister::registriere(db.pfad(), meier());
         if (gespeichert) {
             QVERIFY2(!e.fehler.istFehler(), qPrintable(e.fehler.beschreibung));
             QCOMPARE(e.art, kundenregister::Ergebnis::Art::Gespeichert);
@@ -880,7 +885,7 @@ private slots:
             QVERIFY(n > 0);
         }
         // The counter goes on after the copied clients.
-        const kundenregister::Ergebnis e = kundenregister::suche(server, meier(), true);
+        const kundenregister::Ergebnis e = kundenregister::registriere(server, meier());
         QCOMPARE(e.art, kundenregister::Ergebnis::Art::Gespeichert);
         QCOMPARE(e.id, qint64(6));
         // The kept counts start with the copied rows and follow the store.

@@ -63,6 +63,13 @@ int SkriptDialoge::wahl(const QString& text, const QString& titel, Symbol symbol
     return wahlAntworten.isEmpty() ? abbruch : wahlAntworten.takeFirst();
 }
 
+std::optional<bool> SkriptDialoge::frageMitAbbruch(const QString& text, const QString& titel,
+                                                   Symbol symbol) {
+    aufrufe.append(
+        {QStringLiteral("frage3"), titel.isEmpty() ? kAppTitel : titel, text, symbol, {}, true});
+    return dreiAntworten.isEmpty() ? std::optional<bool>(false) : dreiAntworten.takeFirst();
+}
+
 std::optional<QString> SkriptDialoge::eingabe(const QString& prompt, const QString& titel,
                                               const QString& vorgabe) {
     aufrufe.append({QStringLiteral("eingabe"), titel.isEmpty() ? kAppTitel : titel, prompt,

@@ -18,7 +18,7 @@ class QProcess;
 class SkriptDialoge : public Dialoge {
 public:
     struct Aufruf {
-        QString art;   // "meldung", "hinweis", "frage", "wahl", "eingabe", "piep"
+        QString art;   // "meldung", "hinweis", "frage", "frage3", "wahl", "eingabe", "piep"
         QString titel; // as shown (empty title replaced by the application title)
         QString text;
         Symbol symbol = Symbol::Kein;
@@ -31,6 +31,7 @@ public:
 
     QList<Aufruf> aufrufe;
     QList<bool> fragAntworten;                      // popped by frage(); default Yes
+    QList<std::optional<bool>> dreiAntworten;       // popped by frageMitAbbruch(); default No
     QList<std::optional<QString>> eingabeAntworten; // popped by eingabe(); default cancel
     QList<std::optional<QString>> dateiAntworten;   // popped by speicherort(); default cancel
     QList<int> wahlAntworten; // popped by wahl() (button index); default: the cancel button
@@ -42,6 +43,9 @@ public:
     // Recorded as "wahl" with the captions, joined by "|", in vorgabe.
     int wahl(const QString& text, const QString& titel, Symbol symbol, const QStringList& knoepfe,
              int standard, int abbruch) override;
+    // Recorded as "frage3".
+    std::optional<bool> frageMitAbbruch(const QString& text, const QString& titel,
+                                        Symbol symbol) override;
     std::optional<QString> eingabe(const QString& prompt, const QString& titel,
                                    const QString& vorgabe) override;
     void piep() override;

@@ -345,6 +345,64 @@ private slots:
         vergleiche(gespeicherterAuftrag(db), soll.isValid() ? immer({{"Schutz", soll}}) : immer());
     }
 
+    // Client boxes changed after a take-over: the clerk is told before anything is stored and
+    // chooses whether the register entry with that id takes the boxes' values (Ja), stays (Nein),
+    // or nothing is stored yet (Abbrechen). Boxes as registered ask nothing.
+    void kundeGeaendert_data() {
+        QTest::addColumn<QString>("telefon");  // typed into the client's phone box
+        QTest::addColumn<QVariant>("antwort"); // null: Abbrechen
+        QTest::addColumn<bool>("gefragt");
+        QTest::addColumn<qint64>("auftraege");
+        QTest::addColumn<QString>("imRegister");
+        QTest::newRow("unverändert") << "0421 1" << QVariant() << false << qint64(1) << "0421 1";
+        QTest::newRow("Ja: Eintrag ändern")
+            << "0421 2" << QVariant(true) << true << qint64(1) << "0421 2";
+        QTest::newRow("Nein: Eintrag lassen")
+            << "0421 2" << QVariant(false) << true << qint64(1) << "0421 1";
+        QTest::newRow("Abbrechen") << "0421 2" << QVariant() << true << qint64(0) << "0421 1";
+    }
+    void kundeGeaendert() {
+        QFETCH(QString, telefon);
+        QFETCH(QVariant, antwort);
+        QFETCH(bool, gefragt);
+        QFETCH(qint64, auftraege);
+        QFETCH(QString, imRegister);
+        TestDatenbank db;
+        db.sql("INSERT INTO T_Auftraggeber (A_Name, A_Wohnort, A_Strasse, A_Hausnummer, "
+               "A_Telefon, A_Privat) VALUES ('Wohnbau Nord GmbH', 'Bremen', 'Hafen', '1', "
+               "'0421 1', 0)");
+        const QString id = db.wert("SELECT max(A_ID) FROM T_Auftraggeber").toString();
+        SkriptDialoge d;
+        d.dreiAntworten << (antwort.isNull() ? std::nullopt
+                                             : std::optional<bool>(antwort.toBool()));
+        Eingabe e;
+        tippeMieter(e);
+        const QStringList kunde = {"Wohnbau Nord GmbH", "Bremen", "Hafen", "1", telefon};
+        for (int i = 0; i < 5; ++i)
+            e.Text1[i]->setText(kunde[i]);
+        e.Text1[5]->setText(id);
+        DSspeichern(e);
+
+        QStringList arten;
+        for (const auto& a : d.aufrufe)
+            arten << a.art;
+        if (gefragt) {
+            QCOMPARE(arten.first(), QStringLiteral("frage3"));
+            QCOMPARE(d.aufrufe[0].titel, QStringLiteral("Auftraggeber geändert"));
+            QVERIFY2(
+                d.aufrufe[0].text.contains(QStringLiteral("Tel. : 0421 2 (im Register: 0421 1)")),
+                qPrintable(d.aufrufe[0].text));
+            QVERIFY(d.aufrufe[0].text.contains(QStringLiteral("Nr. ") + id));
+        } else {
+            QVERIFY(!arten.contains(QStringLiteral("frage3")));
+        }
+        // After Abbrechen the clerk is back at the order: no confirmation, no message.
+        QCOMPARE(arten.contains(QStringLiteral("frage")), auftraege == 1);
+        QCOMPARE(anzahl(db), auftraege);
+        QCOMPARE(db.wert("SELECT A_Telefon FROM T_Auftraggeber").toString(), imRegister);
+        QCOMPARE(db.wert("SELECT count(*) FROM T_Auftraggeber").toInt(), 1);
+    }
+
     // "Austausch am :" as a clerk types it; what is no date is named and nothing is stored.
     void austauschAm_data() {
         QTest::addColumn<QString>("getippt");

@@ -43,14 +43,22 @@ QString seite(const QString& pdf, int n) {
 
 DruckDaten blatt(const QString& mieter) {
     DruckDaten d;
-    d.Text2 = {mieter, QStringLiteral("Bremen"), QStringLiteral("Weserstraße"),
-               QStringLiteral("12a"), QStringLiteral("0421 55")};
-    d.Text1 = {QStringLiteral("Wohnbau Nord"), QStringLiteral("Hamburg"),
-               QStringLiteral("Alsterweg"), QStringLiteral("3"), QStringLiteral("040 1")};
-    d.Text3[5] = QStringLiteral("24.12.2026");
-    d.CmbWanVor = QStringLiteral("Acryl 170");
-    d.rtbBemerkung = QStringLiteral("Schlüssel & Hund beim Hausmeister");
-    d.OptTel0 = true;
+    Auftrag& a = d.auftrag;
+    a.setze(Auftrag::MName, mieter);
+    a.setze(Auftrag::MWohnort, QStringLiteral("Bremen"));
+    a.setze(Auftrag::MStrasse, QStringLiteral("Weserstraße"));
+    a.setze(Auftrag::MHausnummer, QStringLiteral("12a"));
+    a.setze(Auftrag::MTelefon, QStringLiteral("0421 55"));
+    a.setze(Auftrag::AustauschAm, QStringLiteral("24.12.2026"));
+    a.setze(Auftrag::Wannenvorschlag, QStringLiteral("Acryl 170"));
+    a.setze(Auftrag::Bemerkung, QStringLiteral("Schlüssel & Hund beim Hausmeister"));
+    a.setze(Auftrag::Telefonisch, true);
+    Kunde& k = d.kunde;
+    k.setze(Kunde::AName, QStringLiteral("Wohnbau Nord"));
+    k.setze(Kunde::AWohnort, QStringLiteral("Hamburg"));
+    k.setze(Kunde::AStrasse, QStringLiteral("Alsterweg"));
+    k.setze(Kunde::AHausnummer, QStringLiteral("3"));
+    k.setze(Kunde::ATelefon, QStringLiteral("040 1"));
     return d;
 }
 
@@ -91,7 +99,7 @@ private slots:
             QStringList namen;
             QWidget* ueber = nullptr;
             void Seitenansicht(const DruckDaten& d, QWidget* parent) override {
-                namen << d.Text2[0];
+                namen << d.auftrag.text(Auftrag::MName);
                 ueber = parent;
             }
         } ziele;

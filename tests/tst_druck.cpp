@@ -31,46 +31,6 @@ using Schrift = AufzeichnendeFlaeche::Schrift;
 
 namespace {
 
-// ---- Expected steps, in words --------------------------------------------------------------
-
-QString linie(int x1, int y1, int x2, int y2, int stift) {
-    return beschreibe(Zug{Art::Linie, {x1, y1}, {x2, y2}, stift, {}, {}, {}});
-}
-QString kasten(int x1, int y1, int x2, int y2, int stift) {
-    return beschreibe(Zug{Art::Rechteck, {x1, y1}, {x2, y2}, stift, {}, {}, {}});
-}
-QString text(const QString& t, int x, int y, double groesse, bool fett = false,
-             bool unterstrichen = false) {
-    return beschreibe(Zug{Art::Text,
-                          {x, y},
-                          {},
-                          0,
-                          Schrift{QStringLiteral("Arial"), groesse, fett, unterstrichen},
-                          t,
-                          {}});
-}
-QString bemerkung(const QString& t) {
-    return beschreibe(Zug{Art::TextImRechteck,
-                          {},
-                          {},
-                          0,
-                          Schrift{QStringLiteral("Arial"), 10, false, false},
-                          t,
-                          QRect(900, 1250, 600, 200)});
-}
-
-// What a pass actually puts on paper: drawing steps with something to show.
-QStringList gedruckt(const AufzeichnendeFlaeche& f) {
-    QStringList s;
-    for (const Zug& z : f.zuege) {
-        if (z.art == Art::Ende ||
-            ((z.art == Art::Text || z.art == Art::TextImRechteck) && z.text.isEmpty()))
-            continue;
-        s << beschreibe(z);
-    }
-    return s;
-}
-
 // The main window as it starts: all fields empty, "Nicht bekannt", not by phone, no vacant flat.
 DruckDaten leer() {
     return {};
@@ -78,40 +38,50 @@ DruckDaten leer() {
 
 DruckDaten voll() {
     DruckDaten d;
-    d.Text2 = {QStringLiteral("Mieter-Name"), QStringLiteral("Mieter-Ort"),
-               QStringLiteral("Mieter-Strasse"), QStringLiteral("Mieter-Nr"),
-               QStringLiteral("Mieter-Tel")};
-    d.Text1 = {QStringLiteral("Auftraggeber-Name"), QStringLiteral("Auftraggeber-Ort"),
-               QStringLiteral("Auftraggeber-Strasse"), QStringLiteral("AG-Nr 17"),
-               QStringLiteral("Auftraggeber-Tel")};
-    d.Text3 = {QStringLiteral("Schluessel-Halter"), QStringLiteral("Wohnung-Lage"),
-               QStringLiteral("Kontakt-Tel"),       QStringLiteral("Messdatum"),
-               QStringLiteral("Auftragsdatum"),     QStringLiteral("Austauschdatum")};
-    d.CmbAusAb = QStringLiteral("Uhrzeit-ab");
-    d.CmbWanVor = QStringLiteral("Wanne-Vorschlag");
-    d.rtbBemerkung = QStringLiteral("Bemerkung-Text");
-    d.OptOrt1 = true;
-    d.OptTel0 = true;
-    d.ChkLeerwohnung = true;
+    const std::pair<Auftrag::Feld, const char*> auftrag[] = {
+        {Auftrag::MName, "Mieter-Name"},
+        {Auftrag::MWohnort, "Mieter-Ort"},
+        {Auftrag::MStrasse, "Mieter-Strasse"},
+        {Auftrag::MHausnummer, "Mieter-Nr"},
+        {Auftrag::MTelefon, "Mieter-Tel"},
+        {Auftrag::LSchluessel, "Schluessel-Halter"},
+        {Auftrag::LWohnung, "Wohnung-Lage"},
+        {Auftrag::LTel, "Kontakt-Tel"},
+        {Auftrag::MessenAm, "Messdatum"},
+        {Auftrag::AuftragVom, "Auftragsdatum"},
+        {Auftrag::AustauschAm, "Austauschdatum"},
+        {Auftrag::AustauschAb, "Uhrzeit-ab"},
+        {Auftrag::Wannenvorschlag, "Wanne-Vorschlag"},
+        {Auftrag::Bemerkung, "Bemerkung-Text"}};
+    for (const auto& [f, t] : auftrag)
+        d.auftrag.setze(f, QString::fromUtf8(t));
+    const std::pair<Kunde::Feld, const char*> kunde[] = {{Kunde::AName, "Auftraggeber-Name"},
+                                                         {Kunde::AWohnort, "Auftraggeber-Ort"},
+                                                         {Kunde::AStrasse, "Auftraggeber-Strasse"},
+                                                         {Kunde::AHausnummer, "Auftraggeber-Nr"},
+                                                         {Kunde::ATelefon, "Auftraggeber-Tel"}};
+    for (const auto& [f, t] : kunde)
+        d.kunde.setze(f, QString::fromUtf8(t));
+    d.auftrag.setze(Auftrag::InnenAussen, 1);
+    d.auftrag.setze(Auftrag::Telefonisch, true);
+    d.auftrag.setze(Auftrag::Leerwohnung, true);
     return d;
 }
 
 // One value of the order by the name of its control.
 void setze(DruckDaten& d, const QString& feld, const QString& wert) {
-    const QString art = feld.section(u'_', 0, 0);
-    const int i = feld.section(u'_', 1, 1).toInt();
-    if (art == u"Text2")
-        d.Text2[i] = wert;
-    else if (art == u"Text1")
-        d.Text1[i] = wert;
-    else if (art == u"Text3")
-        d.Text3[i] = wert;
-    else if (art == u"CmbAusAb")
-        d.CmbAusAb = wert;
-    else if (art == u"CmbWanVor")
-        d.CmbWanVor = wert;
-    else
-        d.rtbBemerkung = wert;
+    const QByteArray name = feld.toUtf8();
+    for (int i = 0; i < Auftrag::kAnzahl; ++i)
+        if (name == Auftrag::beschreibung(Auftrag::Feld(i)).steuerelement) {
+            d.auftrag.setze(Auftrag::Feld(i), wert);
+            return;
+        }
+    for (int i = 0; i < Kunde::kAnzahl; ++i)
+        if (name == Kunde::beschreibung(Kunde::Feld(i)).steuerelement) {
+            d.kunde.setze(Kunde::Feld(i), wert);
+            return;
+        }
+    QFAIL(qPrintable(QStringLiteral("no field for the control ") + feld));
 }
 
 // True when the printed text holds t, blanks and line breaks aside (a word broken over two lines
@@ -292,6 +262,17 @@ QList<Wort> woerter(const QString& pdf, int seite = 0) {
     return w;
 }
 
+const Wort* erstes(const QList<Wort>& w, const QString& text) {
+    for (const Wort& x : w)
+        if (x.text == text)
+            return &x;
+    return nullptr;
+}
+
+bool aufEinerZeile(const QRectF& a, const QRectF& b) {
+    return a.top() < b.bottom() && b.top() < a.bottom();
+}
+
 QString seitenText(const QString& pdf) {
     return QString::fromUtf8(ausgabeVon(QStringLiteral("pdftotext"),
                                         {QStringLiteral("-layout"), pdf, QStringLiteral("-")}));
@@ -366,93 +347,94 @@ private slots:
 
     // ---- Blank form ---------------------------------------------------------------------------
 
-    void formular_data() {
-        QTest::addColumn<int>("index");
-        QTest::addColumn<QString>("erwartet");
-        const QList<QString> schritte = {
-            linie(0, 0, 7350, 0, 24),
-            linie(0, 0, 14700, 0, 2),
-            linie(0, 0, 0, 2100, 24),
-            linie(7350, 0, 7350, 2100, 14),
-            linie(0, 2100, 7350, 2100, 14),
-            linie(7350, 2100, 7350, 4050, 2),
-            linie(0, 2100, 0, 4050, 2),
-            linie(0, 4050, 7350, 4050, 14),
-            linie(0, 4050, 0, 4800, 24),
-            linie(7350, 4050, 7350, 4800, 14),
-            linie(0, 4800, 7350, 4800, 14),
-            linie(0, 4800, 0, 10200, 2),
-            linie(4100, 4800, 4100, 6000, 2),
-            linie(0, 5400, 4100, 5400, 2),
-            linie(7350, 4800, 7350, 6000, 2),
-            linie(4100, 6000, 7350, 6000, 14),
-            linie(4100, 6000, 4100, 7050, 14),
-            linie(7350, 6000, 7350, 7050, 14),
-            linie(4100, 7050, 7350, 7050, 14),
-            linie(0, 7050, 4100, 7050, 2),
-            linie(0, 7500, 7350, 7500, 2),
-            linie(0, 8100, 7350, 8100, 2),
-            linie(0, 10200, 14700, 10200, 2),
-            linie(7350, 7050, 7350, 10200, 2),
-            linie(7350, 9300, 14700, 9300, 2),
-            linie(14700, 0, 14700, 10200, 2),
-            text(QStringLiteral("Mieter :"), 300, 380, 12, true, true),
-            text(QStringLiteral("Wohnort :"), 300, 800, 10),
-            text(QStringLiteral("Strasse :"), 300, 1200, 10),
-            text(QStringLiteral("Tel :"), 300, 1600, 10),
-            text(QStringLiteral("Hausnummer :"), 4200, 1200, 10),
-            text(QStringLiteral("Innen    Aussen"), 4200, 1600, 10),
-            text(QStringLiteral("Auftraggeber :"), 300, 2250, 12, true, true),
-            text(QStringLiteral("Wohnort :"), 300, 2750, 10),
-            text(QStringLiteral("Strasse :"), 300, 3120, 10),
-            text(QStringLiteral("Tel :"), 300, 3490, 10),
-            text(QStringLiteral("Hausnummer :"), 4200, 3120, 10),
-            text(QStringLiteral("Austausch"), 300, 4200, 11, true),
-            text(QStringLiteral("am:"), 2000, 4200, 10),
-            text(QStringLiteral("ab:"), 4200, 4200, 10),
-            text(QStringLiteral("Messen am :"), 300, 4950, 11, true),
-            text(QStringLiteral("Leerwohnung :"), 300, 5550, 10),
-            text(QStringLiteral("ja"), 2150, 5550, 10),
-            text(QStringLiteral("nein"), 3150, 5550, 10),
-            text(QStringLiteral("Schlüssel bei:"), 300, 5900, 10),
-            text(QStringLiteral("Wohnung :"), 300, 6250, 10),
-            text(QStringLiteral("Tel. :"), 300, 6600, 10),
-            text(QStringLiteral("A U F T R A G   V O M :"), 4650, 4950, 11),
-            text(QStringLiteral("telefonisch"), 4300, 5600, 10),
-            text(QStringLiteral("schriftlich"), 6200, 5600, 10),
-            text(QStringLiteral("Schutzleiter :"), 300, 7150, 10),
-            kasten(1800, 7200, 1950, 7350, 2),
-            text(QStringLiteral("ja"), 2100, 7150, 10),
-            kasten(3000, 7200, 3150, 7350, 2),
-            text(QStringLiteral("nein"), 3300, 7150, 10),
-            kasten(4200, 7200, 4350, 7350, 2),
-            text(QStringLiteral("neu angelegt"), 4400, 7150, 10),
-            text(QStringLiteral("Wannenvorschlag aus Datenbank :"), 300, 7650, 10),
-            text(QStringLiteral("Hiermit bestätige ich, daß die Wanne / Duschtasse "
-                                "ordnungsgemäß und ohne"),
-                 300, 8250, 10),
-            text(QStringLiteral("Emaillienschäden eingebaut wurden."), 2100, 8450, 10),
-            linie(300, 9700, 3650, 9700, 2),
-            linie(4200, 9700, 6900, 9700, 2),
-            text(QStringLiteral("Unterschrift Kunde"), 1350, 9800, 10),
-            text(QStringLiteral("Datum"), 5250, 9800, 10),
-            text(QStringLiteral("Meßdaten:"), 10350, 120, 11, true),
-            text(QStringLiteral("Monteure:"), 7500, 9300, 10),
-            QStringLiteral("dokumentEnde"),
-        };
-        QCOMPARE(schritte.size(), 67);
-        for (int i = 0; i < schritte.size(); ++i)
-            QTest::addRow("Schritt %d", i + 1) << i << schritte[i];
+    // The labels down the left edge of the sheet, in the order a reader meets them; the ones
+    // beside them on the same lines; the notes of the right half; nothing printed over anything.
+    void formularAufDerSeite() {
+        const QString pdf = datei(QStringLiteral("formular.pdf"));
+        auto p = pdfDrucker(pdf);
+        DruckModul::setzeDrucker(p.get());
+        leerformular();
+        const QList<Wort> w = woerter(pdf);
+        const QPointF ursprung = p->pageLayout().paintRect(QPageLayout::Point).topLeft();
+
+        // Left edge, top to bottom.
+        const QStringList links = {"Mieter",       "Wohnort", "Strasse",      "Tel",
+                                   "Auftraggeber", "Wohnort", "Strasse",      "Tel",
+                                   "Austausch",    "Messen",  "Leerwohnung",  "Schlüssel",
+                                   "Wohnung",      "Tel.",    "Schutzleiter", "Wannenvorschlag",
+                                   "Hiermit"};
+        QStringList amRand;
+        for (const Wort& x : w)
+            if (qAbs(x.rahmen.left() - (ursprung.x() + 300 / 20.0)) < 1.0)
+                amRand << x.text;
+        QCOMPARE(amRand, links);
+
+        // Beside them on the same line, further right.
+        const QList<std::pair<QString, QStringList>> zeilen = {
+            {"Strasse", {"Hausnummer"}},
+            {"Tel", {"Innen", "Aussen"}},
+            {"Austausch", {"am:", "ab:"}},
+            {"Leerwohnung", {"ja", "nein"}},
+            {"Schutzleiter", {"ja", "nein", "neu", "angelegt"}}};
+        for (const auto& [anfang, rechts] : zeilen) {
+            const Wort* a = erstes(w, anfang);
+            QVERIFY(a);
+            QStringList gefunden;
+            for (const Wort& x : w)
+                if (aufEinerZeile(x.rahmen, a->rahmen) && x.rahmen.left() > a->rahmen.right() &&
+                    rechts.contains(x.text))
+                    gefunden << x.text;
+            QCOMPARE(gefunden, rechts);
+        }
+        // The order's date heading over the two ways an order comes in.
+        const Wort* vom = erstes(w, "U");
+        const Wort* tel = erstes(w, "telefonisch");
+        QVERIFY(vom && tel && !erstes(w, "XXX"));
+        QCOMPARE_LT(vom->rahmen.bottom(), tel->rahmen.top());
+        // The right half: measurements at the top, the fitters low down.
+        const double mitte = ursprung.x() + 7350 / 20.0;
+        const Wort* mess = erstes(w, "Meßdaten:");
+        const Wort* monteure = erstes(w, "Monteure:");
+        QVERIFY(mess && monteure);
+        QCOMPARE_GT(mess->rahmen.left(), mitte);
+        QCOMPARE_GT(monteure->rahmen.left(), mitte);
+        QCOMPARE_LT(mess->rahmen.top(), erstes(w, "Mieter")->rahmen.top());
+        QCOMPARE_GT(monteure->rahmen.top(), erstes(w, "Hiermit")->rahmen.top());
+        // Signature and date below everything else on the left.
+        for (const char* unten : {"Unterschrift", "Datum"})
+            QCOMPARE_GT(erstes(w, unten)->rahmen.top(),
+                        erstes(w, "Emaillienschäden")->rahmen.bottom());
+        // Nothing printed over anything (line boxes of 10 point lines 10 point apart touch).
+        for (int i = 0; i < w.size(); ++i)
+            for (int k = i + 1; k < w.size(); ++k)
+                QVERIFY2(!w[i].rahmen.adjusted(0.5, 1.5, -0.5, -1.5).intersects(w[k].rahmen),
+                         qPrintable(w[i].text + QStringLiteral(" / ") + w[k].text));
+
+        // The three tick boxes: drawn, and empty on a blank form.
+        const QImage img = bild(pdf);
+        for (const int x : {1800, 3000, 4200}) {
+            QCOMPARE_GT(tinte(img, ursprung, x - 10, 7190, x + 160, 7360), 0);
+            QCOMPARE(tinte(img, ursprung, x + 30, 7230, x + 120, 7320), 0);
+        }
     }
 
-    // Each drawing step of the blank form, in order, with the pen and font in force.
-    void formular() {
-        QFETCH(int, index);
-        QFETCH(QString, erwartet);
+    // The section headings stand out (bold, underlined); nothing else on the sheet is underlined,
+    // and everything is in Arial.
+    void formularSchrift() {
         AufzeichnendeFlaeche f;
-        DruckeFormular(f, true);
-        QCOMPARE(f.zuege.size(), 67);
-        QCOMPARE(beschreibe(f.zuege[index]), erwartet);
+        DruckeFormular(f, false);
+        DruckeDaten(f, voll(), true);
+        QStringList hervorgehoben;
+        for (const Zug& z : f.zuege) {
+            if (z.art != Art::Text && z.art != Art::TextImRechteck)
+                continue;
+            QCOMPARE(z.schrift.name, QStringLiteral("Arial"));
+            if (z.schrift.unterstrichen) {
+                QVERIFY(z.schrift.fett);
+                hervorgehoben << z.text;
+            }
+        }
+        QCOMPARE(hervorgehoben, (QStringList{"Mieter :", "Auftraggeber :"}));
     }
 
     void formularFlagUndZustandDanach() {
@@ -471,78 +453,141 @@ private slots:
 
     // ---- Data on the form ---------------------------------------------------------------------
 
-    void datenAnfangszustand() {
-        AufzeichnendeFlaeche f;
-        DruckeDaten(f, leer(), true);
-        QCOMPARE(gedruckt(f), (QStringList{text(QStringLiteral("XXX"), 2000, 5550, 10),
-                                           text(QStringLiteral("XXXXXXXX"), 4300, 5600, 10)}));
-        QCOMPARE(f.dokumente(), 1);
+    // Each value stands on the line of its label, right after it (or below it), in its person's
+    // part of the sheet: the tenant's above "Auftraggeber :", the client's below it.
+    void datenBeiIhrenBeschriftungen_data() {
+        QTest::addColumn<QString>("wert");
+        QTest::addColumn<QStringList>("davor"); // the words just before it on its line
+        QTest::newRow("Mieter Name") << "Mieter-Name" << QStringList{"Mieter", ":"};
+        QTest::newRow("Mieter Ort") << "Mieter-Ort" << QStringList{"Wohnort", ":"};
+        QTest::newRow("Mieter Strasse") << "Mieter-Strasse" << QStringList{"Strasse", ":"};
+        QTest::newRow("Mieter Nr") << "Mieter-Nr" << QStringList{"Hausnummer", ":"};
+        QTest::newRow("Mieter Tel") << "Mieter-Tel" << QStringList{"Tel", ":"};
+        QTest::newRow("Kunde Name") << "Auftraggeber-Name" << QStringList{"Auftraggeber", ":"};
+        QTest::newRow("Kunde Ort") << "Auftraggeber-Ort" << QStringList{"Wohnort", ":"};
+        QTest::newRow("Kunde Strasse") << "Auftraggeber-Strasse" << QStringList{"Strasse", ":"};
+        QTest::newRow("Kunde Nr") << "Auftraggeber-Nr" << QStringList{"Hausnummer", ":"};
+        QTest::newRow("Kunde Tel") << "Auftraggeber-Tel" << QStringList{"Tel", ":"};
+        QTest::newRow("Austausch am") << "Austauschdatum" << QStringList{"Austausch", "am:"};
+        QTest::newRow("Austausch ab") << "Uhrzeit-ab" << QStringList{"ab:"};
+        QTest::newRow("Messen am") << "Messdatum" << QStringList{"Messen", "am", ":"};
+        QTest::newRow("Schlüssel") << "Schluessel-Halter" << QStringList{"Schlüssel", "bei:"};
+        QTest::newRow("Wohnung") << "Wohnung-Lage" << QStringList{"Wohnung", ":"};
+        QTest::newRow("Kontakt") << "Kontakt-Tel" << QStringList{"Tel.", ":"};
+        QTest::newRow("Wanne") << "Wanne-Vorschlag"
+                               << QStringList{"Wannenvorschlag", "aus", "Datenbank", ":"};
+        QTest::newRow("Auftrag vom") << "Auftragsdatum" << QStringList{};
+    }
+    void datenBeiIhrenBeschriftungen() {
+        QFETCH(QString, wert);
+        QFETCH(QStringList, davor);
+        const QString pdf = datei(QStringLiteral("daten.pdf"));
+        if (!QFileInfo::exists(pdf)) {
+            auto p = pdfDrucker(pdf);
+            DruckModul::setzeDrucker(p.get());
+            alles(voll());
+        }
+        const QList<Wort> w = woerter(pdf);
+        const Wort* v = erstes(w, wert);
+        QVERIFY(v);
+        if (davor.isEmpty()) { // below the letter-spaced heading, at its left edge
+            const Wort* kopf = erstes(w, "A");
+            QVERIFY(kopf && erstes(w, "U"));
+            QCOMPARE_LT(qAbs(v->rahmen.left() - kopf->rahmen.left()), 1.0);
+            QCOMPARE_LT(kopf->rahmen.bottom(), v->rahmen.top());
+            QCOMPARE_LT(v->rahmen.top() - kopf->rahmen.bottom(), 10.0);
+            return;
+        }
+        QList<const Wort*> links;
+        for (const Wort& x : w)
+            if (&x != v && aufEinerZeile(x.rahmen, v->rahmen) &&
+                x.rahmen.right() <= v->rahmen.left())
+                links << &x;
+        std::sort(links.begin(), links.end(),
+                  [](const Wort* a, const Wort* b) { return a->rahmen.left() < b->rahmen.left(); });
+        QStringList vorher;
+        for (qsizetype i = std::max<qsizetype>(0, links.size() - davor.size()); i < links.size();
+             ++i)
+            vorher << links[i]->text;
+        QCOMPARE(vorher, davor);
+        const double grenze = erstes(w, "Auftraggeber")->rahmen.top();
+        if (wert.startsWith(QStringLiteral("Mieter-")))
+            QCOMPARE_LT(v->rahmen.bottom(), grenze);
+        if (wert.startsWith(QStringLiteral("Auftraggeber-")))
+            QCOMPARE_GE(v->rahmen.top() + 0.5, grenze);
     }
 
-    void datenWerte() {
-        AufzeichnendeFlaeche f;
-        DruckeDaten(f, voll(), false);
-        const QStringList erwartet = {
-            text(QStringLiteral("Mieter-Name"), 1350, 380, 14, true),
-            text(QStringLiteral("Mieter-Ort"), 1350, 800, 12),
-            text(QStringLiteral("Mieter-Strasse"), 1350, 1200, 12),
-            text(QStringLiteral("Mieter-Tel"), 1350, 1600, 12),
-            text(QStringLiteral("Mieter-Nr"), 5550, 1200, 12),
-            text(QStringLiteral("XXXXX"), 4950, 1600, 12),
-            text(QStringLiteral("Auftraggeber-Name"), 2250, 2250, 14, true),
-            text(QStringLiteral("Auftraggeber-Ort"), 1350, 2750, 12),
-            text(QStringLiteral("Auftraggeber-Strasse"), 1350, 3120, 12),
-            text(QStringLiteral("Auftraggeber-Tel"), 1350, 3490, 12),
-            text(QStringLiteral("AG-Nr 17"), 5550, 3120, 12),
-            text(QStringLiteral("Austauschdatum"), 2400, 4240, 10),
-            text(QStringLiteral("Uhrzeit-ab"), 4650, 4240, 10),
-            text(QStringLiteral("Messdatum"), 1670, 4950, 10),
-            text(QStringLiteral("XXXXX"), 3150, 5550, 10),
-            text(QStringLiteral("Schluessel-Halter"), 1650, 5900, 10),
-            text(QStringLiteral("Wohnung-Lage"), 1350, 6250, 10),
-            text(QStringLiteral("Kontakt-Tel"), 900, 6600, 10),
-            text(QStringLiteral("Auftragsdatum"), 4650, 5200, 10),
-            text(QStringLiteral("XXXXXXXX"), 6200, 5600, 10),
-            text(QStringLiteral("Wanne-Vorschlag"), 3600, 7650, 10),
-            bemerkung(QStringLiteral("Bemerkung-Text")),
-        };
-        QCOMPARE(gedruckt(f), erwartet);
-        QCOMPARE(f.dokumente(), 0);
-    }
-
+    // The X rows lie over the alternative that does not apply, so that the one that applies
+    // stays legible; exactly one of "ja"/"nein" and one of "telefonisch"/"schriftlich" is crossed
+    // on every sheet.
     void kreuze_data() {
-        QTest::addColumn<int>("ort"); // OptOrt: 1 "Innen", 2 "Aussen", 3 "Nicht bekannt"
+        QTest::addColumn<int>("ort"); // 1 "Innen", 2 "Aussen", 3 "Nicht bekannt"
         QTest::addColumn<bool>("telefonisch");
         QTest::addColumn<bool>("leerwohnung");
-        QTest::addColumn<QStringList>("erwartet");
-        const QString ja = text(QStringLiteral("XXX"), 2000, 5550, 10);
-        const QString nein = text(QStringLiteral("XXXXX"), 3150, 5550, 10);
-        const QString tel = text(QStringLiteral("XXXXXXXX"), 4300, 5600, 10);
-        const QString schr = text(QStringLiteral("XXXXXXXX"), 6200, 5600, 10);
-        const QString aussen = text(QStringLiteral("XXXXX"), 4950, 1600, 12);
-        const QString innen = text(QStringLiteral("XXXX"), 4200, 1600, 12);
-        QTest::newRow("Nicht bekannt") << 3 << false << false << QStringList{ja, tel};
-        QTest::newRow("Innen") << 1 << false << false << QStringList{aussen, ja, tel};
-        QTest::newRow("Aussen") << 2 << false << false << QStringList{innen, ja, tel};
-        QTest::newRow("telefonisch") << 3 << true << false << QStringList{ja, schr};
-        QTest::newRow("Leerwohnung") << 3 << false << true << QStringList{nein, tel};
+        QTest::addColumn<QStringList>("durchgestrichen");
+        QTest::newRow("Nicht bekannt") << 3 << false << false << QStringList{"ja", "telefonisch"};
+        QTest::newRow("Innen") << 1 << false << false << QStringList{"Aussen", "ja", "telefonisch"};
+        QTest::newRow("Aussen") << 2 << false << false << QStringList{"Innen", "ja", "telefonisch"};
+        QTest::newRow("telefonisch") << 3 << true << false << QStringList{"ja", "schriftlich"};
+        QTest::newRow("Leerwohnung") << 3 << false << true << QStringList{"nein", "telefonisch"};
         QTest::newRow("Aussen, telefonisch, Leerwohnung")
-            << 2 << true << true << QStringList{innen, nein, schr};
+            << 2 << true << true << QStringList{"Innen", "nein", "schriftlich"};
     }
-
     void kreuze() {
         QFETCH(int, ort);
         QFETCH(bool, telefonisch);
         QFETCH(bool, leerwohnung);
-        QFETCH(QStringList, erwartet);
+        QFETCH(QStringList, durchgestrichen);
         DruckDaten d = leer();
-        d.OptOrt1 = ort == 1;
-        d.OptOrt2 = ort == 2;
-        d.OptTel0 = telefonisch;
-        d.ChkLeerwohnung = leerwohnung;
-        AufzeichnendeFlaeche f;
-        DruckeDaten(f, d, true);
-        QCOMPARE(gedruckt(f), erwartet);
+        d.auftrag.setze(Auftrag::InnenAussen, ort);
+        d.auftrag.setze(Auftrag::Telefonisch, telefonisch);
+        d.auftrag.setze(Auftrag::Leerwohnung, leerwohnung);
+        const QString pdf = datei(QStringLiteral("kreuze.pdf"));
+        auto p = pdfDrucker(pdf);
+        DruckModul::setzeDrucker(p.get());
+        alles(d);
+        const QList<Wort> w = woerter(pdf);
+        QStringList gekreuzt;
+        for (const Wort& x : w) {
+            if (x.text.size() < 3 || x.text.count(QLatin1Char('X')) != x.text.size())
+                continue;
+            for (const Wort& unter : w) {
+                const QRectF schnitt = x.rahmen.intersected(unter.rahmen);
+                if (&unter != &x && schnitt.width() > unter.rahmen.width() * 0.8)
+                    gekreuzt << unter.text;
+            }
+        }
+        QCOMPARE(gekreuzt, durchgestrichen);
+    }
+
+    // The protective earth of the order: a cross inside its box, none in the others.
+    void schutzleiter_data() {
+        QTest::addColumn<QVariant>("schutz");
+        QTest::newRow("leer") << QVariant();
+        QTest::newRow("1 ja") << QVariant(1);
+        QTest::newRow("2 nein") << QVariant(2);
+        QTest::newRow("3 neu angelegt") << QVariant(3);
+    }
+    void schutzleiter() {
+        QFETCH(QVariant, schutz);
+        DruckDaten d = leer();
+        d.auftrag.setze(Auftrag::Schutz, schutz);
+        const QString pdf = datei(QStringLiteral("schutz.pdf"));
+        auto p = pdfDrucker(pdf);
+        DruckModul::setzeDrucker(p.get());
+        alles(d);
+        const QPointF ursprung = p->pageLayout().paintRect(QPageLayout::Point).topLeft();
+        const QImage img = bild(pdf);
+        for (int k = 1; k <= 3; ++k) {
+            const int x = 1800 + (k - 1) * 1200;
+            const int innen = tinte(img, ursprung, x + 30, 7230, x + 120, 7320);
+            if (schutz.isValid() && schutz.toInt() == k)
+                QCOMPARE_GT(innen, 0);
+            else
+                QCOMPARE(innen, 0);
+            // The cross stays inside its box.
+            QCOMPARE(tinte(img, ursprung, x - 200, 7380, x + 350, 7440), 0);
+        }
     }
 
     // A value longer than its room stays inside its box on the form: wrapped where the box has
@@ -692,13 +737,20 @@ private slots:
             "Maximiliane Alexandra Freifrau von Hohenzollern-Sigmaringen-Württemberg");
         const QString strasse = QStringLiteral("Allerlängste Strassenbezeichnung im ganzen "
                                                "Landkreis Nordwestlich-Oberhausen-an-der-Ruhr");
-        d.Text2 = {name, strasse, strasse, QStringLiteral("123a–125c Hinterhaus links"),
-                   QStringLiteral("0201 / 123 456 78 oder mobil 0171 / 98 76 54 32")};
-        d.Text1 = d.Text2;
-        d.Text3 = {name, strasse, strasse, strasse, strasse, QStringLiteral("24.12.1998")};
-        d.CmbAusAb = strasse;
-        d.CmbWanVor = strasse;
-        d.rtbBemerkung = woerterKette(300, QStringLiteral("Hinweis"));
+        const QString person[] = {name, strasse, strasse,
+                                  QStringLiteral("123a–125c Hinterhaus links"),
+                                  QStringLiteral("0201 / 123 456 78 oder mobil 0171 / 98 76 54 32")};
+        for (int i = 0; i < 5; ++i) {
+            setze(d, QStringLiteral("Text2_%1").arg(i), person[i]);
+            setze(d, QStringLiteral("Text1_%1").arg(i), person[i]);
+        }
+        const QString auftrag[] = {name, strasse, strasse, strasse, strasse,
+                                   QStringLiteral("24.12.1998")};
+        for (int i = 0; i < 6; ++i)
+            setze(d, QStringLiteral("Text3_%1").arg(i), auftrag[i]);
+        setze(d, QStringLiteral("CmbAusAb"), strasse);
+        setze(d, QStringLiteral("CmbWanVor"), strasse);
+        setze(d, QStringLiteral("rtbBemerkung"), woerterKette(300, QStringLiteral("Hinweis")));
         p->setOutputFileName(pdf);
         alles(d);
 
@@ -740,9 +792,12 @@ private slots:
         auto p = pdfDrucker(pdf);
         DruckModul::setzeDrucker(p.get());
         DruckDaten d = leer();
-        d.rtbBemerkung = QStringLiteral(
-            "Schlüssel bei Müller & Söhne, bitte vorher anrufen und nach dem Hausmeister "
-            "fragen\r\nZeile2\r\nZeile3\r\nZeile4\r\nZeile5\r\nZeile6\r\nZeile7\r\nZeile8");
+        d.auftrag.setze(
+            Auftrag::Bemerkung,
+            QStringLiteral(
+                "Schlüssel bei Müller & Söhne, bitte vorher anrufen und nach dem "
+                "Hausmeister fragen\r\nZeile2\r\nZeile3\r\nZeile4\r\nZeile5\r\nZeile6\r\n"
+                "Zeile7\r\nZeile8"));
         nurDaten(d);
 
         const QPointF ursprung = p->pageLayout().paintRect(QPageLayout::Point).topLeft();
@@ -996,8 +1051,8 @@ private slots:
         p.setDocName(titel);
         SkriptDialoge dlg;
         DruckDaten d = voll();
-        d.Text2[0] = QStringLiteral("Kowalski");
-        d.rtbBemerkung = QStringLiteral("Hund & Katze");
+        d.auftrag.setze(Auftrag::MName, QStringLiteral("Kowalski"));
+        d.auftrag.setze(Auftrag::Bemerkung, QStringLiteral("Hund & Katze"));
         alles(d);
         p.setDocName(alterName);
         QVERIFY(dlg.aufrufe.isEmpty());

@@ -1,6 +1,7 @@
 // The entry frames of the main window and their preset lists.
 
 #include "eingabe.h"
+#include "eingabewerte.h"
 #include "startzustand.h"
 #include "testhilfe.h"
 #include "vorgaben.h"
@@ -205,7 +206,58 @@ private slots:
         }
     }
 
-    void datenLeer_data() {
+    // An order and its client shown in the frames read back as the same values: every field of
+    // the field tables reaches a control and comes back from it.
+    void werteHinUndZurueck_data() {
+        QTest::addColumn<int>("ort");
+        QTest::addColumn<QVariant>("schutz");
+        QTest::addColumn<bool>("ja"); // by phone, vacant flat, private person
+        QTest::newRow("Innen, Schutz 1, ja") << 1 << QVariant(1) << true;
+        QTest::newRow("Aussen, Schutz 2, nein") << 2 << QVariant(2) << false;
+        QTest::newRow("Nicht bekannt, Schutz 3") << 3 << QVariant(3) << true;
+        QTest::newRow("ohne Schutz") << 3 << QVariant() << false;
+    }
+    void werteHinUndZurueck() {
+        QFETCH(int, ort);
+        QFETCH(QVariant, schutz);
+        QFETCH(bool, ja);
+        Auftrag a;
+        for (int i = 0; i < Auftrag::kAnzahl; ++i)
+            if (Auftrag::art(Auftrag::Feld(i)) == Feldart::Text)
+                a.setze(Auftrag::Feld(i),
+                        Auftrag::spalte(Auftrag::Feld(i)) + QStringLiteral(" Wert"));
+        a.setze(Auftrag::Bemerkung, QStringLiteral("Zeile 1\nZeile\u00a02"));
+        a.setze(Auftrag::AustauschAm, QStringLiteral("24.12.2026"));
+        a.setze(Auftrag::InnenAussen, ort);
+        a.setze(Auftrag::Schutz, schutz);
+        a.setze(Auftrag::Telefonisch, ja);
+        a.setze(Auftrag::Leerwohnung, ja);
+        a.setze(Auftrag::MPrivat, ja);
+        a.setze(Auftrag::AId, 42);
+        if (!ja) // the contact of a flat that is not vacant is not kept
+            for (const auto f : {Auftrag::LSchluessel, Auftrag::LWohnung, Auftrag::LTel})
+                a.setze(f, QVariant());
+        Kunde k;
+        for (int i = 0; i < Kunde::kAnzahl; ++i)
+            k.setze(Kunde::Feld(i), Kunde::spalte(Kunde::Feld(i)) + QStringLiteral(" Wert"));
+        k.setze(Kunde::AId, 42);
+        k.setze(Kunde::APrivat, ja);
+
+        Eingabe e;
+        fuelleEingabe(e); // whatever stood there before
+        zeigeKunde(e, k);
+        zeigeAuftrag(e, a);
+        QCOMPARE(kundeAus(e), k);
+        const Auftrag zurueck = auftragAus(e);
+        for (int i = 0; i < Auftrag::kAnzahl; ++i)
+            QVERIFY2(zurueck.wert(Auftrag::Feld(i)) == a.wert(Auftrag::Feld(i)),
+                     qPrintable(Auftrag::spalte(Auftrag::Feld(i)) + QStringLiteral(": ") +
+                                zurueck.text(Auftrag::Feld(i))));
+        QCOMPARE(e.Text3[5]->text(), QStringLiteral("24.12.2026"));
+        QCOMPARE(e.ChkLeerwohnung->isChecked(), ja);
+    }
+
+    void datenVollstaendig_data() {
         QTest::addColumn<QString>("feld"); // the control changed from the complete order
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("ergebnis");
@@ -223,7 +275,7 @@ private slots:
         QTest::newRow("ohne Auftragsdaten") << QStringLiteral("Text3_3") << QString() << true;
     }
 
-    void datenLeer() {
+    void datenVollstaendig() {
         QFETCH(QString, feld);
         QFETCH(QString, text);
         QFETCH(bool, ergebnis);
@@ -231,7 +283,7 @@ private slots:
         fuelleEingabe(e);
         if (!feld.isEmpty())
             e.findChild<QLineEdit*>(feld)->setText(text);
-        QCOMPARE(e.DatenLeer(), ergebnis);
+        QCOMPARE(e.DatenVollstaendig(), ergebnis);
     }
 
     // Tab walks the frames in the clerk's order, over disabled controls; an option group is one

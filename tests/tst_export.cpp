@@ -3,6 +3,7 @@
 
 #include "ausgabe.h"
 #include "csvexport.h"
+#include "druckauszug.h"
 #include "druckmodul.h"
 #include "eingabe.h"
 #include "gitterbasis.h"
@@ -152,6 +153,64 @@ QString seite(const QString& pdf, int n) {
         "pdftotext", {"-f", QString::number(n), "-l", QString::number(n), "-layout", pdf, "-"}));
 }
 
+struct Wort {
+    QString text;
+    QRectF rahmen; // points
+};
+
+// Words of page n with their boxes (pdftotext -bbox).
+QList<Wort> woerter(const QString& pdf, int n = 1) {
+    const QString xhtml = QString::fromUtf8(ausgabeVon(
+        "pdftotext", {"-f", QString::number(n), "-l", QString::number(n), "-bbox", pdf, "-"}));
+    static const QRegularExpression re(QStringLiteral(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+    QList<Wort> w;
+    for (auto it = re.globalMatch(xhtml); it.hasNext();) {
+        const auto m = it.next();
+        w.append(
+            {m.captured(5), QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                   QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))});
+    }
+    return w;
+}
+
+bool aufEinerZeile(const QRectF& a, const QRectF& b) {
+    return a.top() < b.bottom() && b.top() < a.bottom();
+}
+
+// The protective-earth choice the sheet crosses: 1 "ja", 2 "nein", 3 "neu angelegt", 0 none, -1
+// when the crosses do not stand where a reader would take them for one choice.
+int schutzleiterAufDemBlatt(const QList<Wort>& w) {
+    const auto zeile =
+        std::find_if(w.begin(), w.end(), [](const Wort& x) { return x.text == u"Schutzleiter"; });
+    if (zeile == w.end())
+        return -1;
+    // The labels of the three boxes, left to right, after "Schutzleiter :".
+    QList<QRectF> marken;
+    for (const char* name : {"ja", "nein", "neu"})
+        for (const Wort& x : w)
+            if (x.text == QLatin1String(name) && aufEinerZeile(x.rahmen, zeile->rahmen))
+                marken << x.rahmen;
+    if (marken.size() != 3)
+        return -1;
+    int gewaehlt = 0;
+    for (const Wort& x : w) {
+        if (x.text != u"X" || !aufEinerZeile(x.rahmen, zeile->rahmen))
+            continue;
+        // A cross stands in the box just before its label, after the previous label.
+        int k = 0;
+        for (int i = 0; i < 3; ++i) {
+            const double links = i == 0 ? zeile->rahmen.right() : marken[i - 1].right();
+            if (x.rahmen.left() > links && x.rahmen.right() < marken[i].left())
+                k = i + 1;
+        }
+        if (k == 0 || gewaehlt != 0)
+            return -1;
+        gewaehlt = k;
+    }
+    return gewaehlt;
+}
+
 } // namespace
 
 class TestExport : public QObject {
@@ -246,8 +305,7 @@ private slots:
         QVERIFY(m.sortiere(m.spalteVon("M_Name"), true));
         QTemporaryDir dir;
         QString fehler;
-        QCOMPARE(csv::exportiere(m, {"AustauschAm"}, dir.filePath("b.csv"), {}, &fehler),
-                 csv::Ausgang::Gespeichert);
+        QCOMPARE(csv::exportiere(m, dir.filePath("b.csv"), {}, &fehler), csv::Ausgang::Gespeichert);
         QStringList namen;
         const auto saetze = liesCsv(liesDatei(dir.filePath("b.csv")));
         for (int i = 1; i < saetze.size(); ++i)
@@ -271,7 +329,7 @@ private slots:
         QList<qint64> gefragt;
         QString fehler;
         QCOMPARE(csv::exportiere(
-                     m, {}, datei,
+                     m, datei,
                      [&](qint64 fertig, qint64 gesamt) {
                          gefragt << fertig;
                          return gesamt == 2500 && fertig < 2000;
@@ -281,7 +339,7 @@ private slots:
         QCOMPARE(gefragt, (QList<qint64>{1000, 2000}));
         QCOMPARE(liesDatei(datei), QByteArray("alt"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"x.csv"});
-        QCOMPARE(csv::exportiere(m, {}, "/proc/x.csv", {}, &fehler), csv::Ausgang::Fehler);
+        QCOMPARE(csv::exportiere(m, "/proc/x.csv", {}, &fehler), csv::Ausgang::Fehler);
         QVERIFY2(fehler.contains("nicht gespeichert"), qPrintable(fehler));
     }
 
@@ -305,7 +363,7 @@ private slots:
         const QString datei = dir.filePath("x.csv");
         QVERIFY(QFile::link(fremd, datei));
         QString fehler;
-        QCOMPARE(csv::exportiere(m, {}, datei, {}, &fehler), csv::Ausgang::Gespeichert);
+        QCOMPARE(csv::exportiere(m, datei, {}, &fehler), csv::Ausgang::Gespeichert);
         QVERIFY(!QFileInfo(datei).isSymLink());
         QVERIFY(liesDatei(datei).contains("Anton"));
         if (zielDa)
@@ -368,6 +426,83 @@ private slots:
         w->setzeAktuelleZeile(2);
         sel->clearSelection();
         QCOMPARE(w->markierteZeilen(), QList<int>{2});
+        verlasse(w);
+    }
+
+    // The protective earth from the stored value to the cross on the sheet, through the take-over
+    // and the main window's print and through the selection print.
+    void schutzleiter_data() {
+        QTest::addColumn<QString>("wert");
+        QTest::addColumn<int>("kasten");
+        QTest::newRow("leer") << "NULL" << 0;
+        QTest::newRow("1 ja") << "1" << 1;
+        QTest::newRow("2 nein") << "2" << 2;
+        QTest::newRow("3 neu angelegt") << "3" << 3;
+    }
+    void schutzleiter() {
+        QFETCH(QString, wert);
+        QFETCH(int, kasten);
+        TestDatenbank db(true);
+        db.sql("DELETE FROM T_Gesamt");
+        db.sql("INSERT INTO T_Gesamt (M_Name, M_Wohnort, M_Strasse, M_Hausnummer, M_Telefon, "
+               "\"Innen/Aussen\", Schutz, Telefonisch, Leerwohnung, M_Privat, A_ID) VALUES "
+               "('Schutz', 'Ort', 'Weg', '1', '0', 3, " +
+               wert + ", 0, 0, 0, 1)");
+        SkriptDialoge d;
+        Haupt h;
+        auto* w = oeffne<frmAlles>(Fenster::Alles, h);
+        QTemporaryDir dir;
+        const QString auswahl = dir.filePath("auswahl.pdf");
+        d.dateiAntworten << auswahl;
+        w->grdDataGrid->Tabelle->selectAll();
+        w->M_AuswahlPdf->trigger();
+        QCOMPARE(schutzleiterAufDemBlatt(woerter(auswahl)), kasten);
+
+        w->setzeAktuelleZeile(0);
+        w->DatenUebernehmen(true);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const QString blatt = dir.filePath("blatt.pdf");
+        QCOMPARE(ausgabe::schreibePdf(blatt, {druckDatenAus(*h.eingabe)}, {}, nullptr),
+                 ausgabe::Ausgang::Gespeichert);
+        QCOMPARE(schutzleiterAufDemBlatt(woerter(blatt)), kasten);
+    }
+
+    // 200 selected orders into one PDF: the job opens the database once (one login on a server),
+    // whatever the number of orders and clients.
+    void auswahlMitEinerVerbindung() {
+        TestDatenbank db(true);
+        {
+            Verbindung v(db.pfad());
+            Schreibtransaktion t(v);
+            QSqlQuery o(v.db());
+            o.prepare(
+                gequotet("INSERT INTO T_Gesamt (M_Name, M_Wohnort, M_Strasse, M_Hausnummer, "
+                         "M_Telefon, \"Innen/Aussen\", Telefonisch, Leerwohnung, M_Privat, A_ID) "
+                         "VALUES (?, 'Ort', 'Weg', '1', '0', 1, 0, 0, 0, ?)"));
+            for (int i = 0; i < 200; ++i) {
+                o.addBindValue(QStringLiteral("Auftrag %1").arg(i));
+                o.addBindValue(1 + i % 5);
+                QVERIFY(o.exec());
+            }
+            QVERIFY(t.commit());
+        }
+        db.sql("DELETE FROM T_Gesamt WHERE M_Name NOT LIKE 'Auftrag %'");
+        SkriptDialoge d;
+        Haupt h;
+        auto* w = oeffne<frmAlles>(Fenster::Alles, h);
+        QCOMPARE(w->modell()->anzahl(), qint64(200));
+        w->grdDataGrid->Tabelle->selectAll();
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath("alle.pdf");
+        d.dateiAntworten << pdf;
+        const int oeffnungen = EineAktion::oeffnungen();
+        const int anmeldungen = EineAktion::anmeldungen();
+        w->M_AuswahlPdf->trigger();
+        QCOMPARE(EineAktion::oeffnungen() - oeffnungen, 1);
+        QCOMPARE(EineAktion::anmeldungen() - anmeldungen,
+                 Datenbankort::aus(db.pfad()).istServer() ? 1 : 0);
+        QCOMPARE(seiten(pdf), 200);
+        QVERIFY(seite(pdf, 200).contains("Auftrag 199"));
         verlasse(w);
     }
 

@@ -1153,17 +1153,27 @@ private slots:
         e.OptOrt[2]->setChecked(true);
         e.rtbBemerkung->setPlainText(QStringLiteral("a & b"));
         f.mnuDrucken[1]->trigger();
-        const DruckDaten& d = a.daten;
+        const Auftrag& auftrag = a.daten.auftrag;
+        const Kunde& kunde = a.daten.kunde;
+        const Kunde::Feld kundenfelder[] = {Kunde::AName, Kunde::AWohnort, Kunde::AStrasse,
+                                            Kunde::AHausnummer, Kunde::ATelefon};
+        const Auftrag::Feld mieter[] = {Auftrag::MName, Auftrag::MWohnort, Auftrag::MStrasse,
+                                        Auftrag::MHausnummer, Auftrag::MTelefon};
+        const Auftrag::Feld daten[] = {Auftrag::LSchluessel, Auftrag::LWohnung,
+                                       Auftrag::LTel,        Auftrag::MessenAm,
+                                       Auftrag::AuftragVom,  Auftrag::AustauschAm};
         for (int i = 0; i < 5; ++i) {
-            QCOMPARE(d.Text1[i], e.Text1[i]->text());
-            QCOMPARE(d.Text2[i], e.Text2[i]->text());
+            QCOMPARE(kunde.text(kundenfelder[i]), e.Text1[i]->text());
+            QCOMPARE(auftrag.text(mieter[i]), e.Text2[i]->text());
         }
         for (int i = 0; i < 6; ++i)
-            QCOMPARE(d.Text3[i], e.Text3[i]->text());
-        QCOMPARE(d.CmbWanVor, QStringLiteral("Stahl"));
-        QCOMPARE(d.CmbAusAb, QStringLiteral("9:00"));
-        QCOMPARE(d.rtbBemerkung, QStringLiteral("a & b"));
-        QVERIFY(!d.OptOrt1 && d.OptOrt2 && d.OptTel0 && d.ChkLeerwohnung);
+            QCOMPARE(auftrag.text(daten[i]), e.Text3[i]->text());
+        QCOMPARE(auftrag.text(Auftrag::Wannenvorschlag), QStringLiteral("Stahl"));
+        QCOMPARE(auftrag.text(Auftrag::AustauschAb), QStringLiteral("9:00"));
+        QCOMPARE(auftrag.text(Auftrag::Bemerkung), QStringLiteral("a & b"));
+        QCOMPARE(auftrag.zahl(Auftrag::InnenAussen), std::optional<qint64>(2));
+        QVERIFY(auftrag.wahr(Auftrag::Telefonisch) && auftrag.wahr(Auftrag::Leerwohnung));
+        QCOMPARE(auftrag.zahl(Auftrag::Schutz), std::optional<qint64>(3)); // every box ticked
     }
 
     // Both help entries open the real info window, modal over the main window.

@@ -1,4 +1,6 @@
+#include "aufzeichnung.h"
 #include "datensteuerung.h"
+#include "druckauszug.h"
 #include "eingabe.h"
 #include "einstellungen.h"
 #include "gitterfenster.h"
@@ -25,6 +27,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
@@ -991,7 +994,7 @@ private slots:
                                << "0221 1" << 1;
         QTest::newRow("Telefon leer, Art leer") << "NULL"
                                                 << "NULL"
-                                                << "alt" << 1;
+                                                << "" << 1;
     }
     void kundeUebernehmen() {
         QFETCH(QString, telefon);
@@ -1027,26 +1030,33 @@ private slots:
         QTest::addColumn<QString>("leer"); // Text3(0..2) joined by '|'
         QTest::addColumn<bool>("leerwohnung");
         QTest::addColumn<int>("schutz");  // ticked box, 0 none
-        QTest::addColumn<int>("telefon"); // OptTel index, -1 as before
+        QTest::addColumn<int>("telefon"); // OptTel index
         QTest::addColumn<QString>("ort");
+        QTest::addColumn<QString>("id"); // what the id box shows
         QTest::newRow("Schutz 1, telefonisch")
             << "Schutz = 1, Telefonisch = -1, \"Innen/Aussen\" = 1"
             << "Kunde Zwei"
-            << "||" << false << 1 << 0 << "Innen";
+            << "||" << false << 1 << 0 << "Innen"
+            << "2";
         QTest::newRow("Schutz 3, nicht telefonisch")
             << "Schutz = 3, Telefonisch = 0, \"Innen/Aussen\" = 2"
             << "Kunde Zwei"
-            << "||" << false << 3 << 1 << "Aussen";
+            << "||" << false << 3 << 1 << "Aussen"
+            << "2";
+        // No client, or one that is not in the register: no other order's client either.
         QTest::newRow("alles leer")
             << "Schutz = NULL, Telefonisch = NULL, \"Innen/Aussen\" = NULL, A_ID = NULL"
-            << "alt"
-            << "||" << false << 0 << -1 << "Nicht bekannt";
+            << ""
+            << "||" << false << 0 << 1 << "Nicht bekannt"
+            << "";
         QTest::newRow("Kunde fehlt") << "A_ID = 99, \"Innen/Aussen\" = 7"
-                                     << "alt"
-                                     << "||" << false << 0 << -1 << "Nicht bekannt";
+                                     << ""
+                                     << "||" << false << 0 << 1 << "Nicht bekannt"
+                                     << "99";
         QTest::newRow("Leerwohnung") << "\"L_Schlüssel\" = 'Hausmeister', L_Tel = '0421 9'"
                                      << "Kunde Zwei"
-                                     << "Hausmeister||0421 9" << true << 0 << -1 << "Nicht bekannt";
+                                     << "Hausmeister||0421 9" << true << 0 << 1 << "Nicht bekannt"
+                                     << "2";
     }
     void auftragUebernehmen() {
         QFETCH(QString, werte);
@@ -1056,6 +1066,7 @@ private slots:
         QFETCH(int, schutz);
         QFETCH(int, telefon);
         QFETCH(QString, ort);
+        QFETCH(QString, id);
         TestDatenbank db;
         db.sql("INSERT INTO T_Auftraggeber (A_Name, A_Privat) VALUES ('Kunde Eins', 0)");
         db.sql("INSERT INTO T_Auftraggeber (A_Name, A_Wohnort, A_Telefon, A_Privat) VALUES "
@@ -1077,7 +1088,8 @@ private slots:
         auto* w = oeffne<frmAlles>(Fenster::Alles, h);
         w->M_D1[0]->trigger();
         QCOMPARE(e.Text1[0]->text(), kundeName);
-        QCOMPARE(e.Text1[4]->text(), QStringLiteral("alt")); // the client's phone is null
+        QCOMPARE(e.Text1[4]->text(), QString()); // the client's phone is null
+        QCOMPARE(e.Text1[5]->text(), id);
         QCOMPARE(e.Option1[0]->isChecked(), kundeName == QStringLiteral("Kunde Zwei"));
         QCOMPARE(e.Text2[0]->text(), QStringLiteral("Mieter"));
         QCOMPARE(e.Text2[4]->text(), QStringLiteral("0431 1"));
@@ -1087,7 +1099,7 @@ private slots:
             leer);
         QCOMPARE(e.ChkLeerwohnung->isChecked(), leerwohnung);
         QCOMPARE(e.Text3[0]->isEnabledTo(&h.fenster), leerwohnung);
-        QCOMPARE(e.Text3[3]->text(), QStringLiteral("messen alt")); // MessenAm null
+        QCOMPARE(e.Text3[3]->text(), QString()); // MessenAm null
         QCOMPARE(e.Text3[4]->text(), QStringLiteral("01.02.2027"));
         QCOMPARE(e.Text3[5]->text(), QStringLiteral("05.02.2027"));
         QCOMPARE(e.CmbWanVor->currentText(), QStringLiteral("Alte Wanne"));
@@ -1095,13 +1107,11 @@ private slots:
         QCOMPARE(e.rtbBemerkung->toPlainText(), QStringLiteral("Zeile 1\nZeile 2"));
         for (int k = 1; k <= 3; ++k)
             QCOMPARE(e.ChkSchutz[k]->isChecked(), k == schutz);
-        if (telefon >= 0)
-            QVERIFY(e.OptTel[telefon]->isChecked());
-        else
-            QVERIFY(e.OptTel[1]->isChecked()); // as it was
+        QVERIFY(e.OptTel[telefon]->isChecked());
     }
 
-    // A ticked "Leerwohnung" stays ticked when the order has no contact.
+    // A ticked "Leerwohnung" with its contact does not outlive the take-over of an order that has
+    // neither: the next sheet must not name another flat's key holder.
     void leerwohnungBleibt() {
         TestDatenbank db;
         kleineDaten(db);
@@ -1110,10 +1120,52 @@ private slots:
         h.eingabe->ChkLeerwohnung->setChecked(true);
         h.eingabe->Text3[1]->setText(QStringLiteral("EG"));
         auto* w = oeffne<frmAlles>(Fenster::Alles, h);
-        w->setzeAktuelleZeile(0); // no contact fields
+        w->setzeAktuelleZeile(0); // no contact fields, Leerwohnung false
         w->DatenUebernehmen(true);
-        QVERIFY(h.eingabe->ChkLeerwohnung->isChecked());
-        QCOMPARE(h.eingabe->Text3[1]->text(), QStringLiteral("EG"));
+        QVERIFY(!h.eingabe->ChkLeerwohnung->isChecked());
+        QCOMPARE(h.eingabe->Text3[1]->text(), QString());
+        QVERIFY(!h.eingabe->Text3[1]->isEnabled());
+    }
+
+    // The demo's "Wagner" taken over after a full order: every control shows Wagner's order, the
+    // empty fields empty, and so does the sheet printed from the window.
+    void leereFelderLeerenIhreSteuerelemente() {
+        TestDatenbank db(true);
+        SkriptDialoge d;
+        Haupt h;
+        Eingabe& e = *h.eingabe;
+        fuelleEingabe(e); // vacant flat, key holder, dates, remark, every box ticked
+        auto* w = oeffne<frmAlles>(Fenster::Alles, h, {"Wagner"});
+        w->FilterEin();
+        QCOMPARE(w->modell()->anzahl(), qint64(1));
+        w->setzeAktuelleZeile(0);
+        verlasse(w, true);
+
+        const QStringList erwartet = {
+            "Text2_0=Wagner", "Text2_1=Leipzig", "Text2_2=Gohliser Straße", "Text2_3=17",
+            "Text2_4=0341 5566778",
+            // the client of A_ID 5 from the register
+            "Text1_5=5",
+            // nothing of the previous order's data
+            "Text3_0=", "Text3_1=", "Text3_2=", "Text3_3=", "Text3_4=06.01.2027",
+            "Text3_5=", "CmbWanVor=Eckwanne 140 x 140", "CmbAusAb=10:00", "ChkLeerwohnung=0",
+            "OptOrt_3=1", "OptTel_0=1", "ChkSchutz_1=0", "ChkSchutz_2=0", "ChkSchutz_3=0",
+            "rtbBemerkung="};
+        const QStringList stand = fensterStand(e);
+        for (const QString& s : erwartet)
+            QVERIFY2(stand.contains(s), qPrintable(s + QStringLiteral(" fehlt in ") +
+                                                   stand.join(QStringLiteral(", "))));
+        QVERIFY(!e.Text3[0]->isEnabled());
+        QCOMPARE_NE(e.Text1[0]->text(), QStringLiteral("k0"));
+
+        // The sheet: no text of the order before.
+        AufzeichnendeFlaeche f;
+        DruckeDaten(f, druckDatenAus(e), true);
+        for (const auto& z : f.zuege)
+            QVERIFY2(!QRegularExpression(QStringLiteral("^(d[0-5]|k[0-4]|Stahl|9:00|Zeile)"))
+                          .match(z.text)
+                          .hasMatch(),
+                     qPrintable(z.text));
     }
 
     // No current row (a filter that matched nothing): the take-over changes nothing.

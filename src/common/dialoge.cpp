@@ -78,6 +78,23 @@ int QtDialoge::wahl(const QString& text, const QString& titel, Symbol symbol,
     return i < 0 ? abbruch : i;
 }
 
+std::optional<bool> QtDialoge::frageMitAbbruch(const QString& text, const QString& titel,
+                                               Symbol symbol) {
+    QMessageBox box(icon(symbol), titelOderApp(titel), anzeigeText(text),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                    QApplication::activeWindow());
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return true;
+    case QMessageBox::No:
+        return false;
+    default:
+        return std::nullopt;
+    }
+}
+
 std::optional<QString> QtDialoge::eingabe(const QString& prompt, const QString& titel,
                                           const QString& vorgabe) {
     QInputDialog dlg(QApplication::activeWindow());

@@ -29,6 +29,13 @@ public:
                      const QStringList& /*knoepfe*/, int /*standard*/, int abbruch) {
         return abbruch;
     }
+    // Yes/No/Cancel question: true for Yes, false for No, nullopt for Cancel (or Escape). An
+    // empty title shows the application title. Yes is the default button.
+    virtual std::optional<bool> frageMitAbbruch(const QString& text,
+                                                const QString& titel = QString(),
+                                                Symbol symbol = Symbol::Frage) {
+        return frage(text, titel, symbol, true);
+    }
     // Characters of a typed path that an input box shows at least, besides its whole title.
     static constexpr int kSichtbareZeichen = 80;
     // Input box; std::nullopt when cancelled.
@@ -52,6 +59,8 @@ public:
                bool jaIstStandard) override;
     int wahl(const QString& text, const QString& titel, Symbol symbol, const QStringList& knoepfe,
              int standard, int abbruch) override;
+    std::optional<bool> frageMitAbbruch(const QString& text, const QString& titel,
+                                        Symbol symbol) override;
     std::optional<QString> eingabe(const QString& prompt, const QString& titel,
                                    const QString& vorgabe) override;
     void piep() override;

@@ -27,6 +27,7 @@ struct Geparkt {
 thread_local int t_aktionen = 0;
 thread_local std::vector<Geparkt> t_geparkt;
 thread_local int t_anmeldungen = 0;
+thread_local int t_oeffnungen = 0;
 } // namespace
 
 EineAktion::EineAktion() {
@@ -48,6 +49,10 @@ EineAktion::~EineAktion() {
 
 int EineAktion::anmeldungen() {
     return t_anmeldungen;
+}
+
+int EineAktion::oeffnungen() {
+    return t_oeffnungen;
 }
 
 DbFehler fehlerAus(const QSqlError& e) {
@@ -137,6 +142,7 @@ Verbindung::Verbindung(const Datenbankort& ort, int wartezeitMs)
 }
 
 void Verbindung::oeffne() {
+    ++t_oeffnungen;
     if (m_ort.istServer())
         ++t_anmeldungen;
     m_fehler = m_treiber->oeffne(m_db, m_ort, m_warten, &m_nurLesen);

@@ -157,6 +157,8 @@ public:
     EineAktion& operator=(const EineAktion&) = delete;
     // How many server logins this thread made so far (for tests).
     static int anmeldungen();
+    // How many times this thread opened a database (a file or a server) so far (for tests).
+    static int oeffnungen();
 };
 
 // A few reads that must see the same state of the database, ended (and its lock released) when

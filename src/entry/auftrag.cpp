@@ -1,124 +1,77 @@
 #include "auftrag.h"
 
+#include "auftraege.h"
 #include "datumseingabe.h"
 #include "dialoge.h"
 #include "eingabe.h"
+#include "eingabewerte.h"
+#include "kunden.h"
 #include "melde.h"
-#include "schema.h"
 #include "startzustand.h"
 #include "verbindung.h"
 
-#include <QCheckBox>
-#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QRadioButton>
-#include <QSqlQuery>
-#include <QTextDocument>
-#include <QVariant>
-#include <utility>
-#include <vector>
 
 namespace {
 
-using Feld = std::pair<const char*, QVariant>;
+enum class KundeSchritt { Lassen, Aendern, Zurueck };
 
-// The text when it has at least one character, null otherwise.
-QVariant wennNichtLeer(const QString& text) {
-    return text.isEmpty() ? QVariant() : QVariant(text);
+// The client boxes against the register entry with the order's client id: when they differ, the
+// clerk says whether the entry takes the boxes' values, stays as it is, or nothing is stored yet.
+KundeSchritt pruefeKunde(Verbindung& v, const Eingabe& e, const Kunde& boxen) {
+    const std::optional<qint64> id = boxen.zahl(Kunde::AId);
+    if (!id || !v.ok())
+        return KundeSchritt::Lassen;
+    const std::optional<Kunde> eintrag = kunden::mitId(v, *id);
+    if (!eintrag)
+        return KundeSchritt::Lassen;
+    QString unterschiede;
+    for (int i = 0; i < Kunde::kAnzahl; ++i) {
+        const auto f = Kunde::Feld(i);
+        if (f == Kunde::AId || boxen.text(f) == eintrag->text(f))
+            continue;
+        const QString beschriftung = f == Kunde::APrivat
+                                         ? QStringLiteral("Privat / Firma :")
+                                         : e.Auftraggeber[size_t(f - Kunde::AName)]->text();
+        const auto art = [f](const Kunde& k) {
+            if (f == Kunde::APrivat)
+                return k.wahr(f) ? QStringLiteral("Privat") : QStringLiteral("Firma");
+            return k.text(f);
+        };
+        unterschiede += beschriftung + QLatin1Char(' ') + zitat(art(boxen)) +
+                        QStringLiteral(" (im Register: ") + zitat(art(*eintrag)) +
+                        QLatin1Char(')') + vbCrLf;
+    }
+    if (unterschiede.isEmpty())
+        return KundeSchritt::Lassen;
+    const std::optional<bool> antwort = dialoge().frageMitAbbruch(
+        QStringLiteral("Die Angaben zum Auftraggeber weichen vom Eintrag Nr. %1 im Register ab:")
+                .arg(*id) +
+            vbCrLf + vbCrLf + unterschiede + vbCrLf +
+            QStringLiteral("Soll der Eintrag im Register geändert werden?") + vbCrLf + vbCrLf +
+            QStringLiteral("Ja: Eintrag ändern und Auftrag speichern") + vbCrLf +
+            QStringLiteral("Nein: Auftrag speichern, Eintrag nicht ändern") + vbCrLf +
+            QStringLiteral("Abbrechen: zurück zum Auftrag, nichts speichern"),
+        QStringLiteral("Auftraggeber geändert"), Dialoge::Symbol::Frage);
+    if (!antwort)
+        return KundeSchritt::Zurueck;
+    return *antwort ? KundeSchritt::Aendern : KundeSchritt::Lassen;
 }
 
-// Numeric value of a text the way the id box is read: leading blanks, an optional sign and the
-// digits that follow; anything else ends the number, and no digits give 0.
-qint64 zahlWert(const QString& text) {
-    qsizetype i = 0;
-    while (i < text.size() && text[i] == QLatin1Char(' '))
-        ++i;
-    bool negativ = false;
-    if (i < text.size() && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+')))
-        negativ = text[i++] == QLatin1Char('-');
-    qint64 n = 0;
-    for (; i < text.size() && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9'); ++i)
-        n = n * 10 + (text[i].unicode() - '0');
-    return negativ ? -n : n;
-}
-
-// The record of T_Gesamt for the order of the main window, in the table's field order. Fields
-// whose condition does not hold are null.
-std::vector<Feld> auftragssatz(const Eingabe& e, const QVariant& austauschAm) {
-    const int ort = e.OptOrt[1]->isChecked() ? 1 : e.OptOrt[2]->isChecked() ? 2 : 3;
-    QVariant schutz;
-    for (int k = 1; k <= 3; ++k)
-        if (e.ChkSchutz[k]->isChecked())
-            schutz = k;
-    // The remark as typed: toPlainText() would turn non-breaking spaces into plain ones. The raw
-    // text keeps them and marks a line break as a paragraph separator (Enter) or a line separator
-    // (Shift+Enter).
-    QString bemerkung = e.rtbBemerkung->document()->toRawText();
-    bemerkung.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    bemerkung.replace(QChar::LineSeparator, QLatin1Char('\n'));
-    // The file keeps line breaks as carriage return and line feed.
-    bemerkung.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    bemerkung.replace(QLatin1Char('\n'), vbCrLf);
-    const bool leer = e.ChkLeerwohnung->isChecked();
-    const auto leerFeld = [&](int i) {
-        return leer ? wennNichtLeer(e.Text3[i]->text()) : QVariant();
-    };
-    return {
-        {"M_Name", e.Text2[0]->text()},
-        {"M_Wohnort", e.Text2[1]->text()},
-        {"M_Strasse", e.Text2[2]->text()},
-        {"M_Hausnummer", e.Text2[3]->text()},
-        {"M_Telefon", e.Text2[4]->text()},
-        {"Innen/Aussen", ort},
-        {"Wannenvorschlag", wennNichtLeer(e.CmbWanVor->currentText())},
-        {"BemErkung", wennNichtLeer(bemerkung)},
-        {"AustauschAm", austauschAm},
-        {"AustauschAb", wennNichtLeer(e.CmbAusAb->currentText())},
-        {"Schutz", schutz},
-        {"AuftragVom", wennNichtLeer(e.Text3[4]->text())},
-        {"Telefonisch", schema::wahrheit(e.OptTel[0]->isChecked())},
-        {"MessenAm", wennNichtLeer(e.Text3[3]->text())},
-        {"Leerwohnung", schema::wahrheit(leer)},
-        {"L_Schlüssel", leerFeld(0)},
-        {"L_Wohnung", leerFeld(1)},
-        {"L_Tel", leerFeld(2)},
-        {"M_Privat", schema::wahrheit(e.Option1[0]->isChecked())},
-        {"A_ID", zahlWert(e.Text1[5]->text())},
-    };
-}
-
-// Appends the record to T_Gesamt in one write transaction; on a failure nothing is stored.
-// unbestaetigt: set when it was stored but the disk did not confirm it.
-DbFehler speichere(const std::vector<Feld>& satz, DbFehler* unbestaetigt) {
-    Verbindung v(global().DbPfad);
-    if (!v.ok())
-        return v.fehler();
-    Schreibtransaktion t(v);
-    if (!t.ok())
-        return t.fehler();
-    QStringList spalten;
-    for (const Feld& f : satz)
-        spalten << QString::fromUtf8(f.first);
-    QSqlQuery q(v.db());
-    if (!q.prepare(schema::einfuegen(global().TabGesamt, spalten)))
-        return v.fehlerVon(q);
-    for (const Feld& f : satz)
-        q.addBindValue(f.second);
-    if (!q.exec())
-        return v.fehlerVon(q);
-    q.finish();
-    if (!t.commit())
-        return t.fehler();
-    *unbestaetigt = t.unbestaetigtWeil();
-    return {};
+// A failed store; beiAbbruch is added when the connection broke before the store was confirmed.
+void zeigeSpeicherfehler(const DbFehler& f, const QString& beiAbbruch = QString()) {
+    QString text = QStringLiteral("Fehler beim Speichern") + vbCrLf + QString::number(f.nummer) +
+                   QStringLiteral(":") + f.beschreibung;
+    if (f.ungewiss && !beiAbbruch.isEmpty())
+        text += vbCrLf + vbCrLf + beiAbbruch;
+    dialoge().hinweis(text);
 }
 
 } // namespace
 
 void DSspeichern(Eingabe& e) {
-    if (!e.DatenLeer()) {
+    if (!e.DatenVollstaendig()) {
         QString text = QStringLiteral("Es wurden nicht alle Datenfelder ausgefüllt");
         if (e.Text1[5]->text().isEmpty())
             text += vbCrLf + vbCrLf +
@@ -128,10 +81,10 @@ void DSspeichern(Eingabe& e) {
         e.fokusDanach(e.erstesLeeresPflichtfeld());
         return;
     }
+    Auftrag auftrag = auftragAus(e);
     // A date that cannot be read is reported before the clerk confirms anything.
-    QVariant austauschAm;
-    const QString am = e.Text3[5]->text();
-    if (!am.isEmpty()) {
+    if (auftrag.hat(Auftrag::AustauschAm)) {
+        const QString am = auftrag.text(Auftrag::AustauschAm);
         const std::optional<QDate> datum = leseDatum(am);
         if (!datum) {
             dialoge().hinweis(e.Label1[5]->text() + vbCrLf + vbCrLf + QStringLiteral("»") +
@@ -139,8 +92,14 @@ void DSspeichern(Eingabe& e) {
             e.fokusDanach(e.Text3[5]);
             return;
         }
-        austauschAm = datum->toString(Qt::ISODate);
+        auftrag.setze(Auftrag::AustauschAm, *datum);
     }
+
+    Verbindung v(global().DbPfad);
+    const Kunde kunde = kundeAus(e);
+    const KundeSchritt schritt = pruefeKunde(v, e, kunde);
+    if (schritt == KundeSchritt::Zurueck)
+        return;
 
     QString frage =
         QStringLiteral("Sind Sie sicher, daß Sie folgenden Auftrag neu anlegen wollen :") + vbCrLf +
@@ -151,18 +110,19 @@ void DSspeichern(Eingabe& e) {
     if (!dialoge().frage(frage, QStringLiteral("Sicherheitsabfrage"), Dialoge::Symbol::Frage, true))
         return;
 
+    if (schritt == KundeSchritt::Aendern) {
+        if (const DbFehler f = kunden::aendere(v, kunde); f.istFehler()) {
+            zeigeSpeicherfehler(f);
+            return;
+        }
+    }
     DbFehler unbestaetigt;
-    const DbFehler f = speichere(auftragssatz(e, austauschAm), &unbestaetigt);
-    if (f.istFehler()) {
-        QString text = QStringLiteral("Fehler beim Speichern") + vbCrLf +
-                       QString::number(f.nummer) + QStringLiteral(":") + f.beschreibung;
-        if (f.ungewiss)
-            text += vbCrLf + vbCrLf +
-                    QStringLiteral("Der Auftrag wurde möglicherweise trotzdem gespeichert: Die "
-                                   "Verbindung zur Datenbank brach ab, bevor sie das Speichern "
-                                   "bestätigen konnte. Sehen Sie in der Auftragssuche nach, bevor "
-                                   "Sie ihn noch einmal eingeben.");
-        dialoge().hinweis(text);
+    if (const DbFehler f = auftraege::speichere(v, auftrag, &unbestaetigt); f.istFehler()) {
+        zeigeSpeicherfehler(
+            f, QStringLiteral("Der Auftrag wurde möglicherweise trotzdem gespeichert: Die "
+                              "Verbindung zur Datenbank brach ab, bevor sie das Speichern "
+                              "bestätigen konnte. Sehen Sie in der Auftragssuche nach, bevor "
+                              "Sie ihn noch einmal eingeben."));
         return;
     }
     if (unbestaetigt.istFehler()) {

@@ -4,5 +4,5 @@
 
 class Eingabe;
 
-// What the data print reads from the entry frames: their contents as they stand.
+// What the data print reads from the entry frames: the order and its client as they stand.
 DruckDaten druckDatenAus(const Eingabe& e);

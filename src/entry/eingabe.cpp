@@ -413,7 +413,7 @@ void Eingabe::Loesche(int erster, int letzter, int gruppe) {
     }
 }
 
-bool Eingabe::DatenLeer() const {
+bool Eingabe::DatenVollstaendig() const {
     if (Text1[5]->text().isEmpty())
         return false;
     for (const QLineEdit* t : Text2)

@@ -60,8 +60,9 @@ public:
     // stops it with a message.
     void Loesche(int erster, int letzter, int gruppe);
 
-    // True when the client id and the five tenant fields are filled (blanks count as filled).
-    bool DatenLeer() const;
+    // True when the client id and the five tenant fields are filled (blanks count as filled): what
+    // an order needs before it can be stored.
+    bool DatenVollstaendig() const;
 
     // The first required field that is empty: the first empty tenant box, else the client's name
     // box when the client id is missing (the id itself cannot be typed); nullptr when complete.

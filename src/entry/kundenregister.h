@@ -1,19 +1,12 @@
 #pragma once
 
 #include "verbindung.h"
+#include "werte.h"
 
 #include <QString>
-#include <array>
 
 // The client register T_Auftraggeber: finding a client that is there already and adding a new one.
 namespace kundenregister {
-
-// A client as typed in the client frame: name, town, street, house number, phone; private person
-// or firm.
-struct Kunde {
-    std::array<QString, 5> felder;
-    bool privat = false;
-};
 
 struct Ergebnis {
     enum class Art { Neu, Vorhanden, Gespeichert, Fehler };
@@ -26,9 +19,13 @@ struct Ergebnis {
 // after this on both sides and the kind agrees. Blanks count; a null field agrees with nothing.
 QString gross(const QString& text);
 
-// Looks for the client in the file at pfad; the first match in table order wins. With speichern,
-// an absent client is added in the same write transaction, so that two workstations cannot add
-// the same client twice. A failure leaves the table unchanged.
-Ergebnis suche(const QString& pfad, const Kunde& kunde, bool speichern);
+// Looks for the client in the database at ort, reading only; the first match in table order wins.
+// Neu when there is none.
+Ergebnis suche(const QString& ort, const Kunde& kunde);
+
+// Adds the client unless it is there already: the test and the insert are one write transaction,
+// so that two workstations cannot add the same client twice. Gespeichert with the new id, or
+// Vorhanden with the id of the client found. A failure leaves the table unchanged.
+Ergebnis registriere(const QString& ort, const Kunde& kunde);
 
 } // namespace kundenregister

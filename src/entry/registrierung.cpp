@@ -2,6 +2,7 @@
 
 #include "dialoge.h"
 #include "eingabe.h"
+#include "eingabewerte.h"
 #include "kundenregister.h"
 #include "startzustand.h"
 
@@ -25,14 +26,6 @@ bool felderVollstaendig(Eingabe& e) {
         }
     }
     return true;
-}
-
-kundenregister::Kunde kundeAus(const Eingabe& e) {
-    kundenregister::Kunde k;
-    for (int i = 0; i <= 4; ++i)
-        k.felder[i] = e.Text1[i]->text();
-    k.privat = e.Option1[0]->isChecked();
-    return k;
 }
 
 void zeigeFehler(const DbFehler& f) {
@@ -59,7 +52,7 @@ void zeigeVorhanden(Eingabe& e, qint64 id) {
 bool DSvorhanden(Eingabe& e) {
     if (!felderVollstaendig(e))
         return true;
-    const Ergebnis r = kundenregister::suche(global().DbPfad, kundeAus(e), false);
+    const Ergebnis r = kundenregister::suche(global().DbPfad, kundeAus(e));
     switch (r.art) {
     case Ergebnis::Art::Neu:
         return false;
@@ -78,7 +71,7 @@ void AuftSpeichern(Eingabe& e) {
         return;
     // The test is repeated inside the write transaction: another workstation may have stored the
     // same client since DSvorhanden looked.
-    const Ergebnis r = kundenregister::suche(global().DbPfad, kundeAus(e), true);
+    const Ergebnis r = kundenregister::registriere(global().DbPfad, kundeAus(e));
     switch (r.art) {
     case Ergebnis::Art::Gespeichert:
         e.Text1[5]->setText(QString::number(r.id));

@@ -1,13 +1,11 @@
 #include "vorgaben.h"
 
-#include "schema.h"
 #include "startzustand.h"
-#include "verbindung.h"
+#include "vorgabelisten.h"
 
 #include <QCollator>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QSqlQuery>
 #include <QVariant>
 #include <algorithm>
 #include <numeric>
@@ -26,25 +24,6 @@ const QCollator& kollator() {
         return c;
     }();
     return k;
-}
-
-// The non-null texts of tabelle.feld in the table's own order, read in one finished query.
-// Empty when the database or the table cannot be read.
-QStringList lies(const QString& tabelle, const QString& feld) {
-    QStringList werte;
-    Verbindung v(global().DbPfad);
-    if (!v.ok())
-        return werte;
-    QSqlQuery q(v.db());
-    q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT %1 FROM %2").arg(schema::q(feld), schema::q(tabelle))))
-        return werte;
-    while (q.next()) {
-        if (!q.isNull(0))
-            werte << q.value(0).toString();
-    }
-    q.finish();
-    return werte;
 }
 
 // A list shows at most this many characters of a text (and "…"): a huge preset would otherwise
@@ -121,16 +100,18 @@ void fuegeSortiertEin(QComboBox* cmb, const QStringList& texte) {
 }
 
 void WannenEinrichten(QComboBox* CmbWanVor) {
-    fuegeSortiertEin(CmbWanVor, lies(global().TabWannen, QStringLiteral("Wannenvorschlag")));
+    fuegeSortiertEin(CmbWanVor, liesVorgabeliste(global().DbPfad, global().TabWannen,
+                                                 QStringLiteral("Wannenvorschlag")));
 }
 
 void UhrzeitEinrichten(QComboBox* CmbAusAb) {
-    fuegeSortiertEin(CmbAusAb, lies(global().TabUhrzeit, QStringLiteral("Uhrzeit")));
+    fuegeSortiertEin(CmbAusAb, liesVorgabeliste(global().DbPfad, global().TabUhrzeit,
+                                                QStringLiteral("Uhrzeit")));
 }
 
 void ListeNeuFuellen(QComboBox* cmb, const QString& tabelle, const QString& feld) {
     if (!cmb)
         return;
     setzeListe(cmb, {});
-    fuegeSortiertEin(cmb, lies(tabelle, feld));
+    fuegeSortiertEin(cmb, liesVorgabeliste(global().DbPfad, tabelle, feld));
 }

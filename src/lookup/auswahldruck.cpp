@@ -2,10 +2,10 @@
 
 #include "ausgabe.h"
 #include "dialoge.h"
-#include "druckauszug.h"
-#include "eingabe.h"
+#include "startzustand.h"
 #include "suchfenster.h"
 #include "uebernahme.h"
+#include "verbindung.h"
 
 #include <QDate>
 #include <QProgressDialog>
@@ -15,19 +15,27 @@ namespace lookup {
 
 namespace {
 
-// The sheets of the rows, each as the take-over would fill a main window in its initial state;
-// empty when the clerk cancelled.
+// The sheets of the rows: each order with its client as the take-over shows it. The clients are
+// read on one connection for the whole job, each client once. Empty when the clerk cancelled.
 std::optional<QList<DruckDaten>> blaetterVon(Tabellenmodell& m, const QList<int>& zeilen,
                                              QProgressDialog& fortschritt) {
     QList<DruckDaten> blaetter;
     blaetter.reserve(zeilen.size());
+    Verbindung v(global().DbPfad);
+    QHash<qint64, std::optional<Kunde>> kunden;
     int n = 0;
     for (int z : zeilen) {
-        const Datensatz auftrag = m.zeile(z);
-        if (!auftrag.isEmpty()) {
-            Eingabe fenster;
-            uebernimmAuftrag(auftrag, fenster);
-            blaetter << druckDatenAus(fenster);
+        const Datensatz zeile = m.zeile(z);
+        if (!zeile.isEmpty()) {
+            const Auftrag auftrag = Auftrag::ausZeile(zeile);
+            std::optional<Kunde> kunde;
+            if (const std::optional<qint64> id = auftrag.zahl(Auftrag::AId)) {
+                const auto gelesen = kunden.constFind(*id);
+                kunde = gelesen != kunden.cend()
+                            ? *gelesen
+                            : *kunden.insert(*id, kundeDesAuftrags(v, auftrag));
+            }
+            blaetter << DruckDaten{auftrag, kundenangabenDesAuftrags(auftrag, kunde)};
         }
         fortschritt.setValue(++n);
         if (fortschritt.wasCanceled())

@@ -4,6 +4,7 @@
 #include "gitterbasis.h"
 #include "startzustand.h"
 #include "tabellenmodell.h"
+#include "werte.h"
 
 #include <QApplication>
 #include <QDate>
@@ -134,10 +135,15 @@ void haengeAn(QByteArray& aus, const QVariant& wert, Art art) {
 
 } // namespace
 
-bool istJaNein(const QString& feld) {
-    static const QStringList felder = {QStringLiteral("Telefonisch"), QStringLiteral("Leerwohnung"),
-                                       QStringLiteral("M_Privat"), QStringLiteral("A_Privat")};
-    return felder.contains(feld);
+Art artVon(const QString& tabelle, const QString& spalte) {
+    switch (werte::artVon(tabelle, spalte)) {
+    case Feldart::Datum:
+        return Art::Datum;
+    case Feldart::Wahrheit:
+        return Art::JaNein;
+    default:
+        return Art::Text;
+    }
 }
 
 QString feld(const QVariant& wert, Art art) {
@@ -147,10 +153,9 @@ QString feld(const QVariant& wert, Art art) {
     const bool zahl = wert.typeId() == QMetaType::LongLong || wert.typeId() == QMetaType::Int ||
                       wert.typeId() == QMetaType::Double;
     if (art == Art::JaNein && zahl) {
-        t = wert.toLongLong() != 0 ? QStringLiteral("Ja") : QStringLiteral("Nein");
+        t = werte::anzeige(Feldart::Wahrheit, wert);
     } else if (art == Art::Datum) {
-        const QDate d = QDate::fromString(wert.toString(), QStringLiteral("yyyy-MM-dd"));
-        t = d.isValid() ? d.toString(QStringLiteral("dd.MM.yyyy")) : wert.toString();
+        t = werte::anzeige(Feldart::Datum, wert);
     } else if (zahl) {
         // A decimal number with the German comma; whole numbers as they are.
         t = wert.typeId() == QMetaType::Double ? QString::number(wert.toDouble(), 'g', 15)
@@ -173,7 +178,7 @@ QString zeile(const QStringList& felder) {
     return felder.join(QLatin1Char(';')) + QStringLiteral("\r\n");
 }
 
-Ausgang exportiere(Tabellenmodell& m, const QStringList& datumsFelder, const QString& ziel,
+Ausgang exportiere(Tabellenmodell& m, const QString& ziel,
                    const std::function<bool(qint64, qint64)>& weiter, QString* fehler) {
     auto scheitern = [&](const QString& text) {
         if (fehler)
@@ -194,7 +199,7 @@ Ausgang exportiere(Tabellenmodell& m, const QStringList& datumsFelder, const QSt
     QVector<Art> arten;
     QStringList kopf;
     for (const QString& n : namen) {
-        arten << (datumsFelder.contains(n) ? Art::Datum : (istJaNein(n) ? Art::JaNein : Art::Text));
+        arten << artVon(m.tabelle(), n);
         kopf << feld(n, Art::Text);
     }
     QByteArray puffer("\xEF\xBB\xBF");
@@ -272,7 +277,7 @@ void GitterFenster::AlsCsvExportieren() {
     fortschritt.setAutoClose(false);
     QString fehler;
     const csv::Ausgang a = csv::exportiere(
-        *m_modell, m_e.datumsFelder, *ziel,
+        *m_modell, *ziel,
         [&fortschritt](qint64 fertig, qint64 gesamt) {
             fortschritt.setValue(gesamt > 0 ? int(fertig * 1000 / gesamt) : 1000);
             return !fortschritt.wasCanceled();

@@ -24,8 +24,9 @@ namespace csv {
 
 enum class Art { Text, Datum, JaNein };
 
-// The yes/no fields of the layout.
-bool istJaNein(const QString& feld);
+// How a column is written: by the kind its record's field table gives it (text for the columns
+// no record names).
+Art artVon(const QString& tabelle, const QString& spalte);
 
 // One value as its field in the file (quoted where needed).
 QString feld(const QVariant& wert, Art art);
@@ -35,10 +36,11 @@ QString zeile(const QStringList& felder);
 enum class Ausgang { Gespeichert, Abgebrochen, Fehler };
 
 // Writes the rows of the model's current result (filter and order as shown) with all its
-// columns to ziel, reading them in pages like the grid does. weiter(done, total) is asked after
+// columns to ziel, reading them in pages like the grid does. Dates and truth values are the
+// fields of those kinds in the table's record. weiter(done, total) is asked after
 // each page and cancels with false. The file appears complete or not at all (a cancel or a
 // failure leaves an existing ziel as it was); fehler gets a German message on failure.
-Ausgang exportiere(Tabellenmodell& m, const QStringList& datumsFelder, const QString& ziel,
+Ausgang exportiere(Tabellenmodell& m, const QString& ziel,
                    const std::function<bool(qint64, qint64)>& weiter, QString* fehler);
 
 // "<title> <dd.MM.yyyy>.csv" in the user's documents folder.

@@ -6,6 +6,7 @@
 #include "melde.h"
 #include "startzustand.h"
 #include "twips.h"
+#include "werte.h"
 #include "zellmaler.h"
 
 #include <QAction>
@@ -73,7 +74,7 @@ Fenstereinstellung einstellungVon(Fenster f) {
                 aendern,
                 true,
                 QStringLiteral("Krankenkassenanzahl : "),
-                {QStringLiteral("AustauschAm")}};
+                werte::spaltenDerArt(g.TabGesamt, Feldart::Datum)};
     case Fenster::Wannen:
     case Fenster::Uhrzeit:
         break;

@@ -1,13 +1,17 @@
 #pragma once
 
+#include "werte.h"
+
 #include <QHash>
 #include <QString>
 #include <QVariant>
+#include <optional>
 
 class Eingabe;
+class Verbindung;
 
-// The take-overs of the search windows: one stored row, by field name, into the main window's
-// entry controls. A null field leaves its control as it was.
+// The take-overs of the search windows: one stored row into the main window's entry controls.
+// Every field replaces its control; a field without a value empties it.
 namespace lookup {
 
 using Datensatz = QHash<QString, QVariant>;
@@ -15,14 +19,16 @@ using Datensatz = QHash<QString, QVariant>;
 // A client of T_Auftraggeber into the six client boxes and the kind options.
 void uebernimmAuftraggeber(const Datensatz& kunde, Eingabe& e);
 
-// The first client in table order with this A_ID (a keyed lookup on its own connection) into
-// the client controls; nothing changes when there is none or the table cannot be read.
-void DsMieterSuchen(const QVariant& aId, Eingabe& e);
+// The client of an order: the first client in table order with the order's A_ID; nullopt when the
+// order names none, there is none or the table cannot be read.
+std::optional<Kunde> kundeDesAuftrags(Verbindung& v, const Auftrag& a);
 
-// A whole order of T_Gesamt: its client, tenant and order data.
+// What the client boxes show for an order: its client, or, where that is not found, the order's
+// client id and kind with empty boxes.
+Kunde kundenangabenDesAuftrags(const Auftrag& a, const std::optional<Kunde>& kunde);
+
+// A whole order of T_Gesamt: its client (looked up on a connection of its own), tenant and order
+// data.
 void uebernimmAuftrag(const Datensatz& auftrag, Eingabe& e);
-
-// A date stored as ISO text (yyyy-MM-dd) in the German short form dd.MM.yyyy; other text as is.
-QString kurzesDatum(const QVariant& wert);
 
 } // namespace lookup

@@ -1,5 +1,6 @@
-// The main window's order on the form: values beside their labels, X rows over the alternatives
-// that do not apply, the remarks in their box. No lines, no labels.
+// An order on the form: values beside their labels, X rows over the alternatives that do not
+// apply, a cross in the protective-earth box that applies, the remarks in their box. No lines, no
+// labels.
 //
 // Every value stays inside its box on the form. A value that fits on one line in its usual type
 // is printed exactly there; a longer one is wrapped where the box has room for more lines and set
@@ -92,18 +93,18 @@ public:
 
     // The continuation pages: what did not fit on the sheet, each under its name, after a line
     // that says which order it belongs to.
-    void fortsetzung(const DruckDaten& d) {
+    void fortsetzung(const Auftrag& a) {
         if (m_weiter.isEmpty())
             return;
         m_seite = 1;
         neueSeite();
         QString zu = QStringLiteral("Fortsetzung zum Auftrag");
-        const QString mieter = d.Text2[0];
-        QString ort = d.Text2[2];
-        if (!d.Text2[3].isEmpty())
-            ort += QLatin1Char(' ') + d.Text2[3];
-        if (!d.Text2[1].isEmpty())
-            ort += (ort.isEmpty() ? QString() : QStringLiteral(", ")) + d.Text2[1];
+        const QString mieter = a.text(Auftrag::MName);
+        QString ort = a.text(Auftrag::MStrasse);
+        if (!a.text(Auftrag::MHausnummer).isEmpty())
+            ort += QLatin1Char(' ') + a.text(Auftrag::MHausnummer);
+        if (!a.text(Auftrag::MWohnort).isEmpty())
+            ort += (ort.isEmpty() ? QString() : QStringLiteral(", ")) + a.text(Auftrag::MWohnort);
         if (!mieter.isEmpty() || !ort.isEmpty())
             zu += QStringLiteral(" – Mieter: ") + mieter +
                   (ort.isEmpty() ? QString() : QStringLiteral(", ") + ort);
@@ -163,6 +164,8 @@ private:
 } // namespace
 
 void DruckeDaten(Zeichenflaeche& z, const DruckDaten& d, bool flag) {
+    const Auftrag& a = d.auftrag;
+    const Kunde& k = d.kunde;
     Datenpass p(z);
     // A person (name, town, street, house number, phone): the name large and bold, then town,
     // street and phone down the left column and the house number beside the street. Street and
@@ -178,39 +181,58 @@ void DruckeDaten(Zeichenflaeche& z, const DruckDaten& d, bool flag) {
         p.wert({5550, yStrasse, kRechts, yTel, 12, false}, t[3],
                wer + QStringLiteral(", Hausnummer"));
     };
+    const auto text = [&a](Auftrag::Feld f) { return a.text(f); };
 
     // Tenant
     z.schriftName(QStringLiteral("Arial"));
     z.unterstrichen(false);
-    person(d.Text2, QStringLiteral("Mieter"), {1350, 380}, 800, 1200, 1600, 2050, 4150);
-    if (d.OptOrt1)
+    person({text(Auftrag::MName), text(Auftrag::MWohnort), text(Auftrag::MStrasse),
+            text(Auftrag::MHausnummer), text(Auftrag::MTelefon)},
+           QStringLiteral("Mieter"), {1350, 380}, 800, 1200, 1600, 2050, 4150);
+    const std::optional<qint64> ort = a.zahl(Auftrag::InnenAussen);
+    if (ort == 1)
         p.schreibe(4950, 1600, QStringLiteral("XXXXX")); // over "Aussen"
-    if (d.OptOrt2)
+    if (ort == 2)
         p.schreibe(4200, 1600, QStringLiteral("XXXX")); // over "Innen"
 
     // Client
-    person(d.Text1, QStringLiteral("Auftraggeber"), {2250, 2250}, 2750, 3120, 3490, 4000, kRechts);
+    person({k.text(Kunde::AName), k.text(Kunde::AWohnort), k.text(Kunde::AStrasse),
+            k.text(Kunde::AHausnummer), k.text(Kunde::ATelefon)},
+           QStringLiteral("Auftraggeber"), {2250, 2250}, 2750, 3120, 3490, 4000, kRechts);
 
     // Order data, in Arial 10 from here on
     p.schrift(10, false);
-    p.wert({2400, 4240, 4150, 4750, 10, false}, d.Text3[5], QStringLiteral("Austausch am"));
-    p.wert({4650, 4240, kRechts, 4750, 10, false}, d.CmbAusAb, QStringLiteral("Austausch ab"));
-    p.wert({1670, 4950, 4000, 5400, 10, false}, d.Text3[3], QStringLiteral("Messen am"));
-    if (d.ChkLeerwohnung)
+    p.wert({2400, 4240, 4150, 4750, 10, false}, text(Auftrag::AustauschAm),
+           QStringLiteral("Austausch am"));
+    p.wert({4650, 4240, kRechts, 4750, 10, false}, text(Auftrag::AustauschAb),
+           QStringLiteral("Austausch ab"));
+    p.wert({1670, 4950, 4000, 5400, 10, false}, text(Auftrag::MessenAm),
+           QStringLiteral("Messen am"));
+    if (istLeerwohnung(a))
         p.schreibe(3150, 5550, QStringLiteral("XXXXX")); // over "nein"
     else
         p.schreibe(2000, 5550, QStringLiteral("XXX")); // over "ja"
-    p.wert({1650, 5900, 4000, 6250, 10, false}, d.Text3[0], QStringLiteral("Schlüssel bei"));
-    p.wert({1350, 6250, 4000, 6600, 10, false}, d.Text3[1], QStringLiteral("Wohnung"));
-    p.wert({900, 6600, 4000, 7000, 10, false}, d.Text3[2], QStringLiteral("Tel. (Leerwohnung)"));
-    p.wert({4650, 5200, kRechts, 5600, 10, false}, d.Text3[4], QStringLiteral("Auftrag vom"));
-    if (d.OptTel0)
+    p.wert({1650, 5900, 4000, 6250, 10, false}, text(Auftrag::LSchluessel),
+           QStringLiteral("Schlüssel bei"));
+    p.wert({1350, 6250, 4000, 6600, 10, false}, text(Auftrag::LWohnung), QStringLiteral("Wohnung"));
+    p.wert({900, 6600, 4000, 7000, 10, false}, text(Auftrag::LTel),
+           QStringLiteral("Tel. (Leerwohnung)"));
+    p.wert({4650, 5200, kRechts, 5600, 10, false}, text(Auftrag::AuftragVom),
+           QStringLiteral("Auftrag vom"));
+    if (a.wahr(Auftrag::Telefonisch))
         p.schreibe(6200, 5600, QStringLiteral("XXXXXXXX")); // over "schriftlich"
     else
         p.schreibe(4300, 5600, QStringLiteral("XXXXXXXX")); // over "telefonisch"
-    p.wert({3600, 7650, kRechts, 8050, 10, false}, d.CmbWanVor, QStringLiteral("Wannenvorschlag"));
-    p.bemerkung(d.rtbBemerkung);
-    p.fortsetzung(d);
+    // The protective-earth choice k (1 "ja", 2 "nein", 3 "neu angelegt"): an X in 10 point
+    // centred in the form's box of 150 x 150 twips at (1800 | 3000 | 4200, 7200).
+    constexpr int kSchutzX[4] = {0, 1808, 3008, 4208};
+    const std::optional<qint64> schutz = a.zahl(Auftrag::Schutz);
+    if (schutz && *schutz >= 1 && *schutz <= 3)
+        p.schreibe(kSchutzX[*schutz], 7165, QStringLiteral("X"));
+    p.wert({3600, 7650, kRechts, 8050, 10, false}, text(Auftrag::Wannenvorschlag),
+           QStringLiteral("Wannenvorschlag"));
+    p.bemerkung(text(Auftrag::Bemerkung));
+    p.fortsetzung(a);
 
     if (flag)
         z.dokumentEnde();

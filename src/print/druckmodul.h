@@ -1,25 +1,17 @@
 #pragma once
 
+#include "werte.h"
+
 #include <QString>
-#include <array>
 
 class QPrinter;
 class QWidget;
 class Zeichenflaeche;
 
-// What the data pass prints: the main window's controls as they stand.
+// What the data pass prints: an order and its client.
 struct DruckDaten {
-    std::array<QString, 5> Text2; // tenant: name, town, street, house number, phone
-    std::array<QString, 5> Text1; // client: name, town, street, house number, phone
-    std::array<QString, 6>
-        Text3; // key holder, flat, contact phone, measuring, order, exchange date
-    QString CmbAusAb;
-    QString CmbWanVor;
-    QString rtbBemerkung;
-    bool OptOrt1 = false;        // "Innen" chosen
-    bool OptOrt2 = false;        // "Aussen" chosen
-    bool OptTel0 = false;        // order came by phone
-    bool ChkLeerwohnung = false; // vacant flat
+    Auftrag auftrag;
+    Kunde kunde;
 };
 
 // The two passes on any drawing surface. Each draws its steps and, when flag is true, ends the

@@ -49,7 +49,8 @@ void Befehlsziele::Seitenansicht(const DruckDaten& d, QWidget* parent) {
 }
 
 void Befehlsziele::AlsPdfSpeichern(const DruckDaten& d) {
-    ausgabe::AlsPdfSpeichern({d}, ausgabe::pdfVorschlag(d.Text2[0], QDate::currentDate()));
+    ausgabe::AlsPdfSpeichern(
+        {d}, ausgabe::pdfVorschlag(d.auftrag.text(Auftrag::MName), QDate::currentDate()));
 }
 
 void Befehlsziele::SicherungErstellen() {
