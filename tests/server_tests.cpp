@@ -9,6 +9,7 @@
 #include "kundenregister.h"
 #include "ort.h"
 #include "pruefung.h"
+#include "datenbank.h"
 #include "schema.h"
 #include "start.h"
 #include "tabellenmodell.h"

@@ -1,5 +1,6 @@
 #include "anweisung.h"
 
+#include <QDate>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -43,7 +44,26 @@ void Anweisung::setzeFehler() {
     m_fehler.beschreibung = QString::fromUtf8(sqlite3_errmsg(m_db));
 }
 
-void Anweisung::binde(int stelle, const QVariant& wert) {
+namespace {
+
+// A value as the database keeps it on every engine: a date as ISO text (an invalid one as null),
+// a text never null unless the value itself is null (a control's empty text is empty text).
+QVariant gespeichert(const QVariant& wert) {
+    if (!wert.isValid() || wert.isNull())
+        return {};
+    if (wert.typeId() == QMetaType::QDate) {
+        const QDate d = wert.toDate();
+        return d.isValid() ? QVariant(d.toString(Qt::ISODate)) : QVariant();
+    }
+    if (wert.typeId() == QMetaType::QString && wert.toString().isNull())
+        return QVariant(QStringLiteral(""));
+    return wert;
+}
+
+} // namespace
+
+void Anweisung::binde(int stelle, const QVariant& roh) {
+    const QVariant wert = gespeichert(roh);
     if (m_q) {
         QVariant w = wert;
         if (!w.isValid() || w.isNull())

@@ -235,7 +235,34 @@ public:
     // SQLite orders NULL before every value.
     QString leereZuerst(bool) const override { return {}; }
     bool fuehrtAnzahlen() const override { return true; }
-    QString anzahlSql() const override { return schema::anzahlSql(); }
+    // Only while both triggers are there: without them the stored count may be stale.
+    QString anzahlSql() const override {
+        return QStringLiteral(
+            "SELECT (SELECT \"anzahl\" FROM \"vardel_anzahl\" WHERE \"tabelle\" = ?) WHERE "
+            "(SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND tbl_name = ? AND name "
+            "IN (?, ?)) = 2");
+    }
+
+    // The layout in the file: the counter is the rowid itself, the indexes and kept counts as
+    // schema::indexe() makes them.
+    QStringList anlage() const override {
+        QStringList s;
+        for (const QString& t : schema::tabellenNamen()) {
+            QStringList spalten;
+            for (const schema::Feld& f : schema::felder(t))
+                spalten << schema::q(f.name) +
+                               (f.art == schema::Art::Zaehler
+                                    ? QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT")
+                                : f.art == schema::Art::Zahl ? QStringLiteral(" INTEGER")
+                                                             : QStringLiteral(" TEXT"));
+            s << QStringLiteral("CREATE TABLE %1 (%2)")
+                     .arg(schema::q(t), spalten.join(QStringLiteral(", ")));
+        }
+        s << schema::versionEintragen();
+        for (const schema::Index& i : schema::indexe())
+            s << i.sql;
+        return s;
+    }
 
     // A field of the file may hold any type, whatever its column says.
     QString gekuerzt(const QString& feldSql, int n) const override {

@@ -1,5 +1,6 @@
 // Copying a whole database from the shared file to a server or back.
 #include "anweisung.h"
+#include "datenbank.h"
 #include "ort.h"
 #include "schema.h"
 #include "verbindung.h"
@@ -14,8 +15,6 @@
 #include <fcntl.h>
 
 namespace schema {
-
-bool erzeugeAufServer(const Datenbankort& ort, bool demo, QString* fehler);
 
 namespace {
 

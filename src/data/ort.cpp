@@ -20,9 +20,9 @@ QString ungueltig(const QString& text, const QString& grund) {
 Datenbankort Datenbankort::aus(const QString& text) {
     Datenbankort o;
     o.m_text = text;
-    static const QRegularExpression schema(QStringLiteral("^postgres(ql)?://"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    if (!schema.match(text).hasMatch())
+    static const QRegularExpression vorsatz(QStringLiteral("^postgres(ql)?://"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    if (!vorsatz.match(text).hasMatch())
         return o; // a file path, taken as it is
     o.m_server = true;
     const QUrl url(text, QUrl::StrictMode);
@@ -52,14 +52,14 @@ Datenbankort Datenbankort::aus(const QString& text) {
         return o;
     }
     static const QRegularExpression name(QStringLiteral("^[a-z_]+$"));
-    static const QRegularExpression wert(QStringLiteral("^[^\\s'\"\\\\;=]*$"));
+    static const QRegularExpression erlaubt(QStringLiteral("^[^\\s'\"\\\\;=]*$"));
     const QUrlQuery abfrage(url);
     for (const auto& [k, v] : abfrage.queryItems(QUrl::FullyDecoded)) {
         if (k == QLatin1String("password")) {
             o.m_fehler = kKennwort;
             return o;
         }
-        if (!name.match(k).hasMatch() || !wert.match(v).hasMatch() ||
+        if (!name.match(k).hasMatch() || !erlaubt.match(v).hasMatch() ||
             k == QLatin1String("dbname") || k == QLatin1String("user")) {
             o.m_fehler =
                 ungueltig(text, QStringLiteral("Der Parameter »%1« ist nicht zulässig.").arg(k));

@@ -16,13 +16,6 @@ namespace schema {
 
 namespace {
 
-enum class Art { Text, Zahl, Zaehler };
-
-struct Feld {
-    QString name;
-    Art art;
-};
-
 struct Tabelle {
     QString name;
     QList<Feld> felder;
@@ -33,12 +26,7 @@ const QList<Tabelle>& tabellen() {
     static const QList<Tabelle> t = [] {
         QList<Tabelle> r;
         for (const QString& name : tabellenNamen()) {
-            Tabelle tab{name, {}};
-            for (const QString& f : feldNamen(name))
-                tab.felder.append({f, zaehlerFeld(name, f)    ? Art::Zaehler
-                                      : ganzzahlFeld(name, f) ? Art::Zahl
-                                                              : Art::Text});
-            r.append(tab);
+            r.append({name, felder(name)});
         }
         return r;
     }();

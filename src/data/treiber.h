@@ -29,6 +29,9 @@ public:
     virtual bool fuehrtAnzahlen() const = 0;
     // The row count a table's triggers keep (parameters: schema::anzahlParameter), or NULL.
     virtual QString anzahlSql() const = 0;
+    // The statements that create the layout of schema.h in an empty database, T_Version's record
+    // included.
+    virtual QStringList anlage() const = 0;
     virtual QString gekuerzt(const QString& feldSql, int n) const = 0;
     // True when the search indexes are built with SQLite's NOCASE collation.
     virtual bool nocaseIndexe() const = 0;
@@ -46,3 +49,6 @@ public:
 
 std::unique_ptr<Treiber> dateiTreiber();
 std::unique_ptr<Treiber> serverTreiber();
+
+// The file's engine handle of a connection opened by the file driver; null for any other.
+sqlite3* sqliteHandle(const QSqlDatabase& db);

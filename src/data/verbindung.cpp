@@ -8,8 +8,6 @@
 #include <QVariant>
 #include <vector>
 
-sqlite3* sqliteHandle(const QSqlDatabase& db); // dateitreiber.cpp
-
 namespace {
 int g_wartezeitMs = 10000;
 QAtomicInt g_zaehler;
