@@ -8,6 +8,7 @@
 #include "schema.h"
 #include "testhilfe.h"
 #include "verbindung.h"
+#include "zeilenquelle.h"
 
 #include <QCryptographicHash>
 #include <QDirIterator>
@@ -365,6 +366,71 @@ private slots:
         QCOMPARE(db.wert(QStringLiteral("SELECT A_Privat FROM T_Auftraggeber WHERE A_ID = 1")),
                  QVariant(qlonglong(-1)));
     }
+
+    // ---- the rows behind a grid ----------------------------------------------------------------
+
+    // Count, keys and rows of a result; rows read by key in one go (a key twice, a key of a row
+    // gone, no key); one row written, changed and deleted; and between two calls the source holds
+    // no lock, so another workstation stores at once.
+    void zeilenquelle() {
+        TestDatenbank db;
+        for (const char* w : {"A", "B", "C", "D"})
+            db.sql(QStringLiteral("INSERT INTO T_Wannen VALUES ('%1')").arg(QLatin1String(w)));
+        Verbindung::setzeWartezeitMs(300);
+        Zeilenquelle z(QStringLiteral("T_Wannen"));
+        QVERIFY2(z.oeffne(db.pfad()), qPrintable(z.fehler().beschreibung));
+        QCOMPARE(z.felder(), QStringList{"Wannenvorschlag"});
+        QCOMPARE(z.anzahl(), 4);
+        QList<qint64> schluessel;
+        for (qint64 r = 0; r < z.anzahl(); ++r)
+            schluessel << z.schluessel(r);
+        QCOMPARE(z.schluessel(4), 0);
+        QVERIFY(schluessel.first() != 0 && schluessel.first() < schluessel.last());
+
+        {
+            // Another connection stores between two reads.
+            Verbindung schreiber(db.pfad());
+            Schreibtransaktion t(schreiber);
+            QVERIFY2(t.ok(), qPrintable(t.fehler().beschreibung));
+            Anweisung loeschen(schreiber, gequotet(QStringLiteral(
+                                              "DELETE FROM T_Wannen WHERE Wannenvorschlag = 'C'")));
+            QVERIFY(loeschen.ausfuehren());
+            QVERIFY2(t.commit(), qPrintable(t.fehler().beschreibung));
+        }
+        std::vector<QVector<QVariant>> zeilen;
+        QVERIFY(z.liesZeilen(
+            QList<qint64>{schluessel[3], schluessel[0], schluessel[2], 0, schluessel[0]}, zeilen));
+        QCOMPARE(zeilen.size(), size_t(5));
+        QCOMPARE(zeilen[0], QVector<QVariant>{QVariant("D")});
+        QCOMPARE(zeilen[1], QVector<QVariant>{QVariant("A")});
+        QVERIFY(zeilen[2].isEmpty()); // gone
+        QVERIFY(zeilen[3].isEmpty());
+        QCOMPARE(zeilen[4], zeilen[1]);
+        // The same rows by their place in the result.
+        QVERIFY(z.liesZeilen(1, 3, zeilen));
+        QCOMPARE(zeilen[0], QVector<QVariant>{QVariant("B")});
+        QVERIFY(zeilen[1].isEmpty());
+
+        // Writing one row: a change, a new row at the end of the result, a row that is gone.
+        QVERIFY(z.schreibeZeile(schluessel[1], {{"Wannenvorschlag", "B2"}}));
+        qint64 neu = 0;
+        QVERIFY(z.schreibeZeile(0, {{"Wannenvorschlag", "E"}}, &neu));
+        QVERIFY(neu > schluessel.last());
+        QCOMPARE(z.anzahl(), 5);
+        QCOMPARE(z.schluessel(4), neu);
+        QCOMPARE(z.zeile(1).value("Wannenvorschlag"), QVariant("B2"));
+        QVERIFY(!z.schreibeZeile(schluessel[2], {{"Wannenvorschlag", "weg"}}));
+        QVERIFY(!z.schreibeZeile(schluessel[0], {{"Gibtsnicht", "x"}}));
+        QVERIFY(!db.wert(gequotet(QStringLiteral(
+                             "SELECT 1 FROM T_Wannen WHERE Wannenvorschlag IN ('weg', 'x')")))
+                     .isValid());
+        QVERIFY(z.loescheZeile(0));
+        QCOMPARE(z.anzahl(), 4);
+        QCOMPARE(z.schluessel(0), schluessel[1]);
+        QCOMPARE(db.wert(QStringLiteral("SELECT COUNT(*) FROM T_Wannen")).toLongLong(), 3);
+    }
+
+    // ---- opening -------------------------------------------------------------------------------
 
     void oeffnenVeraendertNichts_data() {
         QTest::addColumn<QString>("art");

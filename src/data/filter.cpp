@@ -332,14 +332,14 @@ Bedingung baue(const QList<Klausel>& klauseln, const Verbindung* v, const Bereic
         }
     }
     if (!fragen.isEmpty()) {
-        const QVariantList belegt =
+        const QVariantList mitZeilen =
             t.probe(QStringLiteral("SELECT ") + fragen.join(QStringLiteral(", ")), fragenParameter);
         qsizetype n = 0;
         for (Eingrenzung& e : grenzen) {
             Eingrenzung rest;
             rest.fest = e.fest;
             for (qsizetype j = 0; j < e.teile.size(); ++j, ++n) {
-                if (!belegt.value(n).toBool())
+                if (!mitZeilen.value(n).toBool())
                     continue;
                 rest.bereiche << e.bereiche[j];
                 rest.teile << e.teile[j];

@@ -2,8 +2,8 @@
 
 #include "verbindung.h"
 
-// What differs between the shared file and a server, one class per engine. Used only by the
-// connection, the statement and the schema in this folder.
+// What differs between the shared file and a server, one class per engine. Used only inside this
+// folder: by the connection, and by the operations on a whole database (datenbank.cpp).
 class Treiber {
 public:
     virtual ~Treiber() = default;

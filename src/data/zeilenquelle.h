@@ -75,12 +75,14 @@ public:
     QHash<QString, QVariant> zeile(qint64 zeile);
 
     // Writes one row in a write transaction of its own, the values by field name (null: NULL).
-    // schluessel 0 inserts a new row, which joins the end of the result (its key in *neu);
-    // otherwise the row with that key is changed, and it must still be there. Nothing is written
-    // unless exactly one row is.
-    bool schreibeZeile(qint64 schluessel, const QVariantMap& werte, qint64* neu = nullptr);
-    // Deletes a result row from the table and from the result.
-    bool loescheZeile(qint64 zeile);
+    // schluessel 0 inserts a new row, which joins the end of the result (its key in *neu; davor
+    // is called once it is stored, just before it joins); otherwise the row with that key is
+    // changed, and it must still be there. Nothing is written unless exactly one row is.
+    bool schreibeZeile(qint64 schluessel, const QVariantMap& werte, qint64* neu = nullptr,
+                       const std::function<void()>& davor = {});
+    // Deletes a result row from the table and from the result (davor: called once it is deleted
+    // from the table, just before it leaves the result).
+    bool loescheZeile(qint64 zeile, const std::function<void()>& davor = {});
 
     // A result row as a cell shows it: texts longer than kAnzeigeZeichen cut (their bit set),
     // read with the block of rows around it and kept; null when the row is gone or its read

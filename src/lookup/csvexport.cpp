@@ -4,6 +4,7 @@
 #include "gitterbasis.h"
 #include "startzustand.h"
 #include "tabellenmodell.h"
+#include "zeilenquelle.h"
 
 #include <QApplication>
 #include <QDate>
@@ -171,7 +172,7 @@ QString zeile(const QStringList& felder) {
     return felder.join(QLatin1Char(';')) + QStringLiteral("\r\n");
 }
 
-Ausgang exportiere(Tabellenmodell& m, const QStringList& datumsFelder, const QString& ziel,
+Ausgang exportiere(Zeilenquelle& q, const QStringList& datumsFelder, const QString& ziel,
                    const std::function<bool(qint64, qint64)>& weiter, QString* fehler) {
     auto scheitern = [&](const QString& text) {
         if (fehler)
@@ -183,7 +184,7 @@ Ausgang exportiere(Tabellenmodell& m, const QStringList& datumsFelder, const QSt
     if (!datei.open(QIODevice::WriteOnly))
         return scheitern(
             QStringLiteral("„%1“ lässt sich nicht schreiben (%2).").arg(ziel, datei.errorString()));
-    const QStringList& namen = m.felder();
+    const QStringList& namen = q.felder();
     QVector<Art> arten;
     QStringList kopf;
     for (const QString& n : namen) {
@@ -193,15 +194,15 @@ Ausgang exportiere(Tabellenmodell& m, const QStringList& datumsFelder, const QSt
     QByteArray puffer("\xEF\xBB\xBF");
     puffer.reserve(1 << 20);
     puffer += zeile(kopf).toUtf8();
-    const qint64 gesamt = m.anzahl();
+    const qint64 gesamt = q.anzahl();
     std::vector<QVector<QVariant>> seite;
     for (qint64 ab = 0; ab < gesamt; ab += kSeite) {
         const int n = int(std::min<qint64>(kSeite, gesamt - ab));
-        if (!m.liesZeilen(ab, n, seite)) {
+        if (!q.liesZeilen(ab, n, seite)) {
             datei.cancelWriting();
             return scheitern(QStringLiteral("Die Daten ließen sich nicht lesen (%1 %2).")
-                                 .arg(m.fehler().nummer)
-                                 .arg(m.fehler().beschreibung));
+                                 .arg(q.fehler().nummer)
+                                 .arg(q.fehler().beschreibung));
         }
         for (const QVector<QVariant>& z : seite) {
             if (z.isEmpty())
@@ -264,7 +265,7 @@ void GitterFenster::AlsCsvExportieren() {
     fortschritt.setAutoClose(false);
     QString fehler;
     const csv::Ausgang a = csv::exportiere(
-        *m_modell, m_e.datumsFelder, *ziel,
+        m_modell->quelle(), m_e.datumsFelder, *ziel,
         [&fortschritt](qint64 fertig, qint64 gesamt) {
             fortschritt.setValue(gesamt > 0 ? int(fertig * 1000 / gesamt) : 1000);
             return !fortschritt.wasCanceled();
