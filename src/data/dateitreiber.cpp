@@ -94,11 +94,120 @@ sqlite3* handleVon(const QSqlDatabase& db) {
     return *static_cast<sqlite3* const*>(v.data());
 }
 
+// A statement of the file in SQLite's own terms (fast for large results). Reset as soon as it is
+// done, so that it holds no lock while it waits for its destructor.
+class DateiBefehl final : public Befehl {
+public:
+    DateiBefehl(sqlite3* db, const QString& sql) : m_db(db) {
+        const QByteArray text = sql.toUtf8();
+        if (!m_db ||
+            sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &m_stmt, nullptr) !=
+                SQLITE_OK ||
+            !m_stmt)
+            setzeFehler();
+    }
+    ~DateiBefehl() override { sqlite3_finalize(m_stmt); }
+
+    void binde(int stelle, const QVariant& wert) override {
+        if (!m_stmt)
+            return;
+        int rc = SQLITE_OK;
+        if (!wert.isValid()) {
+            rc = sqlite3_bind_null(m_stmt, stelle);
+        } else {
+            switch (wert.typeId()) {
+            case QMetaType::Bool:
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::Long:
+            case QMetaType::LongLong:
+            case QMetaType::Short:
+            case QMetaType::UShort:
+                rc = sqlite3_bind_int64(m_stmt, stelle, wert.toLongLong());
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                rc = sqlite3_bind_double(m_stmt, stelle, wert.toDouble());
+                break;
+            case QMetaType::QByteArray: {
+                const QByteArray b = wert.toByteArray();
+                rc = sqlite3_bind_blob64(m_stmt, stelle, b.constData(), sqlite3_uint64(b.size()),
+                                         SQLITE_TRANSIENT);
+                break;
+            }
+            default: {
+                const QByteArray t = wert.toString().toUtf8();
+                rc = sqlite3_bind_text64(m_stmt, stelle, t.constData(), sqlite3_uint64(t.size()),
+                                         SQLITE_TRANSIENT, SQLITE_UTF8);
+                break;
+            }
+            }
+        }
+        if (rc != SQLITE_OK && !m_fehler.istFehler())
+            setzeFehler();
+    }
+
+    bool schritt() override {
+        if (!m_stmt || m_fehler.istFehler())
+            return false;
+        const int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc != SQLITE_DONE)
+            setzeFehler();
+        else
+            m_geaendert = sqlite3_changes(m_db);
+        sqlite3_reset(m_stmt);
+        return false;
+    }
+
+    qint64 geaendert() const override { return m_geaendert; }
+
+    QVariant wert(int spalte) const override {
+        switch (sqlite3_column_type(m_stmt, spalte)) {
+        case SQLITE_INTEGER:
+            return QVariant(qlonglong(sqlite3_column_int64(m_stmt, spalte)));
+        case SQLITE_FLOAT:
+            return QVariant(sqlite3_column_double(m_stmt, spalte));
+        case SQLITE_TEXT:
+            return QVariant(QString::fromUtf8(
+                reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, spalte)),
+                sqlite3_column_bytes(m_stmt, spalte)));
+        case SQLITE_BLOB:
+            return QVariant(
+                QByteArray(static_cast<const char*>(sqlite3_column_blob(m_stmt, spalte)),
+                           sqlite3_column_bytes(m_stmt, spalte)));
+        default:
+            return QVariant();
+        }
+    }
+
+    qint64 ganzzahl(int spalte) const override { return sqlite3_column_int64(m_stmt, spalte); }
+    int spalten() const override { return m_stmt ? sqlite3_column_count(m_stmt) : 0; }
+
+private:
+    void setzeFehler() {
+        m_fehler.nummer = m_db ? sqlite3_errcode(m_db) : SQLITE_MISUSE;
+        if (m_fehler.nummer == SQLITE_OK)
+            m_fehler.nummer = SQLITE_ERROR;
+        m_fehler.beschreibung = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db))
+                                     : QString::fromUtf8(sqlite3_errstr(SQLITE_MISUSE));
+    }
+
+    sqlite3* m_db = nullptr;
+    sqlite3_stmt* m_stmt = nullptr;
+    qint64 m_geaendert = 0;
+};
+
 class DateiTreiber final : public Treiber {
 public:
     const char* qtTreiber() const override { return "QSQLITE"; }
 
     DbFehler fehler(const QSqlError& e) const override { return fehlerAus(e); }
+
+    std::unique_ptr<Befehl> befehl(QSqlDatabase& db, const QString& sql) const override {
+        return std::make_unique<DateiBefehl>(handleVon(db), sql);
+    }
 
     DbFehler oeffne(QSqlDatabase& db, const Datenbankort& ort, int warten,
                     bool* nurLesen) override {

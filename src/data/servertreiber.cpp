@@ -4,6 +4,7 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QVariant>
 #include <iterator>
 #include <tuple>
@@ -155,6 +156,8 @@ public:
         f.beschreibung = code.isEmpty() ? text : QStringLiteral("SQLSTATE %1: %2").arg(code, text);
         return f;
     }
+
+    std::unique_ptr<Befehl> befehl(QSqlDatabase& db, const QString& sql) const override;
 
     DbFehler oeffne(QSqlDatabase& db, const Datenbankort& ort, int wartezeitMs,
                     bool* nurLesen) override {
@@ -387,6 +390,80 @@ public:
         return {};
     }
 };
+
+// A statement on the server through Qt's driver; it runs at its first step.
+class ServerBefehl final : public Befehl {
+public:
+    ServerBefehl(const ServerTreiber& t, QSqlDatabase& db, const QString& sql) : m_t(t), m_q(db) {
+        m_q.setForwardOnly(true);
+        if (!m_q.prepare(sql))
+            setzeFehler();
+    }
+    ~ServerBefehl() override { m_q.finish(); }
+
+    void binde(int stelle, const QVariant& wert) override {
+        m_q.bindValue(stelle - 1, wert.isValid() ? wert : QVariant(QMetaType::fromType<QString>()));
+    }
+
+    bool schritt() override {
+        if (m_fehler.istFehler())
+            return false;
+        if (!m_gelaufen) {
+            m_gelaufen = true;
+            if (!m_q.exec()) {
+                setzeFehler();
+                return false;
+            }
+            m_geaendert = m_q.numRowsAffected();
+        }
+        if (m_q.isSelect() && m_q.next())
+            return true;
+        if (m_q.lastError().isValid())
+            setzeFehler();
+        m_q.finish();
+        return false;
+    }
+
+    qint64 geaendert() const override { return m_geaendert; }
+
+    QVariant wert(int spalte) const override {
+        const QVariant w = m_q.value(spalte);
+        if (w.isNull())
+            return {};
+        // Whole numbers as the file gives them: the driver returns a BIGINT that is not negative
+        // as an unsigned number.
+        switch (w.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+            return QVariant(w.toLongLong());
+        default:
+            return w;
+        }
+    }
+
+    qint64 ganzzahl(int spalte) const override { return m_q.value(spalte).toLongLong(); }
+    int spalten() const override { return m_q.record().count(); }
+
+private:
+    void setzeFehler() {
+        m_fehler = m_t.fehler(m_q.lastError());
+        if (!m_fehler.istFehler())
+            m_fehler = {kAndere, QStringLiteral("Unbekannter Fehler der Datenbank.")};
+    }
+
+    const ServerTreiber& m_t;
+    QSqlQuery m_q;
+    bool m_gelaufen = false;
+    qint64 m_geaendert = 0;
+};
+
+std::unique_ptr<Befehl> ServerTreiber::befehl(QSqlDatabase& db, const QString& sql) const {
+    return std::make_unique<ServerBefehl>(*this, db, sql);
+}
 
 } // namespace
 

@@ -4,6 +4,26 @@
 
 // What differs between the shared file and a server, one class per engine. Used only inside this
 // folder: by the connection, and by the operations on a whole database (datenbank.cpp).
+// One prepared statement in an engine's own terms, behind an Anweisung (which converts the values
+// it binds to what every engine stores: see anweisung.cpp). Finished when destroyed.
+class Befehl {
+public:
+    virtual ~Befehl() = default;
+    const DbFehler& fehler() const { return m_fehler; }
+    // Binds a value already converted (null: an invalid QVariant) at stelle (1-based).
+    virtual void binde(int stelle, const QVariant& wert) = 0;
+    // Next row: true when one is ready; false at the end or on a failure (fehler() set). Once at
+    // the end, the statement holds no lock any more.
+    virtual bool schritt() = 0;
+    virtual qint64 geaendert() const = 0;
+    virtual QVariant wert(int spalte) const = 0; // null → QVariant(); whole numbers as qlonglong
+    virtual qint64 ganzzahl(int spalte) const = 0;
+    virtual int spalten() const = 0;
+
+protected:
+    DbFehler m_fehler;
+};
+
 class Treiber {
 public:
     virtual ~Treiber() = default;
@@ -14,6 +34,8 @@ public:
                             bool* nurLesen) = 0;
     virtual const char* qtTreiber() const = 0;
     virtual DbFehler fehler(const QSqlError& e) const = 0;
+    // Prepares sql on the open connection db (fehler() of the result set when that failed).
+    virtual std::unique_ptr<Befehl> befehl(QSqlDatabase& db, const QString& sql) const = 0;
     // True when the connection still answers (file: always).
     virtual bool lebt(QSqlDatabase& db) = 0;
     // Starts a read transaction (one snapshot) unless one is open; true when it started.
@@ -49,6 +71,8 @@ public:
 
 std::unique_ptr<Treiber> dateiTreiber();
 std::unique_ptr<Treiber> serverTreiber();
+// The driver of a place's engine.
+std::unique_ptr<Treiber> treiberFuer(const Datenbankort& ort);
 
 // The file's engine handle of a connection opened by the file driver; null for any other.
 sqlite3* sqliteHandle(const QSqlDatabase& db);

@@ -73,7 +73,7 @@ Verbindung::Verbindung(const QString& ort, int wartezeitMs)
     : Verbindung(Datenbankort::aus(ort), wartezeitMs) {}
 
 Verbindung::Verbindung(const Datenbankort& ort, int wartezeitMs)
-    : m_ort(ort), m_treiber(ort.istServer() ? serverTreiber() : dateiTreiber()),
+    : m_ort(ort), m_treiber(treiberFuer(ort)),
       m_warten(wartezeitMs < 0 ? g_wartezeitMs : wartezeitMs) {
     if (ort.istServer() && ort.gueltig()) {
         for (auto it = t_geparkt.begin(); it != t_geparkt.end(); ++it) {
@@ -126,7 +126,11 @@ Verbindung::~Verbindung() {
 }
 
 sqlite3* Verbindung::handle() const {
-    return m_ort.istServer() ? nullptr : sqliteHandle(m_db);
+    return sqliteHandle(m_db);
+}
+
+std::unique_ptr<Treiber> treiberFuer(const Datenbankort& ort) {
+    return ort.istServer() ? serverTreiber() : dateiTreiber();
 }
 
 DbFehler Verbindung::fehlerVon(const QSqlError& e) const {

@@ -122,6 +122,7 @@ public:
 private:
     friend class Schreibtransaktion;
     friend class Lesetransaktion;
+    friend class Anweisung;
     void oeffne();
 
     Datenbankort m_ort;

@@ -20,7 +20,6 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
-#include <QSqlQuery>
 #include <QTranslator>
 #include <QVariant>
 
