@@ -1,13 +1,16 @@
 // The shared database file (SQLite).
 #include "dateiwarten.h"
 #include "like.h"
+#include "pruefung.h"
 #include "schema.h"
 #include "treiber.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -92,6 +95,149 @@ sqlite3* handleVon(const QSqlDatabase& db) {
     if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
         return nullptr;
     return *static_cast<sqlite3* const*>(v.data());
+}
+
+// ---- the check of a file before the program works with it
+
+struct Pruefling {
+    QString name;
+    QList<schema::Feld> felder;
+};
+
+// The program's layout with what each field must hold, taken from the schema's one list.
+const QList<Pruefling>& tabellen() {
+    static const QList<Pruefling> t = [] {
+        QList<Pruefling> r;
+        for (const QString& name : schema::tabellenNamen()) {
+            r.append({name, schema::felder(name)});
+        }
+        return r;
+    }();
+    return t;
+}
+
+enum class Affinitaet { Integer, Text, Blob, Real, Numeric };
+
+// The column affinity SQLite derives from a declared type.
+Affinitaet affinitaet(const QString& typ) {
+    const QString t = typ.toUpper();
+    if (t.contains(QLatin1String("INT")))
+        return Affinitaet::Integer;
+    if (t.contains(QLatin1String("CHAR")) || t.contains(QLatin1String("CLOB")) ||
+        t.contains(QLatin1String("TEXT")))
+        return Affinitaet::Text;
+    if (t.isEmpty() || t.contains(QLatin1String("BLOB")))
+        return Affinitaet::Blob;
+    if (t.contains(QLatin1String("REAL")) || t.contains(QLatin1String("FLOA")) ||
+        t.contains(QLatin1String("DOUB")))
+        return Affinitaet::Real;
+    return Affinitaet::Numeric;
+}
+
+// A text field must keep "007" as typed (no numeric affinity); a number field must keep -1 a
+// number (no text affinity).
+bool passtArt(schema::Art art, const QString& typ, int pk, int pkAnzahl) {
+    const Affinitaet a = affinitaet(typ);
+    switch (art) {
+    case schema::Art::Text:
+        return a == Affinitaet::Text || a == Affinitaet::Blob;
+    case schema::Art::Zahl:
+        return a != Affinitaet::Text;
+    case schema::Art::Zaehler:
+        // Only "INTEGER PRIMARY KEY" makes the field the row id, which SQLite fills itself.
+        return typ.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0 && pk == 1 &&
+               pkAnzahl == 1;
+    }
+    return false;
+}
+
+struct Frist {
+    QElapsedTimer seit;
+    qint64 grenzeMs;
+};
+
+// Called by SQLite every few hundred steps of a statement: stops it once the time has run out.
+int fristAbgelaufen(void* frist) {
+    const auto* f = static_cast<const Frist*>(frist);
+    return f->seit.elapsed() > f->grenzeMs ? 1 : 0;
+}
+
+bool pruefeTabelle(QSqlDatabase& db, const Pruefling& t, const QHash<QString, QString>& arten) {
+    if (arten.value(t.name.toCaseFolded()) != QLatin1String("table"))
+        return false; // missing, or a view
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(schema::q(t.name))))
+        return false;
+    struct Spalte {
+        QString typ;
+        int pk;
+    };
+    QHash<QString, Spalte> spalten;
+    int pkAnzahl = 0;
+    while (q.next()) {
+        const int pk = q.value(5).toInt();
+        if (pk > 0)
+            ++pkAnzahl;
+        spalten.insert(q.value(1).toString().toCaseFolded(), {q.value(2).toString(), pk});
+    }
+    if (q.lastError().isValid())
+        return false;
+    q.finish();
+    for (const schema::Feld& f : t.felder) {
+        const auto it = spalten.constFind(f.name.toCaseFolded());
+        if (it == spalten.constEnd() || !passtArt(f.art, it->typ, it->pk, pkAnzahl))
+            return false;
+    }
+    // The grids and the first record rely on the row id (a table WITHOUT ROWID has none).
+    QSqlQuery rowid(db);
+    return rowid.prepare(QStringLiteral("SELECT rowid FROM %1 LIMIT 0").arg(schema::q(t.name)));
+}
+
+bool pruefe(Verbindung& v) {
+    QSqlQuery q(v.db());
+    q.setForwardOnly(true);
+    if (!q.exec(
+            QStringLiteral("SELECT name, type FROM sqlite_master WHERE type IN ('table', 'view')")))
+        return false;
+    QHash<QString, QString> arten;
+    while (q.next())
+        arten.insert(q.value(0).toString().toCaseFolded(), q.value(1).toString());
+    if (q.lastError().isValid())
+        return false;
+    q.finish();
+    for (const Pruefling& t : tabellen()) {
+        if (!pruefeTabelle(v.db(), t, arten))
+            return false;
+    }
+    QSqlQuery version(v.db());
+    version.setForwardOnly(true);
+    if (!version.exec(
+            QStringLiteral("SELECT \"Version\" FROM \"T_Version\" ORDER BY rowid LIMIT 1")) ||
+        !version.next())
+        return false;
+    const QVariant wert = version.value(0);
+    version.finish();
+    return wert.typeId() == QMetaType::QString && wert.toString() == schema::kVersion;
+}
+
+schema::Befund pruefeDatei(const Datenbankort& pfad, int grenzeMs) {
+    schema::Befund b;
+    Frist frist{{}, grenzeMs};
+    frist.seit.start();
+    Verbindung v(pfad, grenzeMs);
+    if (!v.ok())
+        return b;
+    b.nurLesen = v.nurLesen();
+    sqlite3* h = handleVon(v.db());
+    if (!h)
+        return b;
+    // Nothing of the check may run unbounded: not a statement, not the wait for a file another
+    // workstation holds (the connection waits at most grenzeMs at a time).
+    sqlite3_progress_handler(h, 1000, fristAbgelaufen, &frist);
+    b.passt = pruefe(v) && frist.seit.elapsed() <= grenzeMs;
+    sqlite3_progress_handler(h, 0, nullptr, nullptr);
+    return b;
 }
 
 // A statement of the file in SQLite's own terms (fast for large results). Reset as soon as it is
@@ -207,6 +353,10 @@ public:
 
     std::unique_ptr<Befehl> befehl(QSqlDatabase& db, const QString& sql) const override {
         return std::make_unique<DateiBefehl>(handleVon(db), sql);
+    }
+
+    schema::Befund pruefe(const Datenbankort& ort, int grenzeMs) const override {
+        return pruefeDatei(ort, grenzeMs);
     }
 
     DbFehler oeffne(QSqlDatabase& db, const Datenbankort& ort, int warten,
@@ -337,6 +487,13 @@ public:
     }
 
     bool nocaseIndexe() const override { return true; }
+    QString sortierung(const QString& feldSql) const override {
+        return feldSql + QStringLiteral(" COLLATE NOCASE");
+    }
+    QString indexNamenSql() const override {
+        return QStringLiteral("SELECT group_concat(name, char(10)) FROM sqlite_master WHERE type = "
+                              "'index' AND tbl_name = ?");
+    }
     QString kopfOrdnung(const QString&, const QString& feld, bool absteigend) const override {
         return schema::q(feld) + (absteigend ? QStringLiteral(" COLLATE NOCASE DESC")
                                              : QStringLiteral(" COLLATE NOCASE"));

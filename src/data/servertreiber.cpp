@@ -1,7 +1,9 @@
 // A PostgreSQL server (Qt's QPSQL driver on libpq).
+#include "pruefung.h"
 #include "schema.h"
 #include "treiber.h"
 
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -124,6 +126,46 @@ QStringList anlageAufServer() {
     return s;
 }
 
+// A server database: T_Version's first record reads "2.0" and every table holds every field of
+// the layout (the server's types are set when the layout is created). Lock waits and the
+// connection attempt are bounded by the server driver.
+schema::Befund pruefeServer(const Datenbankort& ort, int grenzeMs) {
+    schema::Befund b;
+    Verbindung v(ort, grenzeMs);
+    if (!v.ok()) {
+        if (v.fehler().art == DbFehler::Art::Verbindung)
+            b.unerreichbar = v.fehler().beschreibung;
+        return b;
+    }
+    b.nurLesen = v.nurLesen();
+    // The fields of all tables in one round trip (the table names are the program's own).
+    QStringList namen;
+    for (const QString& t : schema::tabellenNamen())
+        namen << QStringLiteral("('%1')").arg(t);
+    QSqlQuery q(v.db());
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT t.n, a.attname FROM (VALUES %1) AS t(n) JOIN pg_attribute "
+                               "a ON a.attrelid = to_regclass(quote_ident(t.n)) AND a.attnum > 0 "
+                               "AND NOT a.attisdropped")
+                    .arg(namen.join(QStringLiteral(", ")))))
+        return b;
+    QSet<QPair<QString, QString>> da;
+    while (q.next())
+        da.insert({q.value(0).toString(), q.value(1).toString()});
+    q.finish();
+    for (const QString& t : schema::tabellenNamen())
+        for (const QString& f : schema::feldNamen(t))
+            if (!da.contains({t, f}))
+                return b;
+    if (!q.exec(QStringLiteral("SELECT \"Version\" FROM \"T_Version\" ORDER BY %1 LIMIT 1")
+                    .arg(v.schluessel())) ||
+        !q.next())
+        return b;
+    const QVariant wert = q.value(0);
+    b.passt = wert.typeId() == QMetaType::QString && wert.toString() == schema::kVersion;
+    return b;
+}
+
 class ServerTreiber final : public Treiber {
     bool m_anzahlen = false;
 
@@ -158,6 +200,10 @@ public:
     }
 
     std::unique_ptr<Befehl> befehl(QSqlDatabase& db, const QString& sql) const override;
+
+    schema::Befund pruefe(const Datenbankort& ort, int grenzeMs) const override {
+        return pruefeServer(ort, grenzeMs);
+    }
 
     DbFehler oeffne(QSqlDatabase& db, const Datenbankort& ort, int wartezeitMs,
                     bool* nurLesen) override {
@@ -237,6 +283,12 @@ public:
     QStringList anlage() const override { return anlageAufServer(); }
 
     bool nocaseIndexe() const override { return false; }
+    // The search indexes hold the folded start of a field, which serves patterns, not an order.
+    QString sortierung(const QString& feldSql) const override { return feldSql; }
+    QString indexNamenSql() const override {
+        return QStringLiteral("SELECT string_agg(indexname, E'\\n') FROM pg_indexes WHERE "
+                              "schemaname = current_schema() AND tablename = ?");
+    }
     // What the file's NOCASE does: only A to Z folded (lower() under the C collation folds ASCII
     // only), then the code points (UTF-8 bytes compare in code point order); the database's
     // German collation would put "Bär" before "Berta". The index of a sorted field holds the

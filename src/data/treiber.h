@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pruefung.h"
 #include "verbindung.h"
 
 // What differs between the shared file and a server, one class per engine. Used only inside this
@@ -34,6 +35,9 @@ public:
                             bool* nurLesen) = 0;
     virtual const char* qtTreiber() const = 0;
     virtual DbFehler fehler(const QSqlError& e) const = 0;
+    // Opens the database at ort and checks it before the program works with it (see
+    // schema::pruefeDatenbank).
+    virtual schema::Befund pruefe(const Datenbankort& ort, int grenzeMs) const = 0;
     // Prepares sql on the open connection db (fehler() of the result set when that failed).
     virtual std::unique_ptr<Befehl> befehl(QSqlDatabase& db, const QString& sql) const = 0;
     // True when the connection still answers (file: always).
@@ -57,6 +61,11 @@ public:
     virtual QString gekuerzt(const QString& feldSql, int n) const = 0;
     // True when the search indexes are built with SQLite's NOCASE collation.
     virtual bool nocaseIndexe() const = 0;
+    // A text column as the search indexes order it.
+    virtual QString sortierung(const QString& feldSql) const = 0;
+    // The names of a table's indexes in one text, one a line (the table bound to the one
+    // placeholder).
+    virtual QString indexNamenSql() const = 0;
     // The ORDER BY terms of a text column in a header sort: ASCII letter case ignored, otherwise by
     // character code, empty fields (NULL) first ascending and last descending.
     virtual QString kopfOrdnung(const QString& tabelle, const QString& feld,

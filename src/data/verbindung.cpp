@@ -190,7 +190,11 @@ QString Verbindung::gekuerzt(const QString& feldSql, int n) const {
 }
 
 QString Verbindung::sortierung(const QString& feldSql) const {
-    return m_treiber->nocaseIndexe() ? feldSql + QStringLiteral(" COLLATE NOCASE") : feldSql;
+    return m_treiber->sortierung(feldSql);
+}
+
+QString Verbindung::indexNamenSql() const {
+    return m_treiber->indexNamenSql();
 }
 
 QString Verbindung::kopfOrdnung(const QString& tabelle, const QString& feld,

@@ -99,6 +99,9 @@ public:
     DbFehler sperreDublettentest();
     // True when the search indexes use SQLite's NOCASE collation (prefix stretches serve them).
     bool nocaseIndexe() const;
+    // A statement that gives the names of a table's indexes (the table bound to its one
+    // placeholder) in one text, one name a line.
+    QString indexNamenSql() const;
     // True when the database may keep the tables' row counts (see schema::anzahlSql).
     bool fuehrtAnzahlen() const;
     // The statement that reads a kept count (see schema::anzahlSql).
