@@ -20,7 +20,6 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <memory>
-#include <sqlite3.h>
 #include <unistd.h>
 
 namespace schema {
@@ -287,158 +286,19 @@ bool erzeugeDatenbank(const QString& pfad, bool demo, QString* fehler) {
     return ok;
 }
 
-namespace {
-
-// Stops a statement once its time has run out.
-int abgelaufen(void* uhr) {
-    const auto* u = static_cast<const std::pair<QElapsedTimer, qint64>*>(uhr);
-    return u->first.elapsed() > u->second ? 1 : 0;
-}
-
-bool ausfuehren(sqlite3* db, const char* sql) {
-    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
-}
-
-// The indexes the open file lacks; false when that cannot be read.
-bool fehlendIn(sqlite3* db, QList<Index>& fehlend) {
-    sqlite3_busy_timeout(db, 2000);
-    sqlite3_stmt* st = nullptr;
-    bool gelesen = sqlite3_prepare_v2(db,
-                                      "SELECT 1 FROM sqlite_master WHERE type IN ('index', "
-                                      "'trigger') AND name = ? AND tbl_name = ?",
-                                      -1, &st, nullptr) == SQLITE_OK;
-    for (const Index& i : indexe()) {
-        bool da = true;
-        for (const QString& n : i.namen) {
-            if (!gelesen)
-                break;
-            const QByteArray name = n.toUtf8();
-            const QByteArray t = i.tabelle.toUtf8();
-            sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_text(st, 2, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-            const int rc = sqlite3_step(st);
-            if (rc == SQLITE_DONE)
-                da = false;
-            else if (rc != SQLITE_ROW)
-                gelesen = false;
-            sqlite3_reset(st);
-        }
-        if (!da)
-            fehlend << i;
-    }
-    sqlite3_finalize(st);
-    return gelesen;
-}
-
-sqlite3* oeffne(const QString& pfad, bool schreiben) {
-    const QFileInfo info(pfad);
-    if (!info.isFile())
-        return nullptr;
-    QUrl url = QUrl::fromLocalFile(info.absoluteFilePath());
-    url.setQuery(schreiben ? QStringLiteral("mode=rw") : QStringLiteral("mode=ro"));
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(url.toString(QUrl::FullyEncoded).toUtf8().constData(), &db,
-                        (schreiben ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) |
-                            SQLITE_OPEN_URI,
-                        nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
-        return nullptr;
-    }
-    return db;
-}
-
-} // namespace
-
 int fehlendeIndexe(const QString& pfad) {
-    if (Datenbankort::aus(pfad).istServer())
-        return 0; // a server's indexes come with its layout
-    sqlite3* db = oeffne(pfad, false);
-    if (!db)
-        return -1;
-    QList<Index> fehlend;
-    const bool ok = fehlendIn(db, fehlend);
-    sqlite3_close(db);
-    return ok ? int(fehlend.size()) : -1;
+    const Datenbankort ort = Datenbankort::aus(pfad);
+    return treiberFuer(ort)->fehlendeIndexe(ort);
 }
 
 IndexStand legeIndexeAn(const QString& pfad, int budgetMs) {
-    if (Datenbankort::aus(pfad).istServer())
-        return IndexStand::Vollstaendig;
-    sqlite3* db = oeffne(pfad, true);
-    if (!db)
-        return IndexStand::NichtMoeglich;
-    QList<Index> fehlend;
-    if (!fehlendIn(db, fehlend)) {
-        sqlite3_close(db);
-        return IndexStand::NichtMoeglich;
-    }
-    if (fehlend.isEmpty()) {
-        sqlite3_close(db);
-        return IndexStand::Vollstaendig;
-    }
-    // The write lock only when it is free at once; room in memory so that building an index
-    // rarely has to write (and lock the file for readers) before its commit.
-    sqlite3_busy_timeout(db, 0);
-    ausfuehren(db, "PRAGMA cache_size=-32768");
-    std::pair<QElapsedTimer, qint64> uhr;
-    uhr.second = budgetMs;
-    int gebaut = 0;
-    IndexStand stand = IndexStand::Angelegt;
-    for (const Index& i : std::as_const(fehlend)) {
-        sqlite3_busy_timeout(db, 0);
-        uhr.first.start();
-        sqlite3_progress_handler(db, 20000, abgelaufen, &uhr);
-        if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
-            const int rc = sqlite3_errcode(db) & 0xFF;
-            stand = rc == SQLITE_BUSY || rc == SQLITE_LOCKED || rc == SQLITE_INTERRUPT
-                        ? IndexStand::Belegt
-                        : IndexStand::NichtMoeglich;
-            break;
-        }
-        // Readers that are still at work may delay writing the index out, for a moment only.
-        sqlite3_busy_timeout(db, 1000);
-        bool gemacht = true;
-        for (const QString& anweisung : i.sql) {
-            const QByteArray sql = anweisung.toUtf8();
-            gemacht = gemacht && ausfuehren(db, sql.constData());
-        }
-        if (!gemacht || !ausfuehren(db, "COMMIT")) {
-            ausfuehren(db, "ROLLBACK");
-            stand =
-                uhr.first.elapsed() > budgetMs ? IndexStand::Teilweise : IndexStand::NichtMoeglich;
-            break;
-        }
-        ++gebaut;
-    }
-    sqlite3_progress_handler(db, 0, nullptr, nullptr);
-    sqlite3_close(db);
-    if (stand != IndexStand::Angelegt && gebaut > 0)
-        return IndexStand::Teilweise;
-    return stand;
+    const Datenbankort ort = Datenbankort::aus(pfad);
+    return treiberFuer(ort)->legeIndexeAn(ort, budgetMs);
 }
 
 std::optional<QString> gefundeneVersion(const QString& pfad) {
-    const QFileInfo info(pfad);
-    if (!info.isFile())
-        return std::nullopt;
-    // Read-only and "immutable": SQLite takes no lock and writes nothing, not even a journal.
-    QUrl url = QUrl::fromLocalFile(info.absoluteFilePath());
-    url.setQuery(QStringLiteral("mode=ro&immutable=1"));
-    sqlite3* db = nullptr;
-    std::optional<QString> version;
-    if (sqlite3_open_v2(url.toString(QUrl::FullyEncoded).toUtf8().constData(), &db,
-                        SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT \"Version\" FROM \"T_Version\" ORDER BY rowid LIMIT 1",
-                               -1, &st, nullptr) == SQLITE_OK &&
-            sqlite3_step(st) == SQLITE_ROW) {
-            const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-            version = t ? QString::fromUtf8(t, sqlite3_column_bytes(st, 0)) : QString();
-        }
-        sqlite3_finalize(st);
-    }
-    sqlite3_close(db);
-    return version;
+    const Datenbankort ort = Datenbankort::aus(pfad);
+    return treiberFuer(ort)->gefundeneVersion(ort);
 }
 
 } // namespace schema

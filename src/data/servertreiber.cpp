@@ -204,6 +204,15 @@ public:
     schema::Befund pruefe(const Datenbankort& ort, int grenzeMs) const override {
         return pruefeServer(ort, grenzeMs);
     }
+    // A server's version is read once it is open, by the check.
+    std::optional<QString> gefundeneVersion(const Datenbankort&) const override {
+        return std::nullopt;
+    }
+    // A server's indexes come with its layout.
+    int fehlendeIndexe(const Datenbankort&) const override { return 0; }
+    schema::IndexStand legeIndexeAn(const Datenbankort&, int) const override {
+        return schema::IndexStand::Vollstaendig;
+    }
 
     DbFehler oeffne(QSqlDatabase& db, const Datenbankort& ort, int wartezeitMs,
                     bool* nurLesen) override {

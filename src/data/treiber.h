@@ -1,5 +1,6 @@
 #pragma once
 
+#include "datenbank.h"
 #include "pruefung.h"
 #include "verbindung.h"
 
@@ -38,6 +39,12 @@ public:
     // Opens the database at ort and checks it before the program works with it (see
     // schema::pruefeDatenbank).
     virtual schema::Befund pruefe(const Datenbankort& ort, int grenzeMs) const = 0;
+    // The version record of a database, read without a lock (see schema::gefundeneVersion).
+    virtual std::optional<QString> gefundeneVersion(const Datenbankort& ort) const = 0;
+    // The indexes of schema::indexe() an existing database lacks, and building them (see
+    // schema::fehlendeIndexe and schema::legeIndexeAn).
+    virtual int fehlendeIndexe(const Datenbankort& ort) const = 0;
+    virtual schema::IndexStand legeIndexeAn(const Datenbankort& ort, int budgetMs) const = 0;
     // Prepares sql on the open connection db (fehler() of the result set when that failed).
     virtual std::unique_ptr<Befehl> befehl(QSqlDatabase& db, const QString& sql) const = 0;
     // True when the connection still answers (file: always).
