@@ -507,6 +507,18 @@ public:
     schema::Befund pruefe(const Datenbankort& ort, int grenzeMs) const override {
         return pruefeDatei(ort, grenzeMs);
     }
+    // The clients' counter A_ID is the rowid itself and counts on from the highest one.
+    bool zaehlerIstSchluessel(const QString& tabelle) const override {
+        return schema::felder(tabelle).value(0).art == schema::Art::Zaehler;
+    }
+    QList<QPair<QString, QVariantList>> zaehlerNachKopie(const QString&) const override {
+        return {};
+    }
+    // The count triggers keep the counts right row by row.
+    QStringList vorKopie() const override { return {}; }
+    QStringList nachKopie() const override { return {}; }
+    QStringList auffrischen(const QString&) const override { return {}; }
+
     std::optional<QString> gefundeneVersion(const Datenbankort& ort) const override {
         return versionIn(ort.pfad());
     }

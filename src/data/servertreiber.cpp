@@ -204,6 +204,46 @@ public:
     schema::Befund pruefe(const Datenbankort& ort, int grenzeMs) const override {
         return pruefeServer(ort, grenzeMs);
     }
+    // The counters are identity columns whose sequences do not see rows given their value.
+    bool zaehlerIstSchluessel(const QString&) const override { return false; }
+    QList<QPair<QString, QVariantList>> zaehlerNachKopie(const QString& tabelle) const override {
+        QList<QPair<QString, QVariantList>> r;
+        QStringList zaehler{schema::kServerSchluessel};
+        for (const schema::Feld& f : schema::felder(tabelle))
+            if (f.art == schema::Art::Zaehler)
+                zaehler << f.name;
+        for (const QString& z : zaehler)
+            r.append({QStringLiteral("SELECT setval(pg_get_serial_sequence(?, ?), "
+                                     "coalesce((SELECT max(%1) FROM %2), 0) + 1, false)")
+                          .arg(schema::q(z), schema::q(tabelle)),
+                      {schema::q(tabelle), z}});
+        return r;
+    }
+    // The counts are kept by one trigger per statement: a million single inserts would update
+    // the count a million times in one transaction. The triggers rest while the rows go in; the
+    // counts are then set once.
+    QStringList vorKopie() const override {
+        QStringList s;
+        for (const QString& t : schema::gezaehlteTabellen())
+            s << QStringLiteral("ALTER TABLE %1 DISABLE TRIGGER USER").arg(schema::q(t));
+        return s;
+    }
+    QStringList nachKopie() const override {
+        QStringList s;
+        for (const QString& t : schema::gezaehlteTabellen())
+            s << QStringLiteral("UPDATE \"vardel_anzahl\" SET \"anzahl\" = (SELECT count(*) FROM "
+                                "%1) WHERE \"tabelle\" = '%2'")
+                     .arg(schema::q(t), t)
+              << QStringLiteral("ALTER TABLE %1 ENABLE TRIGGER USER").arg(schema::q(t));
+        return s;
+    }
+    // Rows written in bulk are not yet known to the planner (statistics) nor marked visible to
+    // every transaction (which index-only reads need); the server's own background vacuum would
+    // get there later, the first hours of work should not wait for it.
+    QStringList auffrischen(const QString& tabelle) const override {
+        return {QStringLiteral("VACUUM (ANALYZE) %1").arg(schema::q(tabelle))};
+    }
+
     // A server's version is read once it is open, by the check.
     std::optional<QString> gefundeneVersion(const Datenbankort&) const override {
         return std::nullopt;

@@ -45,6 +45,16 @@ public:
     // schema::fehlendeIndexe and schema::legeIndexeAn).
     virtual int fehlendeIndexe(const Datenbankort& ort) const = 0;
     virtual schema::IndexStand legeIndexeAn(const Datenbankort& ort, int budgetMs) const = 0;
+    // Copying a whole database into this engine (schema::kopiereDatenbank). Whether a table's
+    // counter is its row key itself (the hidden key is then not copied as well); the statements
+    // (each with its values) that set a table's counters past the rows copied in; the statements
+    // before and after the rows of all tables go in, in the copy's transaction; and those run on
+    // each table once the copy stands, whose failure is only reported.
+    virtual bool zaehlerIstSchluessel(const QString& tabelle) const = 0;
+    virtual QList<QPair<QString, QVariantList>> zaehlerNachKopie(const QString& tabelle) const = 0;
+    virtual QStringList vorKopie() const = 0;
+    virtual QStringList nachKopie() const = 0;
+    virtual QStringList auffrischen(const QString& tabelle) const = 0;
     // Prepares sql on the open connection db (fehler() of the result set when that failed).
     virtual std::unique_ptr<Befehl> befehl(QSqlDatabase& db, const QString& sql) const = 0;
     // True when the connection still answers (file: always).
