@@ -41,6 +41,7 @@
 #include <QProcess>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSettings>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -89,7 +90,7 @@ int kindSpeicher(const QString& appDir, const QString& name) {
         return 1;
     QCoreApplication::processEvents();
     const double nachStart = spitzeMiB();
-    s.hauptfenster()->cmdMieter_Click(0);
+    s.hauptfenster()->AuftragSuchen();
     lookup::GitterFenster* w = offenesGitter();
     if (!w)
         return 1;
@@ -246,6 +247,11 @@ int main(int argc, char** argv) {
     QFile::copy(QStringLiteral(VARDEL_BIN_DIR "/wann_001.dll"),
                 appDir.filePath(QStringLiteral("wann_001.dll")));
     einstellung::setzeDatenbankPfad(datei);
+    // The day's automatic backup would copy the large file beside the clerk's actions measured
+    // here (bench_export measures the backup on its own): off for this run and its children.
+    QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Korvelin"),
+              QStringLiteral("Korvelin"))
+        .setValue(QStringLiteral("Sicherung/Automatisch"), false);
     const QString instanz =
         QStringLiteral("bench_alles_%1").arg(QCoreApplication::applicationPid());
     const qint64 letzteZeileVorher =
@@ -289,7 +295,7 @@ int main(int argc, char** argv) {
     Eingabe& e = *haupt->eingabe;
     QCoreApplication::processEvents();
     const auto leereFelder = [&] {
-        haupt->Toolbar1_ButtonClick(QStringLiteral("delAlle"));
+        haupt->LoescheAlle();
         QCoreApplication::processEvents();
     };
 
@@ -336,21 +342,15 @@ int main(int argc, char** argv) {
     };
     const QList<Fenster> fenster = {
         {"frmAufgeber",
-         [&] { haupt->cmdAuftraggeber_Click(0); },
+         [&] { haupt->AuftraggeberSuchen(); },
          global().TabAuftraggeber,
          {QStringLiteral("A_Name"), QStringLiteral("A_Wohnort")}},
         {"frmAlles",
-         [&] { haupt->cmdMieter_Click(0); },
+         [&] { haupt->AuftragSuchen(); },
          global().TabGesamt,
          {QStringLiteral("M_Name"), QStringLiteral("M_Wohnort")}},
-        {"frmWannen",
-         [&] { haupt->Toolbar1_ButtonClick(QStringLiteral("Wannen")); },
-         global().TabWannen,
-         {}},
-        {"frmUhrzeit",
-         [&] { haupt->Toolbar1_ButtonClick(QStringLiteral("Uhrzeit")); },
-         global().TabUhrzeit,
-         {}},
+        {"frmWannen", [&] { haupt->WannenBearbeiten(); }, global().TabWannen, {}},
+        {"frmUhrzeit", [&] { haupt->UhrzeitBearbeiten(); }, global().TabUhrzeit, {}},
     };
     const QStringList filterText = {QStringLiteral("Sch"), QStringLiteral("ber")};
     QList<Zeile> filterZeilen;
@@ -405,7 +405,7 @@ int main(int argc, char** argv) {
             const qint64 v = gelesenSeiten();
             QElapsedTimer t;
             t.start();
-            w->Toolbar1_ButtonClick(QStringLiteral("filtern"));
+            w->FilterEin();
             fz.suche.werte << ms(t);
             zeichne(w);
             const double d = ms(t);
@@ -459,7 +459,7 @@ int main(int argc, char** argv) {
                 QStringLiteral("header sort frmAlles by %1 (%2)")
                     .arg(so.feld, so.index ? QStringLiteral("index") : QStringLiteral("no index")),
                 {}, false, so.index ? 0.0 : kZielOhneIndex);
-            haupt->cmdMieter_Click(0);
+            haupt->AuftragSuchen();
             lookup::GitterFenster* w = offenesGitter();
             zeichne(w);
             const int spalte = w->modell()->spalteVon(so.feld);
@@ -485,7 +485,7 @@ int main(int argc, char** argv) {
         }
         Zeile z(QStringLiteral("jump to the last row of frmAlles"), {});
         z.programm = wiederhole(runs, [&] {
-            haupt->cmdMieter_Click(0);
+            haupt->AuftragSuchen();
             lookup::GitterFenster* w = offenesGitter();
             zeichne(w);
             const qint64 v = gelesenSeiten();
@@ -520,7 +520,7 @@ int main(int argc, char** argv) {
         z.programm = wiederhole(runs, [&] {
             const qint64 zeile = zeilen[nr++];
             leereFelder();
-            haupt->cmdMieter_Click(0);
+            haupt->AuftragSuchen();
             lookup::GitterFenster* w = offenesGitter();
             w->setzeAktuelleZeile(int(zeile));
             w->grdDataGrid->Tabelle->scrollTo(w->grdDataGrid->Tabelle->currentIndex());
@@ -528,7 +528,7 @@ int main(int argc, char** argv) {
             QElapsedTimer t;
             const qint64 v = gelesenSeiten();
             t.start();
-            w->Toolbar1_ButtonClick(QStringLiteral("zuordnen"));
+            w->Uebernehmen();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             QCoreApplication::processEvents(); // the main window shown and painted
             const double d = ms(t);
@@ -559,7 +559,7 @@ int main(int argc, char** argv) {
         stumm.texte.clear();
         z.programm = wiederholeGanz(runs, [&] {
             const qint64 v = gelesenSeiten();
-            haupt->cmdMieter_Click(1);
+            haupt->DatensatzSpeichern();
             QCoreApplication::processEvents(); // the main window back and painted
             z.seiten.werte << double(gelesenSeiten() - v);
         });
@@ -594,8 +594,7 @@ int main(int argc, char** argv) {
         DruckModul::setzeDrucker(&pdf);
         Zeile z(QStringLiteral("complete sheet \"Alles\" to PDF (\"komplettblatt\")"),
                 QStringLiteral("—"));
-        z.programm = wiederholeGanz(
-            runs, [&] { haupt->Toolbar1_ButtonClick(QStringLiteral("komplettblatt")); });
+        z.programm = wiederholeGanz(runs, [&] { haupt->DruckeAlles(); });
         DruckModul::setzeDrucker(nullptr);
         tabelle << z;
     }

@@ -22,6 +22,7 @@
 #include <QSqlQuery>
 #include <QTextStream>
 #include <QThread>
+#include <algorithm>
 #include <cstdio>
 
 using namespace bench;
@@ -39,6 +40,7 @@ int schreiber(const QString& pfad, const QString& stop) {
                            "Innen/Aussen", "Telefonisch", "Leerwohnung", "M_Privat", "A_ID"});
     qint64 n = 0, fehler = 0;
     double laengste = 0;
+    QList<double> dauern;
     std::printf("bereit\n");
     std::fflush(stdout);
     while (!QFile::exists(stop)) {
@@ -58,11 +60,15 @@ int schreiber(const QString& pfad, const QString& stop) {
                 ok = ok && t.commit();
             }
         }
-        laengste = std::max(laengste, ms(uhr));
+        dauern << ms(uhr);
+        laengste = std::max(laengste, dauern.last());
         ok ? ++n : ++fehler;
         QThread::msleep(2);
     }
-    std::printf("%lld %lld %.1f\n", n, fehler, laengste);
+    std::sort(dauern.begin(), dauern.end());
+    const qsizetype ueber100 = dauern.end() - std::upper_bound(dauern.begin(), dauern.end(), 100.0);
+    const double p99 = dauern.isEmpty() ? 0 : dauern.at((dauern.size() - 1) * 99 / 100);
+    std::printf("%lld %lld %.1f %lld %.1f\n", n, fehler, laengste, qint64(ueber100), p99);
     std::fflush(stdout);
     return 0;
 }
@@ -70,6 +76,8 @@ int schreiber(const QString& pfad, const QString& stop) {
 struct Last {
     qint64 stores = 0, fehler = 0;
     double laengsteMs = 0;
+    qint64 ueber100 = 0; // stores that took longer than 100 ms
+    double p99Ms = 0;
 };
 
 // Runs arbeit while a second process stores in a loop; returns what that process saw.
@@ -90,7 +98,8 @@ Last unterLast(const QString& datei, const std::function<void()>& arbeit) {
     p.waitForFinished(60000);
     const QStringList t = QString::fromUtf8(p.readAllStandardOutput()).split(' ');
     QFile::remove(stop);
-    return {t.value(0).toLongLong(), t.value(1).toLongLong(), t.value(2).toDouble()};
+    return {t.value(0).toLongLong(), t.value(1).toLongLong(), t.value(2).toDouble(),
+            t.value(3).toLongLong(), t.value(4).toDouble()};
 }
 
 } // namespace
@@ -190,7 +199,6 @@ int main(int argc, char** argv) {
     }
 
     // ---- Backup while another process stores ----
-    const Last ohne = unterLast(datei, [] { QThread::msleep(3000); });
     QList<double> kopierMs;
     QList<qint64> sperreMs;
     QList<Last> mit;
@@ -213,48 +221,89 @@ int main(int argc, char** argv) {
         neustarts = std::max(neustarts, e.neustarts);
         QFile::remove(ziel);
     }
-    // The same copy with nobody storing: every step holds the file only briefly.
-    sicherung::Ergebnis ruhig;
-    double ruhigMs = 0;
-    {
-        const QString ziel = QDir::tempPath() + QStringLiteral("/vardel_export_bench_kopie.dat");
+    // The same stores for as long as the longest backup took, without a backup.
+    const Last ohne = unterLast(datei, [&] {
+        QThread::msleep(ulong(*std::max_element(kopierMs.begin(), kopierMs.end())));
+    });
+    // The same copy with nobody storing, beside the sqlite3 shell's ".backup" of the same file
+    // (the anchor: a bare page copy without any check), wall and CPU time each.
+    const QString ziel = QDir::tempPath() + QStringLiteral("/vardel_export_bench_kopie.dat");
+    Reihe ruhigMs, ruhigCpu;
+    qint64 ruhigSperre = 0;
+    for (int i = 0; i <= runs; ++i) {
         QFile::remove(ziel);
         QElapsedTimer t;
         t.start();
-        ruhig = sicherung::kopiere(datei, ziel);
-        ruhigMs = ms(t);
-        QFile::remove(ziel);
+        const double cpu = cpuMs();
+        const sicherung::Ergebnis e = sicherung::kopiere(datei, ziel);
+        const double wand = ms(t), c = cpuMs() - cpu;
+        alleOk = alleOk && e.ok;
+        if (i == 0)
+            continue; // warms the file cache
+        ruhigMs.werte << wand;
+        ruhigCpu.werte << c;
+        ruhigSperre = std::max(ruhigSperre, e.laengsteSperreMs);
     }
-    const ShellZeiten bk = shell(
-        datei,
-        QStringLiteral(".backup %1\n").arg(QDir::tempPath() + "/vardel_export_bench_shell.dat"), 1,
-        true);
-    QFile::remove(QDir::tempPath() + "/vardel_export_bench_shell.dat");
-    double laengsteMit = 0;
-    qint64 stores = 0, fehler = 0;
+    QFile::remove(ziel);
+    Reihe shellMs, shellCpu;
+    const bool mitShell = shellVorhanden();
+    for (int i = 0; mitShell && i <= runs; ++i) {
+        QFile::remove(ziel);
+        QProcess p;
+        QElapsedTimer t;
+        t.start();
+        const double cpu = cpuMs(true) - cpuMs(false);
+        p.start(QStringLiteral("sqlite3"),
+                {QStringLiteral("-readonly"), datei, QStringLiteral(".backup '%1'").arg(ziel)});
+        p.waitForFinished(-1);
+        const double wand = ms(t), c = cpuMs(true) - cpuMs(false) - cpu;
+        if (i > 0) {
+            shellMs.werte << wand;
+            shellCpu.werte << c;
+        }
+    }
+    QFile::remove(ziel);
+    double laengsteMit = 0, p99Mit = 0;
+    qint64 stores = 0, fehler = 0, ueber100 = 0;
     for (const Last& l : mit) {
         laengsteMit = std::max(laengsteMit, l.laengsteMs);
+        p99Mit = std::max(p99Mit, l.p99Ms);
         stores += l.stores;
         fehler += l.fehler;
+        ueber100 += l.ueber100;
     }
-    out << "### Backup of the file (" << zahl(QFileInfo(datei).size() / 1048576.0)
-        << " MB) while another process stores in a loop, " << runs << " runs\n\n"
-        << "| | value |\n|---|---|\n"
-        << "| backup (copy + integrity check + counts) ms, each run | ";
+    const auto reihe = [](const Reihe& r) {
+        return zahl(r.median()) + " (" + zahl(r.min()) + "–" + zahl(r.max()) + ")";
+    };
+    out << "### Backup of the file (" << zahl(QFileInfo(datei).size() / 1048576.0) << " MB), "
+        << runs << " runs\n\n"
+        << "| nobody storing | wall ms: median (min–max) | CPU ms: median (min–max) |\n"
+        << "|---|---|---|\n"
+        << "| program: copy + quick check + counts | " << reihe(ruhigMs) << " | " << reihe(ruhigCpu)
+        << " |\n";
+    if (mitShell)
+        out << "| `sqlite3 -readonly FILE .backup` (anchor, whole process) | " << reihe(shellMs)
+            << " | " << reihe(shellCpu) << " |\n"
+            << "| **program / anchor** | **" << zahl(ruhigMs.median() / shellMs.median())
+            << "** | **" << zahl(ruhigCpu.median() / shellCpu.median()) << "** |\n";
+    out << "\nLongest hold of the source in one step with nobody storing: " << ruhigSperre
+        << " ms.\n\n"
+        << "| while another process stores in a loop | value |\n|---|---|\n"
+        << "| backup ms, each run | ";
     for (double d : kopierMs)
         out << zahl(d) << " ";
-    out << "|\n| longest read hold of the source in one go, ms | ";
-    for (qint64 s : sperreMs)
-        out << s << " ";
-    out << "|\n| fresh starts of the stepwise copy (most in a run) | " << neustarts << " |\n"
+    out << "|\n| longest read hold of the source in one go, ms, each run | ";
+    for (qint64 sp : sperreMs)
+        out << sp << " ";
+    out << "|\n| passes over the file after the first (most in a run) | " << neustarts << " |\n"
         << "| stores during the backups / failed | " << stores << " / " << fehler << " |\n"
         << "| **longest delay of one store during a backup, ms** | " << zahl(laengsteMit) << " |\n"
-        << "| longest delay of one store without a backup (3 s of stores), ms | "
-        << zahl(ohne.laengsteMs) << " (" << ohne.stores << " stores) |\n"
-        << "| backup with nobody storing: ms / longest read hold in one step, ms | "
-        << zahl(ruhigMs) << " / " << ruhig.laengsteSperreMs << " |\n"
-        << "| sqlite3 shell `.backup`, whole process ms (anchor, no store running) | "
-        << zahl(bk.prozess.median()) << " |\n"
+        << "| stores over 100 ms during the backups / 99th percentile, ms (worst run) | "
+        << ueber100 << " / " << zahl(p99Mit) << " |\n"
+        << "| the same loop as long without a backup: stores, longest, over 100 ms, 99th "
+           "percentile | "
+        << ohne.stores << ", " << zahl(ohne.laengsteMs) << " ms, " << ohne.ueber100 << ", "
+        << zahl(ohne.p99Ms) << " ms |\n"
         << "| all backups checked and complete | " << (alleOk ? "yes" : "NO") << " |\n";
     QFile::remove(datei);
     return 0;

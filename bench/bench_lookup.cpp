@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
 
     if (args.contains(QStringLiteral("--speicher"))) {
         // Memory alone: open the order search, paint, jump to the middle of the list.
-        auto* w = static_cast<GitterFenster*>(lade(Fenster::Alles, &haupt, &eingabe));
+        auto* w = lade(Fenster::Alles, &eingabe);
         zeichne(w);
         w->setzeAktuelleZeile(int(w->modell()->anzahl() / 2));
         w->grdDataGrid->Tabelle->scrollTo(w->grdDataGrid->Tabelle->currentIndex());
@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
         const Reihe oeffnen = wiederhole(runs, [&] {
             QElapsedTimer t;
             t.start();
-            auto* w = static_cast<GitterFenster*>(lade(fall.f, &haupt, &eingabe));
+            auto* w = lade(fall.f, &eingabe);
             w->Form_Activate();
             zeichne(w);
             const double d = ms(t);
@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
             continue;
 
         // Two-clause filter in the open window, until the filtered rows are painted.
-        auto* w = static_cast<SuchFenster*>(lade(fall.f, &haupt, &eingabe));
+        auto* w = static_cast<SuchFenster*>(lade(fall.f, &eingabe));
         zeichne(w);
         qint64 treffer = 0;
         const Reihe filtern = wiederhole(runs, [&] {
@@ -108,11 +108,11 @@ int main(int argc, char** argv) {
             w->Text1[1]->setText(fall.filter[1]);
             QElapsedTimer t;
             t.start();
-            w->Toolbar1_ButtonClick(QStringLiteral("filtern"));
+            w->FilterEin();
             zeichne(w);
             const double d = ms(t);
             treffer = w->modell()->anzahl();
-            w->Toolbar1_ButtonClick(QStringLiteral("kfiltern"));
+            w->FilterAus();
             return d;
         });
         schliesse(w);
@@ -134,7 +134,7 @@ int main(int argc, char** argv) {
 
     // Scrolling far and ordering by a column in the order search.
     {
-        auto* w = static_cast<GitterFenster*>(lade(Fenster::Alles, &haupt, &eingabe));
+        auto* w = lade(Fenster::Alles, &eingabe);
         zeichne(w);
         QElapsedTimer t;
         t.start();

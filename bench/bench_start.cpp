@@ -2,7 +2,7 @@
 // built and shown in the same run:
 //  - as fresh processes (process start, Qt start-up, window exposed), the way a user sees it;
 //  - within one running process (the start-up sequence alone).
-// The delay Warten(40) that keeps the start-up picture up is measured apart.
+// The pause Warten(40) that keeps the start-up picture up is measured apart.
 //   bench_start [RUNDEN]    (under xvfb-run or on a desktop; offscreen works too)
 #include "benchhilfe.h"
 #include "frmstart.h"
@@ -146,17 +146,16 @@ int main(int argc, char* argv[]) {
     auto zeile = [&](const char* was, double programmMs, double nacktMs) {
         out << was << "\n  leeres Qt-Fenster:  " << qSetRealNumberPrecision(1) << nacktMs
             << " ms\n  Programm:           " << programmMs << " ms (Faktor "
-            << qSetRealNumberPrecision(2) << programmMs / nacktMs << ")"
-            << "\n  Programm ohne Warten(40): " << qSetRealNumberPrecision(1) << programmMs - w
-            << " ms (Faktor " << qSetRealNumberPrecision(2) << (programmMs - w) / nacktMs << ")"
-            << Qt::endl;
+            << qSetRealNumberPrecision(2) << programmMs / nacktMs << ")" << Qt::endl;
     };
     out << Qt::fixed;
     out << "Plattform: " << QGuiApplication::platformName() << ", Runden: " << runden
         << " (Mediane)" << Qt::endl;
     zeile("Neuer Prozess bis Hauptfenster sichtbar:", median(prozProgramm), median(prozNackt));
     zeile("Im laufenden Prozess (Startablauf allein):", median(programm), median(nackt));
-    out << "Warten(40) allein (40 000 Ereignisdurchläufe): " << qSetRealNumberPrecision(1) << w
-        << " ms" << Qt::endl;
+    // The pause of the start-up counts from the start-up picture; the work done meanwhile
+    // shortens it.
+    out << "Warten(40) allein (Pause ohne Uhr): " << qSetRealNumberPrecision(1) << w << " ms"
+        << Qt::endl;
     return 0;
 }

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # A throw-away PostgreSQL cluster for the tests: "start DIR" creates it in DIR (ICU de-DE, trust
 # authentication on 127.0.0.1 only, a free port) and writes DIR/uri with the URI of its
-# "postgres" database; "stop DIR" stops it and removes DIR; "restart DIR" restarts it.
+# "postgres" database; "stop DIR" stops it and removes DIR; "restart DIR [fast|immediate]" restarts
+# it (immediate: as after a crash, without a shutdown checkpoint).
 # Run as root, the cluster belongs to the user postgres (initdb refuses root).
 # Fails (non-zero) when the cluster cannot start: the tests that need it then fail, never skip.
 set -euo pipefail
 aktion="${1:?start|stop|restart DIR}"
+modus="${3:-fast}"
 dir="$(realpath -m "${2:?DIR}")"
 bin="$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n1)"
 [ -x "$bin/initdb" ] || { echo "PostgreSQL (initdb) is not installed" >&2; exit 1; }
@@ -35,14 +37,15 @@ start)
     echo "PostgreSQL test cluster: $(cat "$dir/uri")"
     ;;
 restart)
-    als "$bin/pg_ctl" -D "$dir/data" -w -m fast restart >/dev/null
+    case "$modus" in fast | immediate) ;; *) echo "restart mode: fast|immediate" >&2; exit 2 ;; esac
+    als "$bin/pg_ctl" -D "$dir/data" -w -m "$modus" restart >/dev/null
     ;;
 stop)
     [ -d "$dir/data" ] && als "$bin/pg_ctl" -D "$dir/data" -w -m fast stop >/dev/null 2>&1 || true
     rm -rf "$dir"
     ;;
 *)
-    echo "usage: $0 start|stop|restart DIR" >&2
+    echo "usage: $0 start|stop|restart DIR [fast|immediate]" >&2
     exit 2
     ;;
 esac

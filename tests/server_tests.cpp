@@ -1,6 +1,8 @@
 // The program on a PostgreSQL server: the place as a value, what only a server can do wrong (a
 // restart, a lock held by another session, a password in the settings), and the companion's copy.
 // Runs against the throw-away test cluster only.
+#include "auftrag.h"
+#include "datenbank.h"
 #include "datenbankmenu.h"
 #include "eingabe.h"
 #include "einstellungen.h"
@@ -9,7 +11,7 @@
 #include "kundenregister.h"
 #include "ort.h"
 #include "pruefung.h"
-#include "datenbank.h"
+#include "registrierung.h"
 #include "schema.h"
 #include "start.h"
 #include "tabellenmodell.h"
@@ -17,15 +19,22 @@
 #include "verbindung.h"
 
 #include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QSemaphore>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QThread>
 #include <QUuid>
+#include <csignal>
+#include <cstdio>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -71,7 +80,165 @@ private:
     bool m_ok = false;
 };
 
+// How a test breaks a store's server connection at one step.
+enum class Eingriff {
+    Beenden,    // an administrator ends the session (pg_terminate_backend)
+    Neustart,   // the server restarts (pg_ctl restart -m fast)
+    Absturz,    // the server restarts as after a crash (-m immediate)
+    Schliessen, // Qt's driver closes the connection: every statement then fails without a text
+    Einfrieren, // the session stands still (SIGSTOP) until the store has returned
+    Aufwachen,  // the session stands still and wakes just after the store gave up waiting
+};
+
+// Breaks the connection the first time the store reaches the step, then stands aside. Ends with
+// the frozen session woken and gone.
+class Schnitt {
+public:
+    Schnitt(const QString& schritt, Eingriff art) : m_schritt(schritt), m_art(art) {
+        setzeSchritthaken([this](const char* s, QSqlDatabase& db) {
+            if (m_pid != 0 || m_schritt != QLatin1String(s))
+                return;
+            m_pid = serverProzess(db);
+            greifeEin(db);
+        });
+    }
+    ~Schnitt() {
+        setzeSchritthaken({});
+        if (m_wecker.joinable())
+            m_wecker.join();
+        if (m_art == Eingriff::Einfrieren || m_art == Eingriff::Aufwachen) {
+            ::kill(m_pid, SIGCONT);
+            warteBisBeendet();
+        }
+    }
+    bool ausgeloest() const { return m_pid != 0; }
+
+private:
+    void greifeEin(QSqlDatabase& db) {
+        switch (m_art) {
+        case Eingriff::Beenden: {
+            Verbindung v(testServerUri());
+            QSqlQuery q(v.db());
+            q.exec(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(m_pid));
+            warteBisBeendet();
+            break;
+        }
+        case Eingriff::Neustart:
+        case Eingriff::Absturz:
+            starteServerNeu(m_art == Eingriff::Absturz);
+            break;
+        case Eingriff::Schliessen:
+            db.close();
+            break;
+        case Eingriff::Einfrieren:
+            ::kill(m_pid, SIGSTOP);
+            break;
+        case Eingriff::Aufwachen: {
+            ::kill(m_pid, SIGSTOP);
+            // The store gives up once its time is over (counted from BEGIN, before this step);
+            // the session then takes the COMMIT it was sent while its client asks about it.
+            const int pid = m_pid;
+            const int ms = Verbindung::antwortfristMs() + 300;
+            m_wecker = std::thread([pid, ms] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+                ::kill(pid, SIGCONT);
+            });
+            break;
+        }
+        }
+    }
+    void warteBisBeendet() {
+        Verbindung v(testServerUri());
+        QSqlQuery q(v.db());
+        for (int i = 0; i < 200; ++i) {
+            if (q.exec(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = %1")
+                           .arg(m_pid)) &&
+                q.next() && q.value(0).toInt() == 0)
+                return;
+            QThread::msleep(25);
+        }
+    }
+
+    QString m_schritt;
+    Eingriff m_art;
+    int m_pid = 0;
+    std::thread m_wecker;
+};
+
+// What a store told the clerk. OhneGrund: a failure without its number or reason.
+enum class Ausgang { Gespeichert, Fehler, Ungewiss, OhneGrund };
+
+// Stores an order whose tenant is named marke, through the entry window; the outcome as shown.
+Ausgang speichereAuftrag(const QString& marke, QString* text) {
+    SkriptDialoge d;
+    Eingabe e;
+    e.Text2[0]->setText(marke);
+    for (int i = 1; i <= 4; ++i)
+        e.Text2[i]->setText(QStringLiteral("m%1").arg(i));
+    e.Text1[5]->setText(QStringLiteral("1"));
+    DSspeichern(e);
+    *text = d.aufrufe.isEmpty() ? QString() : d.aufrufe.last().text;
+    if (*text == QLatin1String("Daten wurden erfolgreich eingetragen"))
+        return Ausgang::Gespeichert;
+    // The number and the reason are always there.
+    static const QRegularExpression fehler(
+        QStringLiteral("^Fehler beim Speichern\r\n(-?[1-9][0-9]*):\\S"));
+    if (!fehler.match(*text).hasMatch())
+        return Ausgang::OhneGrund;
+    return text->contains(QStringLiteral("möglicherweise")) ? Ausgang::Ungewiss : Ausgang::Fehler;
+}
+
+// Registers a client named marke through the client frame; the outcome as shown.
+Ausgang speichereKunde(const QString& marke, QString* text) {
+    SkriptDialoge d;
+    Eingabe e;
+    tippeKunde(e,
+               {marke, QStringLiteral("Köln"), QStringLiteral("Domgasse"), QStringLiteral("3a"),
+                QStringLiteral("0221")},
+               true);
+    AuftSpeichern(e);
+    *text = d.aufrufe.isEmpty() ? QString() : d.aufrufe.last().text;
+    if (*text == QLatin1String("Datensatz gespeichert"))
+        return e.Text1[5]->text().toLongLong() > 0 ? Ausgang::Gespeichert : Ausgang::OhneGrund;
+    static const QRegularExpression fehler(
+        QStringLiteral("^Fehler beim Speichern des Datensatzes\r\n\r\nCode: -?[1-9][0-9]*"
+                       "\r\n\r\nBeschreibung: \\S"));
+    if (!fehler.match(*text).hasMatch())
+        return Ausgang::OhneGrund;
+    return text->contains(QStringLiteral("möglicherweise")) ? Ausgang::Ungewiss : Ausgang::Fehler;
+}
+
+// Everything written to the process's standard error (where libpq puts the server's warnings)
+// while it lives.
+class Mitschnitt {
+public:
+    Mitschnitt() {
+        m_datei.open();
+        std::fflush(stderr);
+        m_alt = ::dup(2);
+        ::dup2(m_datei.handle(), 2);
+    }
+    ~Mitschnitt() { ende(); }
+    QByteArray ende() {
+        if (m_alt >= 0) {
+            std::fflush(stderr);
+            ::dup2(m_alt, 2);
+            ::close(m_alt);
+            m_alt = -1;
+        }
+        m_datei.seek(0);
+        return m_datei.readAll();
+    }
+
+private:
+    QTemporaryFile m_datei;
+    int m_alt = -1;
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(Eingriff)
+Q_DECLARE_METATYPE(Ausgang)
 
 // The count each large table's triggers keep is its true count, and the grid shows it.
 bool gehalteneAnzahlStimmt(const QString& ort) {
@@ -99,7 +266,76 @@ class TestServer : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { isoliereEinstellungen(); }
-    void cleanup() { Verbindung::setzeWartezeitMs(10000); }
+    void cleanup() {
+        Verbindung::setzeWartezeitMs(10000);
+        Verbindung::setzeAntwortfristMs(15000);
+        setzeSchritthaken({});
+    }
+
+    // The connection breaks at each step of the log-in and of a store, in each way a server can
+    // cut it: every store reported as done is in the database, every store reported as failed is
+    // not, each failure has a number and a reason, and a store the server may or may not have
+    // taken says so. The next store works again.
+    void schnittBeimSpeichern_data() {
+        QTest::addColumn<QString>("schritt");
+        QTest::addColumn<Eingriff>("eingriff");
+        QTest::addColumn<Ausgang>("erwartet");
+        const auto zeile = [](const char* schritt, const char* name, Eingriff e, Ausgang a) {
+            QTest::addRow("%s, %s", schritt, name) << QString::fromUtf8(schritt) << e << a;
+        };
+        zeile("angemeldet", "beendet", Eingriff::Beenden, Ausgang::Fehler);
+        zeile("angemeldet", "Neustart", Eingriff::Neustart, Ausgang::Fehler);
+        zeile("angemeldet", "geschlossen", Eingriff::Schliessen, Ausgang::Fehler);
+        zeile("nach BEGIN", "beendet", Eingriff::Beenden, Ausgang::Fehler);
+        zeile("nach BEGIN", "geschlossen", Eingriff::Schliessen, Ausgang::Fehler);
+        zeile("nach BEGIN", "eingefroren", Eingriff::Einfrieren, Ausgang::Fehler);
+        zeile("vor COMMIT", "beendet", Eingriff::Beenden, Ausgang::Fehler);
+        zeile("vor COMMIT", "Absturz", Eingriff::Absturz, Ausgang::Fehler);
+        zeile("vor COMMIT", "geschlossen", Eingriff::Schliessen, Ausgang::Fehler);
+        zeile("vor COMMIT", "eingefroren", Eingriff::Einfrieren, Ausgang::Ungewiss);
+        zeile("vor COMMIT", "eingefroren und aufgewacht", Eingriff::Aufwachen,
+              Ausgang::Gespeichert);
+        zeile("nach COMMIT", "beendet", Eingriff::Beenden, Ausgang::Gespeichert);
+        zeile("nach COMMIT", "Neustart", Eingriff::Neustart, Ausgang::Gespeichert);
+    }
+    void schnittBeimSpeichern() {
+        QFETCH(QString, schritt);
+        QFETCH(Eingriff, eingriff);
+        QFETCH(Ausgang, erwartet);
+        TestDatenbank db;
+        const bool eingefroren =
+            eingriff == Eingriff::Einfrieren || eingriff == Eingriff::Aufwachen;
+        struct Art {
+            const char* tabelle;
+            const char* feld;
+            Ausgang (*speichere)(const QString&, QString*);
+        };
+        for (const Art& art : {Art{"T_Gesamt", "M_Name", speichereAuftrag},
+                               Art{"T_Auftraggeber", "A_Name", speichereKunde}}) {
+            const QString marke = QStringLiteral("Schnitt %1").arg(QLatin1String(art.tabelle));
+            Verbindung::setzeAntwortfristMs(eingefroren ? 1500 : 15000);
+            QString text;
+            Ausgang ausgang;
+            {
+                Schnitt schnitt(schritt, eingriff);
+                ausgang = art.speichere(marke, &text);
+                QVERIFY2(schnitt.ausgeloest(), art.tabelle);
+            }
+            Verbindung::setzeAntwortfristMs(15000);
+            const qint64 da =
+                db.wert(QStringLiteral("SELECT count(*) FROM \"%1\" WHERE \"%2\" = '%3'")
+                            .arg(QLatin1String(art.tabelle), QLatin1String(art.feld), marke))
+                    .toLongLong();
+            const QString wo = QStringLiteral("%1: %2").arg(QLatin1String(art.tabelle), text);
+            if (ausgang == Ausgang::Gespeichert)
+                QVERIFY2(da == 1, qPrintable(QStringLiteral("gemeldet, aber nicht da: ") + wo));
+            if (ausgang == Ausgang::Fehler)
+                QVERIFY2(da == 0, qPrintable(QStringLiteral("Fehler, aber da: ") + wo));
+            QVERIFY2(ausgang == erwartet, qPrintable(wo));
+            // The next store finds the server as it is now.
+            QCOMPARE(art.speichere(marke + QStringLiteral(" danach"), &text), Ausgang::Gespeichert);
+        }
+    }
 
     // The place: a path stays a path; a URI is read once; a password is refused with a message
     // that says where it belongs and never repeats it.
@@ -134,6 +370,24 @@ private slots:
             << "";
         QTest::newRow("ohne Datenbank")
             << "postgresql://buero@db/" << true << false << "" << -1 << ""
+            << "";
+        QTest::newRow("Leerzeichen außen")
+            << " \tpostgresql://buero@db:5433/vardel " << true << true << "db" << 5433 << "buero"
+            << "vardel";
+        QTest::newRow("Kennwort hinter Leerzeichen")
+            << "  postgresql://buero:geheim@db/vardel" << true << false << "" << -1 << ""
+            << "";
+        QTest::newRow("Kennwort ohne //")
+            << "postgresql:buero:geheim@db/vardel" << true << false << "" << -1 << ""
+            << "";
+        QTest::newRow("Kennwort ohne // in Großbuchstaben")
+            << " POSTGRES:buero:geheim@db" << true << false << "" << -1 << ""
+            << "";
+        QTest::newRow("Kennwort als Parameter ohne //")
+            << "postgresql:db?password=geheim" << true << false << "" << -1 << ""
+            << "";
+        QTest::newRow("ohne // und ohne Kennwort")
+            << "postgresql:db/vardel" << true << false << "" << -1 << ""
             << "";
     }
     void ortLesen() {
@@ -326,6 +580,50 @@ private slots:
             QCOMPARE(EineAktion::anmeldungen() - vorher, 1);
         }
         QCOMPARE(db.wert(offen).toInt(), vorherOffen);
+    }
+
+    // The server ends a store's statements itself a little before the store's time is over (a
+    // busy server then says why, and no statement runs on after the guard cut its client off);
+    // other statements of the same session, such as a long read, are not bounded.
+    void speicherFristAufDemServer() {
+        TestDatenbank db;
+        Verbindung::setzeAntwortfristMs(4000);
+        QStringList gesehen;
+        setzeSchritthaken([&gesehen](const char* schritt, QSqlDatabase& v) {
+            QSqlQuery q(v);
+            if ((qstrcmp(schritt, "nach BEGIN") == 0 || qstrcmp(schritt, "nach COMMIT") == 0) &&
+                q.exec(QStringLiteral("SHOW statement_timeout")) && q.next())
+                gesehen << QString::fromUtf8(schritt) + QLatin1Char('=') + q.value(0).toString();
+        });
+        QString text;
+        QVERIFY2(speichereAuftrag(QStringLiteral("Frist"), &text) == Ausgang::Gespeichert,
+                 qPrintable(text));
+        QCOMPARE(gesehen,
+                 (QStringList{QStringLiteral("nach BEGIN=3s"), QStringLiteral("nach COMMIT=0")}));
+    }
+
+    // Start-up, a store and a registration draw no warning from the server: no transaction is
+    // ended where none is open (the server answers that with "there is no transaction in
+    // progress", which libpq prints on the terminal).
+    void keineWarnungenDesServers() {
+        TestDatenbank db(true);
+        einstellung::setzeDatenbankPfad(db.pfad());
+        Mitschnitt m;
+        {
+            SkriptDialoge d;
+            Programmstart s(
+                db.verzeichnis(),
+                QStringLiteral("server_%1_warnungen").arg(QCoreApplication::applicationPid()));
+            QVERIFY(s.Form_Load());
+        }
+        QString text;
+        QVERIFY2(speichereAuftrag(QStringLiteral("Ohne Warnung"), &text) == Ausgang::Gespeichert,
+                 qPrintable(text));
+        QVERIFY2(speichereKunde(QStringLiteral("Ohne Warnung"), &text) == Ausgang::Gespeichert,
+                 qPrintable(text));
+        const QByteArray aus = m.ende();
+        QVERIFY2(!aus.contains("WARNING") && !aus.contains("transaction in progress"),
+                 aus.constData());
     }
 
     // A connection handed on within an action leaves nothing of its transaction behind and

@@ -136,10 +136,12 @@ void loescheServerDb(const QString& uri) {
     verwalte(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
 }
 
-bool starteServerNeu() {
+bool starteServerNeu(bool sofort) {
     const QString dir = qEnvironmentVariable("VARDEL_PG_DIR");
     const QString skript = QStringLiteral(VARDEL_QUELLEN "/scripts/pg-testcluster.sh");
-    return QProcess::execute(QStringLiteral("bash"), {skript, QStringLiteral("restart"), dir}) == 0;
+    return QProcess::execute(QStringLiteral("bash"),
+                             {skript, QStringLiteral("restart"), dir,
+                              sofort ? QStringLiteral("immediate") : QStringLiteral("fast")}) == 0;
 }
 
 TestDatenbank::TestDatenbank(bool demo) {

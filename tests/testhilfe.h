@@ -57,8 +57,8 @@ QString testServerUri();
 // A new, empty database on the test cluster (ICU de-DE); its URI. Dropped by loescheServerDb.
 QString neueServerDb();
 void loescheServerDb(const QString& uri);
-// Restarts the test cluster (every connection breaks).
-bool starteServerNeu();
+// Restarts the test cluster (every connection breaks); sofort: as after a crash.
+bool starteServerNeu(bool sofort = false);
 
 // A fresh database of the current layout: a file in a temporary folder, or a database on the test
 // cluster; global().DbPfad points at it and AppPfad into the folder while it lives.

@@ -15,10 +15,12 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
 #include <QVariantMap>
+#include <sqlite3.h>
 
 namespace {
 
@@ -82,12 +84,65 @@ QVariantMap immer(const QVariantMap& mehr = {}) {
     return m;
 }
 
+// A share whose folder cannot be synced: the journal is deleted (the commit), and then the sync
+// of its folder fails. Every connection opened meanwhile uses it.
+class OrdnerSyncScheitert {
+public:
+    OrdnerSyncScheitert() {
+        s_unten = sqlite3_vfs_find(nullptr);
+        m_vfs = *s_unten;
+        m_vfs.zName = "ordnersync_scheitert";
+        m_vfs.xDelete = [](sqlite3_vfs*, const char* name, int ordnerSync) {
+            const int rc = s_unten->xDelete(s_unten, name, 0);
+            return rc == SQLITE_OK && ordnerSync ? SQLITE_IOERR_DIR_FSYNC : rc;
+        };
+        sqlite3_vfs_register(&m_vfs, 1);
+    }
+    ~OrdnerSyncScheitert() { sqlite3_vfs_unregister(&m_vfs); }
+    OrdnerSyncScheitert(const OrdnerSyncScheitert&) = delete;
+    OrdnerSyncScheitert& operator=(const OrdnerSyncScheitert&) = delete;
+
+private:
+    static inline sqlite3_vfs* s_unten = nullptr;
+    sqlite3_vfs m_vfs{};
+};
+
 } // namespace
 
 class TestAuftrag : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { Verbindung::setzeWartezeitMs(10000); }
+    void cleanup() {
+        Verbindung::setzeWartezeitMs(10000);
+        setzeSchritthaken({});
+    }
+
+    // The connection goes away in the middle of the store (Qt's driver closed it): every
+    // statement after that fails without a text of its own. The store fails, names a number and
+    // a reason, and nothing is stored.
+    void verbindungWeg_data() {
+        QTest::addColumn<QString>("schritt");
+        QTest::newRow("vor dem Einfügen") << "nach BEGIN";
+        QTest::newRow("vor COMMIT") << "vor COMMIT";
+    }
+    void verbindungWeg() {
+        QFETCH(QString, schritt);
+        TestDatenbank db;
+        setzeSchritthaken([schritt](const char* s, QSqlDatabase& v) {
+            if (schritt == QLatin1String(s))
+                v.close();
+        });
+        SkriptDialoge d;
+        Eingabe e;
+        tippeMieter(e);
+        DSspeichern(e);
+        setzeSchritthaken({});
+        QCOMPARE(d.aufrufe.size(), 2);
+        static const QRegularExpression fehler(
+            QStringLiteral("^Fehler beim Speichern\r\n-?[1-9][0-9]*:\\S"));
+        QVERIFY2(fehler.match(d.aufrufe[1].text).hasMatch(), qPrintable(d.aufrufe[1].text));
+        QCOMPARE(anzahl(db), 0);
+    }
 
     // Order-data frame left empty, options at their start values; also the first order of an
     // empty table.
@@ -120,6 +175,35 @@ private slots:
             QStringLiteral("Sind Sie sicher, daß Sie folgenden Auftrag neu anlegen wollen :"
                            "\r\n\r\nName :Schröder\r\nWohnort :Hamburg\r\n"
                            "Strasse :Elbchaussee\r\nHausnummer : 7 b\r\nTel. :040 777888\r\n"));
+    }
+
+    // A whole page pasted into a box: the question shows the beginning of each box with "…",
+    // and the order still stores the whole text.
+    void frageGekuerzt_data() {
+        QTest::addColumn<int>("box");
+        QTest::newRow("Name") << 0;
+        QTest::newRow("Tel.") << 4;
+    }
+    void frageGekuerzt() {
+        QFETCH(int, box);
+        TestDatenbank db;
+        SkriptDialoge d;
+        Eingabe e;
+        tippeMieter(e);
+        QString riesig;
+        while (riesig.size() < 1000000)
+            riesig += QStringLiteral("Text ohne Ende äöü ");
+        e.Text2[box]->setMaxLength(riesig.size());
+        e.Text2[box]->setText(riesig);
+        DSspeichern(e);
+        QCOMPARE(d.aufrufe[0].art, QStringLiteral("frage"));
+        const QString frage = d.aufrufe[0].text;
+        QVERIFY2(frage.size() < 500, qPrintable(QString::number(frage.size())));
+        QVERIFY(frage.contains(e.Mieter[box]->text() + riesig.left(49)));
+        QVERIFY(frage.contains(QChar(0x2026)));
+        QCOMPARE(d.aufrufe.last().text, kErfolg);
+        const QString feld = box == 0 ? QStringLiteral("M_Name") : QStringLiteral("M_Telefon");
+        QCOMPARE(gespeicherterAuftrag(db).value(feld).toString(), riesig);
     }
 
     void nein() {
@@ -437,6 +521,28 @@ private slots:
         QCOMPARE(d.aufrufe[1].titel, kAppTitel);
         QCOMPARE(d.aufrufe[1].text, meldung);
         QCOMPARE(fensterStand(e), vorher);
+    }
+
+    // The folder sync after the commit fails: the order is in the file, so the clerk is told it
+    // was stored (and not to enter it again), not that storing failed.
+    void ordnerSyncScheitert() {
+        TestDatenbank db;
+        SkriptDialoge d;
+        Eingabe e;
+        tippeMieter(e);
+        {
+            OrdnerSyncScheitert share;
+            DSspeichern(e);
+        }
+        QCOMPARE(anzahl(db), 1);
+        QCOMPARE(d.aufrufe.size(), 2);
+        QCOMPARE(d.aufrufe[1].art, QStringLiteral("hinweis"));
+        QVERIFY2(d.aufrufe[1].text.startsWith(
+                     QStringLiteral("Daten wurden gespeichert, aber nicht sicher auf dem "
+                                    "Datenträger bestätigt.")),
+                 qPrintable(d.aufrufe[1].text));
+        QVERIFY(d.aufrufe[1].text.contains(QStringLiteral("1290")));
+        vergleiche(gespeicherterAuftrag(db), immer());
     }
 
     // Another workstation holds the write lock for two seconds.

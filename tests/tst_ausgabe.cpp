@@ -1,5 +1,5 @@
-// Preview, PDF files and several sheets in one document, drawn by the printing passes; the new
-// entries of the main window's menus.
+// Preview, PDF files and several sheets in one document, drawn by the printing passes; the
+// preview and PDF entries of the main window.
 
 #include "ausgabe.h"
 #include "befehlsziele.h"
@@ -13,7 +13,6 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPageLayout>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
@@ -66,13 +65,6 @@ std::unique_ptr<QPrinter> testDrucker(const QString& datei) {
     return p;
 }
 
-QStringList texte(const QMenu* m) {
-    QStringList r;
-    for (const QAction* a : m->actions())
-        r << (a->isSeparator() ? QStringLiteral("-") : a->text());
-    return r;
-}
-
 } // namespace
 
 class TestAusgabe : public QObject {
@@ -92,21 +84,26 @@ private slots:
     }
     void cleanupTestCase() { DruckModul::setzeDrucker(nullptr); }
 
-    // The menus keep their entries, order and indices; the new ones follow them.
-    void menues() {
+    // "Seitenansicht …" of the main window previews the sheet of what the window holds at that
+    // moment, over the main window.
+    void vorschauAusDemHauptfenster() {
+        struct Vorschau : Befehlsziele {
+            QStringList namen;
+            QWidget* ueber = nullptr;
+            void Seitenansicht(const DruckDaten& d, QWidget* parent) override {
+                namen << d.Text2[0];
+                ueber = parent;
+            }
+        } ziele;
         frmStart f;
-        QCOMPARE(texte(f.mnuDruckenDummy),
-                 (QStringList{"Leerformular", "Nur Daten", "Alles", "-", "Drucker einrichten", "-",
-                              "Seitenansicht …", "Als PDF speichern …"}));
-        QCOMPARE(f.mnuDrucken[4]->text(), QStringLiteral("Drucker einrichten"));
-        QCOMPARE(texte(f.mnuDatei[1]), (QStringList{"Verzeichniseinstellungen", "-", "Bearbeiten",
-                                                    "Sicherung erstellen …", "-",
-                                                    "FehlerExportieren", "Fehler löschen"}));
-        QCOMPARE(f.mnuDB[4]->text(), QStringLiteral("FehlerExportieren"));
-        f.setzeFehlerEintraegeSichtbar(false);
-        for (int i = 3; i <= 5; ++i)
-            QVERIFY(!f.mnuDB[i]->isVisible());
-        QVERIFY(f.mnuSicherung->isVisible());
+        f.setzeBefehlsziele(&ziele);
+        f.eingabe->Text2[0]->setText(QStringLiteral("Meier"));
+        f.mnuSeitenansicht->trigger();
+        f.eingabe->Text2[0]->setText(QStringLiteral("Schulz"));
+        f.mnuSeitenansicht->trigger();
+        QCOMPARE(ziele.namen, (QStringList{"Meier", "Schulz"}));
+        QCOMPARE(ziele.ueber, &f);
+        f.setzeBefehlsziele(nullptr);
     }
 
     // The preview shows the complete sheet on one landscape page.

@@ -53,10 +53,17 @@ private slots:
         QTest::newRow("neuer Pfad")
             << QString() << std::optional<QString>(QStringLiteral("/srv/x.dat"))
             << QStringLiteral("/srv/x.dat") << gut;
-        QTest::newRow("unverändert gespeichert, Leerzeichen bleiben")
+        QTest::newRow("Leerzeichen außen entfernt, innen bleiben")
             << QStringLiteral("/alt/vardel.dat")
-            << std::optional<QString>(QStringLiteral(" //nas/Daten/ "))
-            << QStringLiteral(" //nas/Daten/ ") << gut;
+            << std::optional<QString>(QStringLiteral(" \t//nas/Meine Daten/ "))
+            << QStringLiteral("//nas/Meine Daten/") << gut;
+        QTest::newRow("Server mit Leerzeichen außen")
+            << QStringLiteral("/alt/vardel.dat")
+            << std::optional<QString>(QStringLiteral(" postgresql://buero@db/vardel\n"))
+            << QStringLiteral("postgresql://buero@db/vardel") << gut;
+        QTest::newRow("nur Leerzeichen")
+            << QStringLiteral("/alt/vardel.dat") << std::optional<QString>(QStringLiteral("   "))
+            << QStringLiteral("/alt/vardel.dat") << fehler;
         QTest::newRow("leer") << QStringLiteral("/alt/vardel.dat")
                               << std::optional<QString>(QString())
                               << QStringLiteral("/alt/vardel.dat") << fehler;
@@ -88,6 +95,34 @@ private slots:
         QCOMPARE(einstellung::datenbankPfad(), nachher);
         // The running program keeps the database it opened at start-up.
         QCOMPARE(global().DbPfad, QStringLiteral("/beim/start/vardel.dat"));
+    }
+
+    // A server's URI with a password, in any of its forms, never reaches the settings: the old
+    // place stays, and the message says where a password belongs without repeating it.
+    void kennwortNieGespeichert_data() {
+        QTest::addColumn<QString>("antwort");
+        QTest::newRow("URI") << "postgresql://buero:geheim@db/vardel";
+        QTest::newRow("Leerzeichen davor") << " postgresql://buero:geheim@db/vardel";
+        QTest::newRow("Tabulator davor, postgres://") << "\tpostgres://buero:geheim@db:5432/vardel";
+        QTest::newRow("ohne //") << "postgresql:buero:geheim@db/vardel";
+        QTest::newRow("ohne // mit Leerzeichen") << "  Postgresql:buero:geheim@db";
+        QTest::newRow("Parameter") << "postgresql://buero@db/vardel?password=geheim";
+        QTest::newRow("Parameter ohne //") << "postgres:db?password=geheim";
+        QTest::newRow("Zeichen, die keine URI erlaubt") << "postgresql://buero:ge heim@db/vardel";
+    }
+    void kennwortNieGespeichert() {
+        QFETCH(QString, antwort);
+        einstellung::setzeDatenbankPfad(QStringLiteral("/alt/vardel.dat"));
+        SkriptDialoge d;
+        d.eingabeAntworten << antwort;
+        DatenbankMenue::Verzeichniseinstellungen();
+        QCOMPARE(d.aufrufe.size(), 2);
+        QVERIFY2(d.aufrufe[1].text.contains(QLatin1String(".pgpass")),
+                 qPrintable(d.aufrufe[1].text));
+        QVERIFY(!d.aufrufe[1].text.contains(QLatin1String("geheim")));
+        QVERIFY(!d.aufrufe[1].text.contains(QLatin1String("ge heim")));
+        QCOMPARE(einstellung::datenbankPfad(), QStringLiteral("/alt/vardel.dat"));
+        QVERIFY(!liesDatei(einstellung::einstellungsDatei()).contains("geheim"));
     }
 
     // The real location prompt shows its whole title, its three lines and at least 80

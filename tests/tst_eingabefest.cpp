@@ -26,6 +26,7 @@
 #include <QRadioButton>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -528,9 +529,10 @@ private slots:
         {
             d.aufrufe.clear();
             Haupt h;
-            auto* w = qobject_cast<GitterFenster*>(lade(Fenster::Alles, &h.fenster, h.eingabe));
+            auto* w = lade(Fenster::Alles, h.eingabe);
             QVERIFY(w);
             QPointer<GitterFenster> p(w);
+            QSignalSpy verlassen(w, &GitterFenster::verlassen);
             Tabellenmodell* m = w->modell();
             if (!w->ladeFehlgeschlagen() && m->anzahl() > 0) {
                 QVERIFY(m->setData(m->index(0, m->spalteVon(QStringLiteral("M_Name"))),
@@ -544,7 +546,7 @@ private slots:
                 klicke(w, QStringLiteral("verlassen"));
             }
             QVERIFY(p.isNull());
-            QVERIFY(h.fenster.isEnabled() && h.fenster.isVisible());
+            QCOMPARE(verlassen.count(), 1);
             if (gitter.isEmpty()) {
                 QCOMPARE(d.aufrufe.size(), 0);
             } else {
@@ -666,7 +668,7 @@ private slots:
 
         SkriptDialoge d;
         Haupt h;
-        auto* w = qobject_cast<SuchFenster*>(lade(f, &h.fenster, h.eingabe));
+        auto* w = qobject_cast<SuchFenster*>(lade(f, h.eingabe));
         QVERIFY(w && !w->ladeFehlgeschlagen());
         std::vector<qint64> erwartet;
         for (const Zeile& z : zeilen)
@@ -803,7 +805,7 @@ private slots:
 
         // Taken over by the order search into an empty main window.
         Haupt h2;
-        auto* w = qobject_cast<GitterFenster*>(lade(Fenster::Alles, &h2.fenster, h2.eingabe));
+        auto* w = lade(Fenster::Alles, h2.eingabe);
         QVERIFY(w && !w->ladeFehlgeschlagen());
         w->setzeAktuelleZeile(0);
         klicke(w, QStringLiteral("zuordnen"));
@@ -815,7 +817,7 @@ private slots:
 
         // Taken over by the client search; registering it again finds it.
         Haupt h3;
-        w = qobject_cast<GitterFenster*>(lade(Fenster::Aufgeber, &h3.fenster, h3.eingabe));
+        w = lade(Fenster::Aufgeber, h3.eingabe);
         QVERIFY(w && !w->ladeFehlgeschlagen());
         w->setzeAktuelleZeile(0);
         klicke(w, QStringLiteral("zuordnen"));

@@ -16,6 +16,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMenu>
@@ -123,7 +124,7 @@ void speichereAuftraege(const QString& pfad, const QStringList& namen) {
 }
 
 template <typename T> T* oeffne(Fenster f, Haupt& h) {
-    auto* w = qobject_cast<T*>(lade(f, &h.fenster, h.eingabe, {}));
+    auto* w = qobject_cast<T*>(lade(f, h.eingabe, {}));
     Q_ASSERT(w);
     return w;
 }
@@ -284,6 +285,39 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"x.csv"});
         QCOMPARE(csv::exportiere(m, {}, "/proc/x.csv", {}, &fehler), csv::Ausgang::Fehler);
         QVERIFY2(fehler.contains("nicht gespeichert"), qPrintable(fehler));
+    }
+
+    // A link at the chosen name is replaced by the export, never followed: the file it points to
+    // stays as it was, and a link to nothing does not make its target appear.
+    void linkAmZiel_data() {
+        QTest::addColumn<bool>("zielDa");
+        QTest::newRow("Link auf eine Datei") << true;
+        QTest::newRow("Link ins Leere") << false;
+    }
+    void linkAmZiel() {
+        QFETCH(bool, zielDa);
+        TestDatenbank db;
+        speichereAuftraege(db.pfad(), {"Anton"});
+        Zeilenquelle m(QStringLiteral("T_Gesamt"));
+        QVERIFY(m.oeffne(db.pfad()));
+        QTemporaryDir dir;
+        const QString fremd = dir.filePath("fremd.txt");
+        if (zielDa)
+            QVERIFY(schreibeDatei(fremd, "eigene Datei"));
+        const QString datei = dir.filePath("x.csv");
+        QVERIFY(QFile::link(fremd, datei));
+        QString fehler;
+        QCOMPARE(csv::exportiere(m, {}, datei, {}, &fehler), csv::Ausgang::Gespeichert);
+        QVERIFY(!QFileInfo(datei).isSymLink());
+        QVERIFY(liesDatei(datei).contains("Anton"));
+        if (zielDa)
+            QCOMPARE(liesDatei(fremd), QByteArray("eigene Datei"));
+        else
+            QVERIFY(!QFileInfo::exists(fremd));
+        QStringList erwartet{"x.csv"};
+        if (zielDa)
+            erwartet.prepend("fremd.txt");
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), erwartet);
     }
 
     // Several selected orders: one PDF, one page per order in the list's order, each with its

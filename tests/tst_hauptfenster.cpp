@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStatusBar>
 #include <QTest>
 #include <QTime>
@@ -35,6 +36,7 @@
 #include <QToolButton>
 #include <QWidgetAction>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -75,11 +77,10 @@ public:
         return dsVorhanden;
     }
     void AuftSpeichern(Eingabe&) override { aufrufe << QStringLiteral("AuftSpeichern") + lage(); }
-    QWidget* lade(lookup::Fenster f, QWidget* haupt, Eingabe* e,
-                  const QStringList& filterTexte) override {
+    QWidget* lade(lookup::Fenster f, Eingabe* e, const QStringList& filterTexte) override {
         static const char* namen[] = {"Aufgeber", "Alles", "Wannen", "Uhrzeit"};
         aufrufe << QStringLiteral("lade(%1)").arg(QLatin1String(namen[int(f)])) + lage();
-        if (haupt != &m_f || e != m_f.eingabe)
+        if (e != m_f.eingabe)
             aufrufe << QStringLiteral("falsches Hauptfenster");
         filter = filterTexte;
         Melde::entlade(); // as a grid window's load does
@@ -173,8 +174,8 @@ private slots:
         QCOMPARE(oben, (QStringList{QStringLiteral("&Datei"), QStringLiteral("D&atenbank"),
                                     QStringLiteral("&Hilfe")}));
         QCOMPARE(beschriftungen(f.mnuDatei[0]),
-                 (QStringList{QStringLiteral("Drucken"), QStringLiteral("—"),
-                              QStringLiteral("Programm beenden")}));
+                 (QStringList{QStringLiteral("Drucken"), QStringLiteral("Datensatz &speichern"),
+                              QStringLiteral("—"), QStringLiteral("Programm beenden")}));
         // The preview, the PDF and the backup entries follow the entries they extend.
         QCOMPARE(beschriftungen(f.mnuDruckenDummy),
                  (QStringList{QStringLiteral("Leerformular"), QStringLiteral("Nur Daten"),
@@ -182,11 +183,15 @@ private slots:
                               QStringLiteral("Drucker einrichten"), QStringLiteral("—"),
                               QStringLiteral("Seitenansicht …"),
                               QStringLiteral("Als PDF speichern …")}));
-        QCOMPARE(beschriftungen(f.mnuDatei[1]),
-                 (QStringList{QStringLiteral("Verzeichniseinstellungen"), QStringLiteral("—"),
-                              QStringLiteral("Bearbeiten"), QStringLiteral("Sicherung erstellen …"),
-                              QStringLiteral("—"), QStringLiteral("FehlerExportieren"),
-                              QStringLiteral("Fehler löschen")}));
+        QCOMPARE(
+            beschriftungen(f.mnuDatei[1]),
+            (QStringList{QStringLiteral("Verzeichniseinstellungen"), QStringLiteral("—"),
+                         QStringLiteral("Bearbeiten"), QStringLiteral("Sicherung erstellen …"),
+                         QStringLiteral("—"), QStringLiteral("Auftrag&geber suchen …"),
+                         QStringLiteral("&Aufträge suchen …"),
+                         QStringLiteral("&Wannenvorschläge bearbeiten …"),
+                         QStringLiteral("&Uhrzeit bearbeiten …"), QStringLiteral("—"),
+                         QStringLiteral("FehlerExportieren"), QStringLiteral("Fehler löschen")}));
         QCOMPARE(beschriftungen(f.mnudummy4),
                  (QStringList{QStringLiteral("Über dieses Programm"), QStringLiteral("—"),
                               QStringLiteral("Info")}));
@@ -194,20 +199,43 @@ private slots:
         // The index arrays name the entries in menu order.
         for (int i = 0; i < 5; ++i)
             QCOMPARE(f.mnuDrucken[i], f.mnuDruckenDummy->actions().at(i));
+        const QList<QAction*> dazu{f.mnuSpeichern,
+                                   f.mnuSicherung,
+                                   f.findChild<QAction*>(QStringLiteral("mnuListenTrenner")),
+                                   f.mnuAuftraggeberSuchen,
+                                   f.mnuAuftragSuchen,
+                                   f.mnuWannen,
+                                   f.mnuUhrzeit,
+                                   f.mnuSeitenansicht,
+                                   f.mnuPdf,
+                                   f.mnuDruckenTrenner};
         QList<QAction*> db = f.mnuDatei[1]->actions();
-        db.removeOne(f.mnuSicherung);
+        for (QAction* a : dazu)
+            db.removeOne(a);
         for (int i = 0; i < 6; ++i)
             QCOMPARE(f.mnuDB[i], db.at(i));
         for (int i = 0; i < 3; ++i)
             QCOMPARE(f.mnuHilfe[i], f.mnudummy4->actions().at(i));
 
-        // No entry below the menu bar has an access key or a shortcut; all start usable.
+        // The entries of the original menus have no access key; all start usable.
         for (QMenu* m : {f.mnuDatei[0], f.mnuDruckenDummy, f.mnuDatei[1], f.mnudummy4}) {
             for (const QAction* a : m->actions()) {
-                QVERIFY2(!a->text().contains(QLatin1Char('&')), qPrintable(a->text()));
-                QVERIFY(a->shortcut().isEmpty());
+                if (!dazu.contains(a))
+                    QVERIFY2(!a->text().contains(QLatin1Char('&')), qPrintable(a->text()));
                 QVERIFY(a->isVisible() && a->isEnabled());
             }
+        }
+        // Within a menu no two entries share an access key or a shortcut.
+        for (QMenu* m : {f.mnuDatei[0], f.mnuDruckenDummy, f.mnuDatei[1], f.mnudummy4}) {
+            QStringList tasten;
+            for (const QAction* a : m->actions()) {
+                const int amp = a->text().indexOf(QLatin1Char('&'));
+                if (amp >= 0)
+                    tasten << a->text().mid(amp + 1, 1).toLower();
+                if (!a->shortcut().isEmpty())
+                    tasten << a->shortcut().toString();
+            }
+            QCOMPARE(QSet<QString>(tasten.cbegin(), tasten.cend()).size(), tasten.size());
         }
 
         f.setzeFehlerEintraegeSichtbar(false);
@@ -218,52 +246,40 @@ private slots:
             QVERIFY(f.mnuDB[i]->isVisible());
     }
 
+    // Twelve buttons in six groups of 1, 1, 3, 1, 4 and 2, set apart by gaps that are no
+    // buttons; each has a picture and a tooltip of its own, by which a screen reader names it
+    // too, and none takes the focus.
     void toolbar() {
         frmStart f;
         QVERIFY(f.toolbarSchluessel().isEmpty()); // filled by Start()
         f.Start();
-        const QString luecke;
-        QCOMPARE(f.toolbarSchluessel(), (QStringList{QStringLiteral("beenden"),
-                                                     luecke,
-                                                     QStringLiteral("speichern"),
-                                                     luecke,
-                                                     luecke,
-                                                     QStringLiteral("datenblatt"),
-                                                     QStringLiteral("leerblatt"),
-                                                     QStringLiteral("komplettblatt"),
-                                                     luecke,
-                                                     luecke,
-                                                     QStringLiteral("druckEin"),
-                                                     luecke,
-                                                     luecke,
-                                                     QStringLiteral("delAlle"),
-                                                     QStringLiteral("delMiet"),
-                                                     QStringLiteral("delKunde"),
-                                                     QStringLiteral("delDaten"),
-                                                     luecke,
-                                                     luecke,
-                                                     QStringLiteral("Wannen"),
-                                                     QStringLiteral("Uhrzeit")}));
-
-        const QList<QPair<QString, QString>> tips = {
-            {QStringLiteral("beenden"), QStringLiteral("Programm beenden")},
-            {QStringLiteral("speichern"), QStringLiteral("Datensatz speichern")},
-            {QStringLiteral("datenblatt"), QStringLiteral("Nur Daten drucken")},
-            {QStringLiteral("leerblatt"), QStringLiteral("Leerblatt drucken")},
-            {QStringLiteral("komplettblatt"), QStringLiteral("Komplettes Blatt drucken")},
-            {QStringLiteral("druckEin"), QStringLiteral("Drucker einrichten")},
-            {QStringLiteral("delAlle"), QStringLiteral("Alle Daten löschen")},
-            {QStringLiteral("delMiet"), QStringLiteral("Mieter Daten löschen")},
-            {QStringLiteral("delKunde"), QStringLiteral("Auftraggeber Daten löschen")},
-            {QStringLiteral("delDaten"), QStringLiteral("Auftragsdaten löschen")},
-            {QStringLiteral("Wannen"), QStringLiteral("Wannenvorschläge bearbeiten")},
-            {QStringLiteral("Uhrzeit"), QStringLiteral("Uhrzeit bearbeiten")}};
-        for (const auto& [schluessel, tip] : tips) {
-            QAction* a = f.toolbarKnopf(schluessel);
-            QVERIFY2(a, qPrintable(schluessel));
-            QCOMPARE(a->toolTip(), tip);
-            QVERIFY2(!a->icon().pixmap(32, 32).isNull(), qPrintable(schluessel));
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        QList<QToolButton*> knoepfe;
+        for (QAction* a : f.Toolbar1->actions())
+            if (auto* k = qobject_cast<QToolButton*>(f.Toolbar1->widgetForAction(a)))
+                knoepfe << k;
+        QCOMPARE(knoepfe.size(), 12);
+        QList<int> gruppen{1};
+        QSet<QString> tips;
+        for (int i = 0; i < knoepfe.size(); ++i) {
+            QToolButton* k = knoepfe[i];
+            QVERIFY(k->isVisible());
+            QVERIFY2(!k->toolTip().isEmpty(), qPrintable(k->objectName()));
+            QVERIFY2(!k->icon().pixmap(32, 32).isNull(), qPrintable(k->toolTip()));
+            QCOMPARE(k->accessibleName(), k->toolTip());
+            QCOMPARE(k->focusPolicy(), Qt::NoFocus);
+            tips << k->toolTip();
+            if (i == 0)
+                continue;
+            const int abstand = k->geometry().left() - knoepfe[i - 1]->geometry().right();
+            if (abstand > 6)
+                gruppen << 1;
+            else
+                ++gruppen.last();
         }
+        QCOMPARE(gruppen, (QList<int>{1, 1, 3, 1, 4, 2}));
+        QCOMPARE(tips.size(), 12);
         QCOMPARE(f.Toolbar1->iconSize(), QSize(32, 32));
         QCOMPARE(f.Toolbar1->toolButtonStyle(), Qt::ToolButtonIconOnly);
 
@@ -276,8 +292,6 @@ private slots:
             QVERIFY(!qobject_cast<QAbstractButton*>(w->defaultWidget()));
             QVERIFY(w->defaultWidget()->width() <= 10);
         }
-        for (int n : {19, 15, 13, 14, 20, 12, 21, 22, 23, 24, 10, 42, 5})
-            QVERIFY(QFile::exists(QStringLiteral(":/icons/%1.svg").arg(n)));
         QVERIFY(!f.windowIcon().isNull());
     }
 
@@ -392,21 +406,6 @@ private slots:
                                 << "lade(Wannen)" + liste << "" << offen;
         QTest::newRow("Uhrzeit") << "Uhrzeit"
                                  << "lade(Uhrzeit)" + liste << "" << offen;
-        QTest::newRow("Speichern (Gross)") << "Speichern"
-                                           << ""
-                                           << "" << frei;
-        QTest::newRow("DELALLE") << "DELALLE"
-                                 << ""
-                                 << "" << frei;
-        QTest::newRow("wannen (klein)") << "wannen"
-                                        << ""
-                                        << "" << frei;
-        QTest::newRow("unbekannt") << "drucken"
-                                   << ""
-                                   << "" << frei;
-        QTest::newRow("leer") << ""
-                              << ""
-                              << "" << frei;
     }
 
     void toolbarBefehle() {
@@ -423,10 +422,9 @@ private slots:
         f.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f));
 
-        if (QAction* knopf = f.toolbarKnopf(schluessel))
-            knopf->trigger();
-        else
-            f.Toolbar1_ButtonClick(schluessel);
+        QAction* knopf = f.toolbarKnopf(schluessel);
+        QVERIFY(knopf);
+        QTest::mouseClick(f.Toolbar1->widgetForAction(knopf), Qt::LeftButton);
 
         QCOMPARE(a.aufrufe.join(QLatin1Char(';')), aufrufe);
         QCOMPARE(leereGruppen(*f.eingabe), geleert);
@@ -476,18 +474,104 @@ private slots:
         f.show();
         auto* eintragAktion = f.findChild<QAction*>(eintrag);
         QVERIFY(eintragAktion);
-        const int index = eintrag.section(QLatin1Char('_'), 1).toInt();
-        if (!eintragAktion->isSeparator())
-            eintragAktion->trigger();
-        else if (eintrag.startsWith(QLatin1String("mnuDrucken")))
-            f.mnuDrucken_Click(index);
-        else
-            f.mnuDB_Click(index);
+        eintragAktion->trigger(); // a separator too: it does nothing
 
         QCOMPARE(a.aufrufe.join(QLatin1Char(';')), aufrufe);
         for (int i = 3; i <= 5; ++i)
             QCOMPARE(f.mnuDB[i]->isVisible(), fehlerSichtbar);
         QCOMPARE(a.lage(), QStringLiteral("[sichtbar,frei,]"));
+    }
+
+    // What only the toolbar and the frame buttons offered has a menu entry and a key: storing,
+    // the three prints, the searches, the preset editors. Key and entry run what the button
+    // runs.
+    void tastenUndEintraege_data() {
+        QTest::addColumn<QString>("taste"); // empty: the entry only
+        QTest::addColumn<QString>("eintrag");
+        QTest::addColumn<QString>("aufrufe");
+        const QString liste = QStringLiteral("[sichtbar,gesperrt,Daten werden sortiert]");
+        QTest::newRow("speichern") << "Ctrl+S"
+                                   << "mnuSpeichern"
+                                   << "DSspeichern[versteckt,gesperrt,Prüfe Daten !]";
+        QTest::newRow("Alles") << "Ctrl+P"
+                               << "mnuDrucken_2"
+                               << "DruckeFormular(false);DruckeDaten(true)";
+        QTest::newRow("Nur Daten") << "Ctrl+Shift+P"
+                                   << "mnuDrucken_1"
+                                   << "DruckeDaten(true)";
+        QTest::newRow("Leerformular") << "Ctrl+Alt+P"
+                                      << "mnuDrucken_0"
+                                      << "DruckeFormular(true)";
+        QTest::newRow("Aufträge suchen") << "Ctrl+F"
+                                         << "mnuAuftragSuchen"
+                                         << "lade(Alles)" + liste;
+        QTest::newRow("Auftraggeber suchen") << "Ctrl+Shift+F"
+                                             << "mnuAuftraggeberSuchen"
+                                             << "lade(Aufgeber)" + liste;
+        QTest::newRow("Wannenvorschläge") << ""
+                                          << "mnuWannen"
+                                          << "lade(Wannen)" + liste;
+        QTest::newRow("Uhrzeit") << ""
+                                 << "mnuUhrzeit"
+                                 << "lade(Uhrzeit)" + liste;
+    }
+    void tastenUndEintraege() {
+        QFETCH(QString, taste);
+        QFETCH(QString, eintrag);
+        QFETCH(QString, aufrufe);
+        for (bool perTaste : {true, false}) {
+            if (perTaste && taste.isEmpty())
+                continue;
+            frmStart f;
+            Aufnahme a(f);
+            f.Start();
+            f.show();
+            QVERIFY(QTest::qWaitForWindowActive(&f));
+            f.eingabe->Text2[1]->setFocus();
+            auto* aktion = f.findChild<QAction*>(eintrag);
+            QVERIFY(aktion);
+            QCOMPARE(aktion->shortcut(), QKeySequence(taste));
+            if (perTaste)
+                QTest::keySequence(&f, QKeySequence(taste));
+            else
+                aktion->trigger();
+            QCOMPARE(a.aufrufe.join(QLatin1Char(';')), aufrufe);
+        }
+    }
+
+    // Enter and the keypad's Enter click the frame button that has the focus, as Space does.
+    void enterKlicktKnopf_data() {
+        QTest::addColumn<QString>("knopf");
+        QTest::addColumn<int>("taste");
+        QTest::addColumn<QString>("aufruf");
+        for (const auto& [taste, name] :
+             {std::pair{Qt::Key_Return, "Enter"}, std::pair{Qt::Key_Enter, "Ziffernblock"},
+              std::pair{Qt::Key_Space, "Leertaste"}}) {
+            QTest::addRow("Mieter Suchen, %s", name)
+                << "cmdMieter_0" << int(taste) << "lade(Alles)";
+            QTest::addRow("Mieter Neu, %s", name) << "cmdMieter_1" << int(taste) << "DSspeichern";
+            QTest::addRow("Auftraggeber Suchen, %s", name)
+                << "cmdAuftraggeber_0" << int(taste) << "lade(Aufgeber)";
+            QTest::addRow("Auftraggeber Neu, %s", name)
+                << "cmdAuftraggeber_1" << int(taste) << "DSvorhanden";
+        }
+    }
+    void enterKlicktKnopf() {
+        QFETCH(QString, knopf);
+        QFETCH(int, taste);
+        QFETCH(QString, aufruf);
+        frmStart f;
+        Aufnahme a(f);
+        a.dsVorhanden = true;
+        f.Start();
+        f.show();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        auto* k = f.findChild<QPushButton*>(knopf);
+        QVERIFY(k);
+        k->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(k, Qt::Key(taste));
+        QCOMPARE(a.aufrufe.size(), 1);
+        QVERIFY2(a.aufrufe.first().startsWith(aufruf), qPrintable(a.aufrufe.first()));
     }
 
     void programmBeenden() {
@@ -574,8 +658,7 @@ private slots:
         f.Start();
         f.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f));
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
-                                 f.Toolbar1_ButtonClick(QStringLiteral("speichern")));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, f.DatensatzSpeichern());
         QCOMPARE(a.aufrufe.size(), 1);
         QCOMPARE(a.lage(), QStringLiteral("[sichtbar,frei,]"));
         QVERIFY(!Melde::fenster());
@@ -588,7 +671,7 @@ private slots:
         a.keinFenster = true;
         f.Start();
         f.show();
-        f.Toolbar1_ButtonClick(QStringLiteral("Uhrzeit"));
+        f.UhrzeitBearbeiten();
         QCOMPARE(a.aufrufe.size(), 1);
         QCOMPARE(a.lage(), QStringLiteral("[sichtbar,frei,]"));
     }
@@ -657,6 +740,16 @@ private slots:
                                             << ""
                                             << "Beenden"
                                             << "CmbAusAb";
+        QTest::newRow("Aufträge suchen, Escape") << "Text2_1"
+                                                 << "klick cmdMieter_0"
+                                                 << ""
+                                                 << "Escape"
+                                                 << "cmdMieter_0";
+        QTest::newRow("Wannen, Titelleiste") << "CmbWanVor"
+                                             << "toolbar Wannen"
+                                             << ""
+                                             << "Schließen"
+                                             << "CmbWanVor";
         QTest::newRow("Uhrzeit, Liste lädt nicht") << "Text2_2"
                                                    << "toolbar Uhrzeit"
                                                    << "Ladefehler"
@@ -765,7 +858,12 @@ private slots:
             lookup::GitterFenster* g = offenesGitter();
             QVERIFY(g);
             QVERIFY(!f.isVisible() && !f.isEnabled());
-            g->M_D1[verlassen == QLatin1String("Beenden") ? 2 : 0]->trigger();
+            if (verlassen == QLatin1String("Escape"))
+                QTest::keyClick(g->grdDataGrid->Tabelle, Qt::Key_Escape);
+            else if (verlassen == QLatin1String("Schließen"))
+                g->close();
+            else
+                g->M_D1[verlassen == QLatin1String("Beenden") ? 2 : 0]->trigger();
         }
         QTRY_VERIFY(f.isVisible() && f.isEnabled());
         QTRY_COMPARE(fokusName(), danach);

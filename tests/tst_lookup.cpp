@@ -1,5 +1,6 @@
 #include "datensteuerung.h"
 #include "eingabe.h"
+#include "einstellungen.h"
 #include "gitterfenster.h"
 #include "melde.h"
 #include "schema.h"
@@ -24,6 +25,8 @@
 #include <QProcess>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSettings>
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QStandardItemModel>
 #include <QStyleFactory>
@@ -38,17 +41,19 @@ using namespace lookup;
 namespace {
 
 template <typename T> T* oeffne(Fenster f, Haupt& h, const QStringList& texte = {}) {
-    auto* w = qobject_cast<T*>(lade(f, &h.fenster, h.eingabe, texte));
+    auto* w = qobject_cast<T*>(lade(f, h.eingabe, texte));
     Q_ASSERT(w);
     return w;
 }
 
-// Leaves the window and lets its deletion run.
+// Leaves the window and lets its deletion run; the window says once that it was left.
 void verlasse(GitterFenster* w, bool uebernehmen) {
     QPointer<GitterFenster> p(w);
+    QSignalSpy verlassen(w, &GitterFenster::verlassen);
     w->DatenUebernehmen(uebernehmen);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(p.isNull());
+    QCOMPARE(verlassen.count(), 1);
 }
 
 QStringList spalte(GitterFenster* w, const QString& feld) {
@@ -90,6 +95,11 @@ void kunde(TestDatenbank& db, const QString& name, const QString& ort, int priva
                           "'0', %3)")
                .arg(QString(name).replace(QLatin1Char('\''), QStringLiteral("''")), ort)
                .arg(privat));
+}
+
+// The grid windows start at their design size with the automatic column widths.
+void vergissFenster() {
+    QSettings(einstellung::einstellungsDatei(), QSettings::IniFormat).remove("Fenster");
 }
 
 QStringList toolbarKeys(GitterFenster* w) {
@@ -223,13 +233,19 @@ private slots:
         QVERIFY(!Melde::fenster()); // the load unloads the notice window
         QVERIFY(w->isVisible());
         QCOMPARE(w->windowTitle(), titel);
-        QVERIFY(!(w->windowFlags() & Qt::WindowCloseButtonHint));
-        QVERIFY(!(w->windowFlags() & Qt::WindowMinMaxButtonsHint));
+        // closed and maximised by its title bar; not minimised, as nothing else would be left
+        QVERIFY(w->windowFlags() & Qt::WindowCloseButtonHint);
+        QVERIFY(w->windowFlags() & Qt::WindowMaximizeButtonHint);
+        QVERIFY(!(w->windowFlags() & Qt::WindowMinimizeButtonHint));
 
-        // every column of the table, headed by its field name
+        // every column of the table, with its field name as tooltip
         Tabellenmodell* m = w->modell();
         QVERIFY(m->columnCount() > 0);
-        QCOMPARE(m->headerData(0, Qt::Horizontal).toString(), m->felder().first());
+        for (int c = 0; c < m->columnCount(); ++c) {
+            QCOMPARE(m->headerData(c, Qt::Horizontal, Qt::ToolTipRole).toString(),
+                     m->felder().at(c));
+            QVERIFY(!m->headerData(c, Qt::Horizontal).toString().isEmpty());
+        }
 
         w->Form_Activate();
         QCOMPARE(w->gitterCaption(), datensaetze(zeilen));
@@ -270,16 +286,266 @@ private slots:
             QVERIFY(!s->M_K1[0]->isChecked());
         }
 
-        // the separator does nothing; "&Beenden" brings the main window back
-        w->M_D1_Click(1);
+        // the separator does nothing; "&Beenden" leaves the window
+        QSignalSpy verlassen(w, &GitterFenster::verlassen);
+        w->M_D1[1]->trigger();
         QVERIFY(w->isVisible());
         QPointer<GitterFenster> p(w);
-        w->M_D1_Click(2);
+        w->M_D1[2]->trigger();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(p.isNull());
-        QVERIFY(h.fenster.isEnabled());
-        QVERIFY(h.fenster.isVisible());
+        QCOMPARE(verlassen.count(), 1);
         QVERIFY(d.aufrufe.isEmpty());
+    }
+
+    // Columns captioned in words; truth values and options shown as words, while the model
+    // keeps the stored number for the editor.
+    void spaltenInWorten_data() {
+        QTest::addColumn<int>("art");
+        QTest::addColumn<QString>("feld");
+        QTest::addColumn<QString>("titel");
+        QTest::addColumn<int>("zeile");
+        QTest::addColumn<QString>("gezeigt");
+        QTest::addColumn<QVariant>("gespeichert");
+        const int alles = int(Fenster::Alles);
+        QTest::newRow("Name") << alles << "M_Name"
+                              << "Name" << 0 << "Schröder" << QVariant("Schröder");
+        QTest::newRow("Bemerkung leer") << alles << "BemErkung"
+                                        << "Bemerkung" << 1 << "" << QVariant("");
+        QTest::newRow("Austausch am")
+            << alles << "AustauschAm"
+            << "Austausch am" << 0 << "21.12.2026" << QVariant("21.12.2026");
+        QTest::newRow("Innen") << alles << "Innen/Aussen"
+                               << "Innen/Außen" << 0 << "Innen" << QVariant("1");
+        QTest::newRow("Nicht bekannt") << alles << "Innen/Aussen"
+                                       << "Innen/Außen" << 1 << "Nicht bekannt" << QVariant("3");
+        QTest::newRow("telefonisch ja") << alles << "Telefonisch"
+                                        << "Telefonisch" << 0 << "Ja" << QVariant("-1");
+        QTest::newRow("telefonisch nein") << alles << "Telefonisch"
+                                          << "Telefonisch" << 1 << "Nein" << QVariant("0");
+        QTest::newRow("Leerwohnung") << alles << "Leerwohnung"
+                                     << "Leerwohnung" << 1 << "Ja" << QVariant("-1");
+        QTest::newRow("Schutzleiter") << alles << "Schutz"
+                                      << "Schutzleiter" << 0 << "Ja" << QVariant("1");
+        QTest::newRow("Schutzleiter leer") << alles << "Schutz"
+                                           << "Schutzleiter" << 1 << "" << QVariant("");
+        QTest::newRow("Schlüssel")
+            << alles << "L_Schlüssel"
+            << "Schlüssel" << 1 << "Hausmeister Becker" << QVariant("Hausmeister Becker");
+        QTest::newRow("Kunde privat") << int(Fenster::Aufgeber) << "A_Privat"
+                                      << "Privat" << 1 << "Ja" << QVariant("-1");
+        QTest::newRow("Kunde Firma") << int(Fenster::Aufgeber) << "A_Privat"
+                                     << "Privat" << 0 << "Nein" << QVariant("0");
+        QTest::newRow("Kundennummer") << int(Fenster::Aufgeber) << "A_ID"
+                                      << "Nr." << 2 << "3" << QVariant("3");
+    }
+    void spaltenInWorten() {
+        QFETCH(int, art);
+        QFETCH(QString, feld);
+        QFETCH(QString, titel);
+        QFETCH(int, zeile);
+        QFETCH(QString, gezeigt);
+        QFETCH(QVariant, gespeichert);
+        TestDatenbank db;
+        kleineDaten(db);
+        SkriptDialoge d;
+        Haupt h;
+        auto* w = oeffne<GitterFenster>(Fenster(art), h);
+        Tabellenmodell* m = w->modell();
+        const int c = m->spalteVon(feld);
+        QVERIFY(c >= 0);
+        QCOMPARE(m->headerData(c, Qt::Horizontal).toString(), titel);
+        QCOMPARE(m->headerData(c, Qt::Horizontal, Qt::ToolTipRole).toString(), feld);
+        QCOMPARE(m->index(zeile, c).data().toString(), gezeigt);
+        QCOMPARE(m->index(zeile, c).data(Qt::EditRole).toString(), gespeichert.toString());
+        verlasse(w, false);
+    }
+
+    // A truth value or an option is changed by choosing its word; the table keeps the number.
+    void wahlBearbeiten_data() {
+        QTest::addColumn<QString>("feld");
+        QTest::addColumn<QString>("wort");
+        QTest::addColumn<int>("gespeichert");
+        QTest::newRow("Außen") << "Innen/Aussen"
+                               << "Außen" << 2;
+        QTest::newRow("Innen") << "Innen/Aussen"
+                               << "Innen" << 1;
+        QTest::newRow("telefonisch") << "Telefonisch"
+                                     << "Ja" << -1;
+        QTest::newRow("keine Leerwohnung") << "Leerwohnung"
+                                           << "Nein" << 0;
+        QTest::newRow("Schutzleiter neu") << "Schutz"
+                                          << "neu angelegt" << 3;
+    }
+    void wahlBearbeiten() {
+        QFETCH(QString, feld);
+        QFETCH(QString, wort);
+        QFETCH(int, gespeichert);
+        TestDatenbank db;
+        kleineDaten(db);
+        SkriptDialoge d; // "Änderungen Speichern?": Yes
+        Haupt h;
+        auto* w = oeffne<frmAlles>(Fenster::Alles, h);
+        Tabellenansicht* t = w->grdDataGrid->Tabelle;
+        const QModelIndex zelle = w->modell()->index(1, w->modell()->spalteVon(feld));
+        t->setCurrentIndex(zelle);
+        t->edit(zelle);
+        auto* liste = t->viewport()->findChild<QComboBox*>();
+        QVERIFY(liste);
+        QStringList worte;
+        for (int i = 0; i < liste->count(); ++i)
+            worte << liste->itemText(i);
+        QVERIFY2(worte.contains(wort), qPrintable(worte.join(',')));
+        liste->setCurrentIndex(liste->findText(wort));
+        t->schliesseEditor();
+        QCOMPARE(zelle.data().toString(), wort);
+        verlasse(w, false);
+        QCOMPARE(db.wert(QStringLiteral("SELECT \"%1\" FROM T_Gesamt WHERE rowid = 2").arg(feld))
+                     .toInt(),
+                 gespeichert);
+    }
+
+    // The title bar's close button and Escape leave the window as "&Beenden" does; Escape in an
+    // open cell editor only closes the editor, a second one leaves. A changed row is asked for
+    // first.
+    void schliessenUndEscape_data() {
+        QTest::addColumn<QString>("weg");
+        QTest::addColumn<bool>("geaendert");
+        QTest::newRow("Titelleiste") << "schliessen" << false;
+        QTest::newRow("Titelleiste, geänderte Zeile") << "schliessen" << true;
+        QTest::newRow("Escape im Gitter") << "escape gitter" << false;
+        QTest::newRow("Escape im Filterfeld") << "escape filter" << false;
+        QTest::newRow("Escape im Zelleditor") << "escape editor" << false;
+        QTest::newRow("Escape im Filterfeld, geänderte Zeile") << "escape filter" << true;
+    }
+    void schliessenUndEscape() {
+        QFETCH(QString, weg);
+        QFETCH(bool, geaendert);
+        TestDatenbank db;
+        kleineDaten(db);
+        SkriptDialoge d;
+        Haupt h;
+        auto* w = oeffne<frmAlles>(Fenster::Alles, h);
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QPointer<GitterFenster> p(w);
+        QSignalSpy verlassen(w, &GitterFenster::verlassen);
+        Tabellenansicht* t = w->grdDataGrid->Tabelle;
+        Tabellenmodell* m = w->modell();
+        const QModelIndex zelle = m->index(0, m->spalteVon("M_Telefon"));
+        if (geaendert)
+            QVERIFY(m->setData(zelle, QStringLiteral("040 1")));
+        if (weg == QLatin1String("schliessen")) {
+            QVERIFY(!w->close()); // refused now, left right after
+        } else if (weg == QLatin1String("escape gitter")) {
+            t->setFocus();
+            QTest::keyClick(t, Qt::Key_Escape);
+        } else if (weg == QLatin1String("escape filter")) {
+            auto* s = static_cast<SuchFenster*>(w);
+            s->Text1[0]->setFocus();
+            QTest::keyClick(s->Text1[0], Qt::Key_Escape);
+        } else {
+            t->setFocus();
+            t->setCurrentIndex(zelle);
+            t->edit(zelle);
+            QVERIFY(t->editorOffen());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            QVERIFY(!t->editorOffen());
+            QCoreApplication::processEvents();
+            QVERIFY(w->isVisible());
+            QCOMPARE(verlassen.count(), 0);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        }
+        QTRY_COMPARE(verlassen.count(), 1);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(p.isNull());
+        QCOMPARE(d.aufrufe.size(), geaendert ? 1 : 0);
+        QCOMPARE(db.wert("SELECT M_Telefon FROM T_Gesamt WHERE rowid = 1").toString(),
+                 geaendert ? QStringLiteral("040 1") : QStringLiteral("040 777888"));
+    }
+
+    // Ctrl+Enter takes the current row over from wherever the focus is, a cell being edited
+    // included (its text counts).
+    void uebernehmenPerTaste_data() {
+        QTest::addColumn<QString>("wo");
+        QTest::newRow("Gitter") << "gitter";
+        QTest::newRow("Filterfeld") << "filter";
+        QTest::newRow("Zelleditor") << "editor";
+    }
+    void uebernehmenPerTaste() {
+        QFETCH(QString, wo);
+        TestDatenbank db;
+        kleineDaten(db);
+        SkriptDialoge d; // "Änderungen Speichern?": Yes
+        Haupt h;
+        auto* w = oeffne<frmAlles>(Fenster::Alles, h);
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QSignalSpy verlassen(w, &GitterFenster::verlassen);
+        Tabellenansicht* t = w->grdDataGrid->Tabelle;
+        w->setzeAktuelleZeile(1);
+        QWidget* ziel = t;
+        if (wo == QLatin1String("filter")) {
+            ziel = w->Text1[1];
+        } else if (wo == QLatin1String("editor")) {
+            const QModelIndex zelle = w->modell()->index(1, w->modell()->spalteVon("M_Telefon"));
+            t->setCurrentIndex(zelle);
+            t->edit(zelle);
+            ziel = t->indexWidget(zelle);
+            QVERIFY(ziel);
+            static_cast<QLineEdit*>(ziel)->setText(QStringLiteral("0221 1"));
+        }
+        ziel->setFocus();
+        QTest::keyClick(ziel, Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(verlassen.count(), 1);
+        QCOMPARE(h.eingabe->Text2[0]->text(), QStringLiteral("Yılmaz"));
+        QCOMPARE(h.eingabe->Text2[4]->text(), wo == QLatin1String("editor")
+                                                  ? QStringLiteral("0221 1")
+                                                  : QStringLiteral("0221 444333"));
+    }
+
+    // A window may be made larger and maximised, never smaller than its design; the grid takes
+    // the room. The size, the maximised state and the column widths of each kind of window are
+    // kept for its next opening.
+    void groesseGemerkt() {
+        vergissFenster();
+        TestDatenbank db;
+        kleineDaten(db);
+        SkriptDialoge d;
+        Haupt h;
+        auto* w = oeffne<frmAlles>(Fenster::Alles, h);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        w->Form_Activate();
+        const QSize klein = w->size();
+        const QSize gitter = w->grdDataGrid->size();
+        QCOMPARE(gitter.height(), twipsZuPixel(2500));
+        w->resize(klein - QSize(100, 100));
+        QCOMPARE(w->size(), klein);
+        w->resize(klein + QSize(300, 200));
+        QTRY_COMPARE(w->size(), klein + QSize(300, 200));
+        QCOMPARE(w->grdDataGrid->size(), gitter + QSize(300, 200));
+        QVERIFY(w->Data1->geometry().top() > w->grdDataGrid->geometry().bottom());
+        w->Form_Activate(); // the grid keeps its room when the window comes back
+        QCOMPARE(w->grdDataGrid->size(), gitter + QSize(300, 200));
+        Tabellenansicht* t = w->grdDataGrid->Tabelle;
+        t->setColumnWidth(w->modell()->spalteVon("BemErkung"), 321);
+        verlasse(w, false);
+
+        w = oeffne<frmAlles>(Fenster::Alles, h);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QCOMPARE(w->size(), klein + QSize(300, 200));
+        QCOMPARE(w->grdDataGrid->Tabelle->columnWidth(w->modell()->spalteVon("BemErkung")), 321);
+        // another kind of window keeps its own
+        auto* k = oeffne<frmAufgeber>(Fenster::Aufgeber, h);
+        QVERIFY(k->size().width() < klein.width() + 300);
+        verlasse(k, false);
+        w->showMaximized();
+        QTRY_VERIFY(w->isMaximized());
+        verlasse(w, false);
+        w = oeffne<frmAlles>(Fenster::Alles, h);
+        QVERIFY(w->isMaximized());
+        w->showNormal();
+        QTRY_COMPARE(w->size(), klein + QSize(300, 200));
+        verlasse(w, false);
+        vergissFenster();
     }
 
     void leereTabelle() {
@@ -310,8 +576,6 @@ private slots:
                  qPrintable(d.aufrufe[0].text));
         QVERIFY(!w->grdDataGrid->isVisibleTo(w));
         verlasse(w, true);
-        QVERIFY(h.fenster.isEnabled());
-        QVERIFY(h.fenster.isVisible());
         QVERIFY(!Melde::fenster());
     }
 
@@ -600,8 +864,10 @@ private slots:
                 w->Check1[1]->setChecked(false);
             else if (s == "an")
                 w->M_K1[0]->trigger();
+            else if (QAction* knopf = w->toolbarKnopf(s))
+                knopf->trigger();
             else
-                w->Toolbar1_ButtonClick(s);
+                QFAIL(qPrintable(s));
         }
         const bool aktiv = titel.endsWith(QStringLiteral("[Filter aktiv]"));
         QCOMPARE(w->windowTitle(), titel);
@@ -630,11 +896,11 @@ private slots:
         SkriptDialoge d;
         Haupt h;
         auto* w = oeffne<frmAlles>(Fenster::Alles, h, {"schrö", "", "elb"});
-        w->Toolbar1_ButtonClick("filtern");
+        w->toolbarKnopf("filtern")->trigger();
         QCOMPARE(spalte(w, "M_Strasse"), (QStringList{"Elbchaussee", "Elbweg"}));
         QCOMPARE(w->windowTitle(), QStringLiteral("Gesamt [Filter aktiv]"));
         QCOMPARE(w->gitterCaption(), datensaetze(2));
-        w->Toolbar1_ButtonClick("kfiltern");
+        w->toolbarKnopf("kfiltern")->trigger();
         QCOMPARE(w->windowTitle(), QStringLiteral("Gesamt [Kein Filter]"));
         QCOMPARE(w->modell()->anzahl(), qint64(4));
         QCOMPARE(w->Text1[2]->text(), QString());
@@ -686,7 +952,7 @@ private slots:
         SkriptDialoge d;
         Haupt h;
         auto* w = oeffne<frmAufgeber>(Fenster::Aufgeber, h, {getippt});
-        w->Toolbar1_ButtonClick("filtern");
+        w->toolbarKnopf("filtern")->trigger();
         QVERIFY2(d.aufrufe.isEmpty(), qPrintable(d.texte().join('|')));
         QCOMPARE(spalte(w, "A_Name"), treffer);
         verlasse(w, false);
@@ -701,7 +967,7 @@ private slots:
         Haupt h;
         auto* w = oeffne<frmAufgeber>(Fenster::Aufgeber, h, {"M"});
         db.sql("DROP TABLE T_Auftraggeber");
-        w->Toolbar1_ButtonClick("filtern");
+        w->toolbarKnopf("filtern")->trigger();
         QCOMPARE(d.aufrufe.size(), 1);
         QCOMPARE(d.aufrufe[0].text, QStringLiteral("Fehler: 1 no such table: T_Auftraggeber"));
         QCOMPARE(w->windowTitle(), QStringLiteral("Auftraggeber [Filter aktiv]"));
@@ -743,7 +1009,7 @@ private slots:
         h.eingabe->Option1[option == 0 ? 1 : 0]->setChecked(true);
         auto* w = oeffne<frmAufgeber>(Fenster::Aufgeber, h);
         w->setzeAktuelleZeile(1);
-        w->Toolbar1_ButtonClick("zuordnen");
+        w->toolbarKnopf("zuordnen")->trigger();
         Eingabe& e = *h.eingabe;
         QCOMPARE(e.Text1[0]->text(), QStringLiteral("Özdemir"));
         QCOMPARE(e.Text1[1]->text(), QStringLiteral("Köln"));
@@ -751,7 +1017,6 @@ private slots:
         QCOMPARE(e.Text1[4]->text(), erwartetTelefon);
         QCOMPARE(e.Text1[5]->text(), QStringLiteral("2"));
         QVERIFY(e.Option1[option]->isChecked());
-        QVERIFY(h.fenster.isEnabled() && h.fenster.isVisible());
     }
 
     void auftragUebernehmen_data() {
@@ -808,7 +1073,7 @@ private slots:
         e.Option1[1]->setChecked(true);
         e.ChkSchutz[2]->setChecked(true);
         auto* w = oeffne<frmAlles>(Fenster::Alles, h);
-        w->M_D1_Click(0);
+        w->M_D1[0]->trigger();
         QCOMPARE(e.Text1[0]->text(), kundeName);
         QCOMPARE(e.Text1[4]->text(), QStringLiteral("alt")); // the client's phone is null
         QCOMPARE(e.Option1[0]->isChecked(), kundeName == QStringLiteral("Kunde Zwei"));
@@ -819,7 +1084,7 @@ private slots:
             QStringList({e.Text3[0]->text(), e.Text3[1]->text(), e.Text3[2]->text()}).join('|'),
             leer);
         QCOMPARE(e.ChkLeerwohnung->isChecked(), leerwohnung);
-        QCOMPARE(e.Text3[0]->isEnabled(), leerwohnung);
+        QCOMPARE(e.Text3[0]->isEnabledTo(&h.fenster), leerwohnung);
         QCOMPARE(e.Text3[3]->text(), QStringLiteral("messen alt")); // MessenAm null
         QCOMPARE(e.Text3[4]->text(), QStringLiteral("01.02.2027"));
         QCOMPARE(e.Text3[5]->text(), QStringLiteral("05.02.2027"));
@@ -832,7 +1097,6 @@ private slots:
             QVERIFY(e.OptTel[telefon]->isChecked());
         else
             QVERIFY(e.OptTel[1]->isChecked()); // as it was
-        QVERIFY(h.fenster.isEnabled() && h.fenster.isVisible());
     }
 
     // A ticked "Leerwohnung" stays ticked when the order has no contact.
@@ -857,7 +1121,7 @@ private slots:
         SkriptDialoge d;
         Haupt h;
         auto* w = oeffne<frmAlles>(Fenster::Alles, h, {"gibt es nicht"});
-        w->Toolbar1_ButtonClick("filtern");
+        w->toolbarKnopf("filtern")->trigger();
         QCOMPARE(w->modell()->anzahl(), qint64(0));
         QCOMPARE(w->aktuelleZeile(), -1);
         verlasse(w, true);
@@ -899,7 +1163,7 @@ private slots:
         w->setzeAktuelleZeile(0);
         QCOMPARE(db.wert("SELECT count(*) FROM T_Uhrzeit").toInt(), 5);
 
-        w->Toolbar1_ButtonClick("zuordnen");
+        w->toolbarKnopf("zuordnen")->trigger();
         QStringList liste;
         for (int i = 0; i < h.eingabe->CmbAusAb->count(); ++i)
             liste << h.eingabe->CmbAusAb->itemText(i);
@@ -916,25 +1180,41 @@ private slots:
         h.eingabe->CmbWanVor->addItem(QStringLiteral("alt"));
         auto* w = oeffne<frmWannen>(Fenster::Wannen, h);
         QVERIFY(w->loescheZeile(0));
-        w->Toolbar1_ButtonClick("verlassen");
+        w->toolbarKnopf("verlassen")->trigger();
         QCOMPARE(h.eingabe->CmbWanVor->count(), 1);
         QCOMPARE(db.wert("SELECT count(*) FROM T_Wannen").toInt(), 4);
     }
 
-    // A header click orders by that column; Shift, Ctrl or Alt at the release: descending.
+    // A header click orders by that column; with Shift, Ctrl or Alt held: descending. The keys
+    // held at the click count, whatever was held at an earlier one.
+    void sortieren_data() {
+        QTest::addColumn<int>("taste");
+        QTest::addColumn<QString>("erste");
+        const QString auf = QStringLiteral("Acrylwanne 170 x 70");
+        const QString ab = QStringLiteral("Stahlwanne 170 x 75");
+        QTest::newRow("ohne") << int(Qt::NoModifier) << auf;
+        QTest::newRow("Umschalt") << int(Qt::ShiftModifier) << ab;
+        QTest::newRow("Strg") << int(Qt::ControlModifier) << ab;
+        QTest::newRow("Alt") << int(Qt::AltModifier) << ab;
+    }
     void sortieren() {
+        QFETCH(int, taste);
+        QFETCH(QString, erste);
         TestDatenbank db;
         kleineDaten(db);
         SkriptDialoge d;
         Haupt h;
         auto* w = oeffne<frmWannen>(Fenster::Wannen, h);
-        w->grdDataGrid_HeadClick(0);
-        QCOMPARE(spalte(w, "Wannenvorschlag").first(), QStringLiteral("Acrylwanne 170 x 70"));
-        w->grdDataGrid_MouseUp(Qt::ControlModifier);
-        QCOMPARE(GitterFenster::umschaltMaske(), 2);
-        w->grdDataGrid_HeadClick(0);
-        QCOMPARE(GitterFenster::umschaltMaske(), 0);
-        QCOMPARE(spalte(w, "Wannenvorschlag").first(), QStringLiteral("Stahlwanne 170 x 75"));
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QHeaderView* kopf = w->grdDataGrid->Tabelle->horizontalHeader();
+        const QPoint mitte = kopf->viewport()->mapTo(
+            w, QPoint(kopf->sectionViewportPosition(0) + 10, kopf->viewport()->height() / 2));
+        // First the other way round, so that the click under test has to turn the order.
+        const auto vorher = taste == Qt::NoModifier ? Qt::ShiftModifier : Qt::NoModifier;
+        QTest::mouseClick(w->windowHandle(), Qt::LeftButton, vorher, mitte);
+        QVERIFY(spalte(w, "Wannenvorschlag").first() != erste);
+        QTest::mouseClick(w->windowHandle(), Qt::LeftButton, Qt::KeyboardModifiers(taste), mitte);
+        QCOMPARE(spalte(w, "Wannenvorschlag").first(), erste);
         QCOMPARE(w->aktuelleZeile(), 0);
         verlasse(w, false);
     }
@@ -1183,7 +1463,7 @@ private slots:
         QCOMPARE(w->modell()->index(15000, 0).data().toString(), QStringLiteral("Mieter 14999"));
         QCOMPARE(schreibe(), 0);
 
-        w->Toolbar1_ButtonClick("filtern");
+        w->toolbarKnopf("filtern")->trigger();
         w->setzeAktuelleZeile(2000);
         t->scrollTo(t->currentIndex());
         t->viewport()->grab();

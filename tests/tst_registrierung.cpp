@@ -1,6 +1,7 @@
 #include "eingabe.h"
 #include "register_prozess.h"
 #include "registrierung.h"
+#include "schema.h"
 #include "startzustand.h"
 #include "testhilfe.h"
 #include "verbindung.h"
@@ -263,6 +264,39 @@ private slots:
         QCOMPARE(e.Text1[5]->text(), QStringLiteral("7"));
         QCOMPARE(liesDatei(db.pfad()), vorher);
         QCOMPARE(QFileInfo::exists(db.pfad()), art != QLatin1String("fehlt"));
+    }
+
+    // A client table whose id does not count (a file made by other means): the store fails and
+    // says why; no client without an id is left behind, and the id box keeps what it held.
+    void idOhneZaehler_data() {
+        QTest::addColumn<QString>("spalte");
+        QTest::newRow("Text") << "\"A_ID\" TEXT";
+        QTest::newRow("Text mit Vorgabe") << "\"A_ID\" TEXT DEFAULT 'x'";
+        QTest::newRow("Ziffern als Text") << "\"A_ID\" TEXT DEFAULT '7'";
+        QTest::newRow("Zahl ohne Schlüssel") << "\"A_ID\" INTEGER";
+    }
+    void idOhneZaehler() {
+        QFETCH(QString, spalte);
+        TestDatenbank db;
+        QStringList felder{spalte};
+        for (const QString& f : schema::feldNamen(QStringLiteral("T_Auftraggeber")))
+            if (f != QLatin1String("A_ID"))
+                felder << schema::q(f);
+        db.sql(QStringLiteral("DROP TABLE \"T_Auftraggeber\""));
+        db.sql(QStringLiteral("CREATE TABLE \"T_Auftraggeber\" (%1)")
+                   .arg(felder.join(QStringLiteral(", "))));
+        SkriptDialoge d;
+        Eingabe e;
+        tippeKunde(e, kMeier, true);
+        e.Text1[5]->setText(QStringLiteral("3"));
+        AuftSpeichern(e);
+        QCOMPARE(d.aufrufe.size(), 1);
+        QVERIFY2(d.aufrufe[0].text.startsWith(
+                     QStringLiteral("Fehler beim Speichern des Datensatzes\r\n\r\nCode: 1\r\n")) &&
+                     d.aufrufe[0].text.contains(QLatin1String("A_ID")),
+                 qPrintable(d.aufrufe[0].text));
+        QCOMPARE(e.Text1[5]->text(), QStringLiteral("3"));
+        QCOMPARE(anzahl(db), 0);
     }
 
     // Another workstation holds the write lock for two seconds: the store waits and succeeds;

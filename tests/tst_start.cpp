@@ -13,9 +13,11 @@
 #include "twips.h"
 #include "verbindung.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -29,7 +31,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
+#include <QVersionNumber>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -553,9 +557,9 @@ void TstStart::falscheVersion_data() {
     QTest::newRow("Ja: Import startet nicht")
         << alt << true << abbruch << false << int(FalscheVersion::ImportFehlgeschlagen) << alt
         << fJH << "Das Importprogramm konnte nicht gestartet werden:";
-    QTest::newRow("Nein: neuer Pfad wie getippt")
+    QTest::newRow("Nein: neuer Pfad, Leerzeichen außen entfernt")
         << alt << false << QVariant(QStringLiteral(" /srv/neu/Aufträge.dat ")) << true
-        << int(FalscheVersion::PfadGespeichert) << " /srv/neu/Aufträge.dat " << fE << eingabeText;
+        << int(FalscheVersion::PfadGespeichert) << "/srv/neu/Aufträge.dat" << fE << eingabeText;
     QTest::newRow("Nein: Vorgabe bestätigt")
         << alt << false << QVariant(alt) << true << int(FalscheVersion::PfadGespeichert) << alt
         << fE << eingabeText;
@@ -666,8 +670,10 @@ void TstStart::beschriftung() {
     QFETCH(int, revision);
     QFETCH(QString, erwartet);
     QCOMPARE(Beschriftung(major, minor, revision), erwartet);
-    // This program is version 2.1.0.
-    QCOMPARE(Beschriftung(), QStringLiteral("Auftragserstellung Ver. [2.1.0000]"));
+    // The caption carries the version the build gives the program (and its package).
+    const QVersionNumber v = QVersionNumber::fromString(QStringLiteral(VARDEL_PROJEKTVERSION));
+    QCOMPARE(v.segmentCount(), 3);
+    QCOMPARE(Beschriftung(), Beschriftung(v.majorVersion(), v.minorVersion(), v.microVersion()));
 }
 
 void TstStart::warten() {
@@ -677,6 +683,34 @@ void TstStart::warten() {
     QCOMPARE(gelaufen, 0);
     Warten(1);
     QCOMPARE(gelaufen, 1);
+
+    // The pause sleeps in the event loop until its end: a few passes, not thousands, and events
+    // that come meanwhile are served.
+    QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance();
+    int schlafen = 0;
+    int durchlaeufe = 0;
+    const auto a = connect(d, &QAbstractEventDispatcher::aboutToBlock, this, [&] { ++schlafen; });
+    const auto b = connect(d, &QAbstractEventDispatcher::awake, this, [&] { ++durchlaeufe; });
+    QTimer::singleShot(5, this, [&] { ++gelaufen; });
+    QElapsedTimer uhr;
+    uhr.start();
+    Warten(40);
+    QVERIFY(uhr.elapsed() >= 40);
+    QCOMPARE(gelaufen, 2);
+    QVERIFY(schlafen >= 1);
+    QVERIFY2(durchlaeufe < 100, qPrintable(QString::number(durchlaeufe)));
+
+    // With a clock that has run the whole pause already, only what is pending now is served.
+    schlafen = 0;
+    QTimer::singleShot(0, this, [&] { ++gelaufen; });
+    QElapsedTimer seit;
+    seit.start();
+    QThread::msleep(45);
+    Warten(40, &seit);
+    QCOMPARE(gelaufen, 3);
+    QCOMPARE(schlafen, 0);
+    disconnect(a);
+    disconnect(b);
 }
 
 void TstStart::bilderDemo() {
@@ -816,7 +850,7 @@ void TstStart::startAblauf() {
     QVERIFY(f);
     QVERIFY(f->isVisible());
     QVERIFY(f->windowState() & Qt::WindowMaximized);
-    QCOMPARE(f->windowTitle(), QStringLiteral("Auftragserstellung Ver. [2.1.0000]"));
+    QCOMPARE(f->windowTitle(), Beschriftung());
     QVERIFY(!s.startbild()); // unloaded once the main window shows
     QCOMPARE(global().AppPfad, db.verzeichnis());
     QCOMPARE(global().DbPfad, db.pfad());
@@ -986,8 +1020,7 @@ void TstStart::endeZuEnde_data() {
     QTest::addColumn<bool>("mitDatenbank");
     QTest::addColumn<QString>("fenster");
     QTest::newRow("ohne Datenbank: Warnung") << false << "Warnung!";
-    QTest::newRow("frische Datenbank: Hauptfenster")
-        << true << "Auftragserstellung Ver. [2.1.0000]";
+    QTest::newRow("frische Datenbank: Hauptfenster") << true << Beschriftung();
 }
 
 void TstStart::endeZuEnde() {

@@ -131,6 +131,15 @@ void setzeDatenbankPfad(const QString& pfad) {
     s.sync();
 }
 
+QVariant fensterWert(const QString& fenster, const QString& schluessel) {
+    return speicher().value(QStringLiteral("Fenster/%1/%2").arg(fenster, schluessel));
+}
+
+void setzeFensterWert(const QString& fenster, const QString& schluessel, const QVariant& wert) {
+    QSettings s = speicher();
+    s.setValue(QStringLiteral("Fenster/%1/%2").arg(fenster, schluessel), wert);
+}
+
 QString wirksamerDatenbankPfad(const QString& appPfad, QString* fehler) {
     const Pfadeintrag e = leseDatenbankPfad();
     if (fehler)

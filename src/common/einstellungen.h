@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
 
 // The one settings entry of the program: application "Korvelin", section "Datenbank", key
 // "Verzeichnis", holding the full path of the database file.
@@ -28,4 +29,9 @@ void setzeDatenbankPfad(const QString& pfad); // stored exactly as given
 QString wirksamerDatenbankPfad(const QString& appPfad, QString* fehler = nullptr);
 // The file the settings entry is written to.
 QString einstellungsDatei();
+
+// How the clerk left a window (its size, column widths): section "Fenster/<fenster>" of the same
+// settings file. An invalid value when nothing is kept.
+QVariant fensterWert(const QString& fenster, const QString& schluessel);
+void setzeFensterWert(const QString& fenster, const QString& schluessel, const QVariant& wert);
 } // namespace einstellung

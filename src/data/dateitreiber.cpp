@@ -710,6 +710,13 @@ public:
 
     // The write transaction (BEGIN IMMEDIATE) already keeps every other writer out.
     DbFehler sperreDublettentest(QSqlDatabase&) override { return {}; }
+
+    // The rollback journal's deletion is the commit; only after it does SQLite sync the folder
+    // (synchronous=EXTRA), and only that sync reports SQLITE_IOERR_DIR_FSYNC. Every reader already
+    // sees the change then.
+    bool nachDemCommitPunkt(const DbFehler& f) const override {
+        return f.nummer == SQLITE_IOERR_DIR_FSYNC;
+    }
 };
 
 } // namespace

@@ -215,8 +215,8 @@ bool kopiereDatenbank(const QString& quelle, const QString& ziel, QString* fehle
             k.fehler = nach.fehler().beschreibung;
         {
             // The layout just created is part of the same step: emptied and filled in one
-            // transaction (the file target is not yet under its name).
-            Schreibtransaktion t(nach);
+            // transaction (the file target is not yet under its name), which may take long.
+            Schreibtransaktion t(nach, 0);
             ok = ok && t.ok();
             if (ok && !t.ok())
                 k.fehler = t.fehler().beschreibung;

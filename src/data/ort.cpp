@@ -15,22 +15,46 @@ QString ungueltig(const QString& text, const QString& grund) {
     return QStringLiteral("Die Angabe der Datenbank »%1« ist ungültig: %2").arg(text, grund);
 }
 
+// True when a server text that is no URI holds a password the way the URI form does
+// ("postgresql:user:secret@host/db"), or names one as a parameter.
+bool nenntKennwort(const QString& rest) {
+    const qsizetype at = rest.lastIndexOf(QLatin1Char('@'));
+    return (at > 0 && rest.left(at).contains(QLatin1Char(':'))) ||
+           rest.contains(QLatin1String("password"), Qt::CaseInsensitive);
+}
+
 } // namespace
 
-Datenbankort Datenbankort::aus(const QString& text) {
+Datenbankort Datenbankort::aus(const QString& eingabe) {
     Datenbankort o;
+    o.m_text = eingabe;
+    // A server is named by its URI, blanks around it left out: with a blank in front it is
+    // still a server (and may hold a password), never a file of that name.
+    static const QRegularExpression serverForm(QStringLiteral("^postgres(ql)?:"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    const QString text = eingabe.trimmed();
+    if (!serverForm.match(text).hasMatch())
+        return o; // a file path, taken as it is
+    o.m_server = true;
     o.m_text = text;
     static const QRegularExpression vorsatz(QStringLiteral("^postgres(ql)?://"),
                                             QRegularExpression::CaseInsensitiveOption);
-    if (!vorsatz.match(text).hasMatch())
-        return o; // a file path, taken as it is
-    o.m_server = true;
+    if (!vorsatz.match(text).hasMatch()) {
+        const QString rest = text.mid(text.indexOf(QLatin1Char(':')) + 1);
+        o.m_fehler = nenntKennwort(rest)
+                         ? kKennwort
+                         : ungueltig(text, QStringLiteral("Ein Datenbankserver wird als "
+                                                          "postgresql://Benutzer@Rechner:Port/"
+                                                          "Datenbank angegeben."));
+        return o;
+    }
     const QUrl url(text, QUrl::StrictMode);
     if (!url.isValid()) {
         // A password with characters QUrl does not accept is still a password.
         const int at = text.indexOf(QLatin1Char('@'));
         const int auth = text.indexOf(QStringLiteral("://")) + 3;
-        if (at > auth && text.mid(auth, at - auth).contains(QLatin1Char(':')))
+        if ((at > auth && text.mid(auth, at - auth).contains(QLatin1Char(':'))) ||
+            nenntKennwort(text.mid(auth)))
             o.m_fehler = kKennwort;
         else
             o.m_fehler = ungueltig(text, url.errorString());

@@ -8,8 +8,11 @@
 // postgresql://[user@]host[:port]/dbname[?param=value&...]. Read once from the settings text and
 // handed down; everything else follows from it.
 //
-// A URI that carries a password is refused: passwords belong in libpq's own places (~/.pgpass,
-// PGPASSFILE, PGPASSWORD), never in the settings file. Further parameters (sslmode, ...) are
+// Blanks around a server's URI are left out; a text that begins like one (postgresql: or
+// postgres:) is never taken for a file path. A URI that carries a password is refused, and so is
+// any other text of that beginning that holds one (postgresql:user:secret@host/db): passwords
+// belong in libpq's own places (~/.pgpass, PGPASSFILE, PGPASSWORD), never in the settings file,
+// and a message never repeats one. Further parameters (sslmode, ...) are
 // passed on to libpq as they are; a parameter that would change more than its own value (spaces,
 // quotes, a password) is refused.
 class Datenbankort {
@@ -19,7 +22,7 @@ public:
 
     bool gueltig() const { return m_fehler.isEmpty(); }
     const QString& fehler() const { return m_fehler; } // German, for the clerk
-    const QString& text() const { return m_text; }     // as given
+    const QString& text() const { return m_text; }     // as given (a server's: trimmed)
 
     bool istServer() const { return m_server; }
     const QString& pfad() const { return m_text; } // the file's path (file only)

@@ -2,13 +2,20 @@
 #include "pruefung.h"
 #include "schema.h"
 #include "treiber.h"
+#include "wache.h"
 
+#include <QAtomicInt>
+#include <QElapsedTimer>
 #include <QSet>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlResult>
+#include <QThread>
 #include <QVariant>
 #include <iterator>
+#include <libpq-fe.h>
 #include <tuple>
 
 namespace {
@@ -26,6 +33,9 @@ constexpr int kAndere = 1;      // SQLITE_ERROR
 // them is at most kAnfangLaenge characters (lower case may make a text longer).
 constexpr int kIndexLaenge = 500;
 constexpr int kAnfangLaenge = 400;
+
+// How long the program asks a server after a lost answer to COMMIT whether the store took effect.
+constexpr int kNachsehenMs = 3000;
 
 // The program folds letter case one character at a time (simple case folding, as the file's
 // like() does). lower() of the ICU collation agrees for every character but these: characters that
@@ -49,6 +59,58 @@ QString falte(const QString& ausdruck) {
         QString::fromUcs4(kNach, qsizetype(std::size(kNach))) + QString::fromUcs4(&kI, 1);
     return QStringLiteral("translate(lower(translate(%1, '%2', '%3')), '%4', '%5')")
         .arg(ausdruck, QString::fromUcs4(&kI, 1), QString::fromUcs4(&kPlatz, 1), von, nach);
+}
+
+// A libpq handle Qt's driver hands out as a QVariant; null when it holds another type. Qt names
+// the type by its struct (pg_conn*, pg_result*) or by libpq's typedef, depending on its version.
+template <typename T> T* libpqHandle(const QVariant& v, const char* name, const char* typedefName) {
+    if (!v.isValid() || (qstrcmp(v.typeName(), name) != 0 && qstrcmp(v.typeName(), typedefName)))
+        return nullptr;
+    return *static_cast<T* const*>(v.data());
+}
+
+// libpq's connection behind a connection of Qt's driver; null when there is none.
+PGconn* pgVon(const QSqlDatabase& db) {
+    return libpqHandle<PGconn>(db.driver() ? db.driver()->handle() : QVariant(), "pg_conn*",
+                               "PGconn*");
+}
+
+int socketVon(const QSqlDatabase& db) {
+    PGconn* c = pgVon(db);
+    return c ? PQsocket(c) : -1;
+}
+
+// The options every connection gets unless the place names them itself: a bounded wait for the
+// log-in, and TCP keepalives, so that a server whose host or network is gone is noticed within
+// about 10 s of silence instead of after the system's two hours.
+QStringList verbindungsOptionen(const Datenbankort& ort, int anmeldungSekunden) {
+    QStringList optionen;
+    QStringList gegeben;
+    for (const auto& [k, v] : ort.parameter()) {
+        optionen << k + QLatin1Char('=') + v;
+        gegeben << k;
+    }
+    const QList<QPair<QString, QString>> vorgaben = {
+        {QStringLiteral("connect_timeout"), QString::number(anmeldungSekunden)},
+        {QStringLiteral("keepalives"), QStringLiteral("1")},
+        {QStringLiteral("keepalives_idle"), QStringLiteral("5")},
+        {QStringLiteral("keepalives_interval"), QStringLiteral("2")},
+        {QStringLiteral("keepalives_count"), QStringLiteral("3")}};
+    for (const auto& [k, v] : vorgaben)
+        if (!gegeben.contains(k))
+            optionen << k + QLatin1Char('=') + v;
+    optionen << QStringLiteral("application_name=vardel");
+    return optionen;
+}
+
+void setzeOrt(QSqlDatabase& db, const Datenbankort& ort, int anmeldungSekunden) {
+    db.setHostName(ort.host());
+    if (ort.port() > 0)
+        db.setPort(ort.port());
+    db.setDatabaseName(ort.datenbank());
+    db.setUserName(ort.benutzer());
+    // No password ever: libpq reads ~/.pgpass, PGPASSFILE and PGPASSWORD itself.
+    db.setConnectOptions(verbindungsOptionen(ort, anmeldungSekunden).join(QLatin1Char(';')));
 }
 
 // A text in a header sort: ASCII letter case ignored, then character codes.
@@ -168,12 +230,34 @@ schema::Befund pruefeServer(const Datenbankort& ort, int grenzeMs) {
 
 class ServerTreiber final : public Treiber {
     bool m_anzahlen = false;
+    // The bound of the current write transaction, its guard, and the transaction's id (asked
+    // for after a lost answer to COMMIT).
+    int m_fristMs = 0;
+    std::unique_ptr<Wache> m_wache;
+    bool m_abgeschnitten = false;
+    qint64 m_transaktion = 0;
+
+    // The failure of a statement of this driver that failed.
+    DbFehler fehlschlag(const QSqlDatabase& db, const QSqlQuery& q) const {
+        const DbFehler f = fehler(q.lastError());
+        return f.istFehler() ? f : ohneGrund(db);
+    }
+
+    DbFehler abgeschnitten() const {
+        return {kNichtOffen,
+                QStringLiteral("Der Datenbankserver hat nicht innerhalb von %1 s geantwortet; "
+                               "die Verbindung wurde getrennt.")
+                    .arg((m_fristMs + 999) / 1000),
+                DbFehler::Art::Verbindung};
+    }
 
 public:
     const char* qtTreiber() const override { return "QPSQL"; }
 
     DbFehler fehler(const QSqlError& e) const override {
         DbFehler f;
+        if (m_abgeschnitten || (m_wache && m_wache->abgelaufen()))
+            return abgeschnitten();
         if (e.type() == QSqlError::NoError)
             return f;
         const QString code = e.nativeErrorCode();
@@ -254,25 +338,20 @@ public:
         return schema::IndexStand::Vollstaendig;
     }
 
+    DbFehler ohneGrund(const QSqlDatabase& db) const override {
+        PGconn* c = pgVon(db);
+        if (!db.isOpen() || !c || PQstatus(c) != CONNECTION_OK)
+            return {kNichtOffen,
+                    QStringLiteral("Die Verbindung zum Datenbankserver ist abgebrochen."),
+                    DbFehler::Art::Verbindung};
+        return Treiber::ohneGrund(db);
+    }
+
     DbFehler oeffne(QSqlDatabase& db, const Datenbankort& ort, int wartezeitMs,
                     bool* nurLesen) override {
         *nurLesen = false;
-        db.setHostName(ort.host());
-        if (ort.port() > 0)
-            db.setPort(ort.port());
-        db.setDatabaseName(ort.datenbank());
-        db.setUserName(ort.benutzer());
-        // No password ever: libpq reads ~/.pgpass, PGPASSFILE and PGPASSWORD itself.
-        QStringList optionen;
-        bool zeitGegeben = false;
-        for (const auto& [k, v] : ort.parameter()) {
-            optionen << k + QLatin1Char('=') + v;
-            zeitGegeben = zeitGegeben || k == QLatin1String("connect_timeout");
-        }
-        if (!zeitGegeben)
-            optionen << QStringLiteral("connect_timeout=10");
-        optionen << QStringLiteral("application_name=vardel");
-        db.setConnectOptions(optionen.join(QLatin1Char(';')));
+        m_abgeschnitten = false;
+        setzeOrt(db, ort, 10);
         if (!db.open()) {
             DbFehler f = fehler(db.lastError());
             f.nummer = kNichtOffen;
@@ -283,12 +362,16 @@ public:
                 f.beschreibung = QStringLiteral("Keine Verbindung zum Datenbankserver.");
             return f;
         }
+        // Qt's driver counts a connection as open when the server cut it during its own first
+        // statements (it only warns then): whatever fails from here on is a failure of opening.
+        meldeSchritt("angemeldet", db);
+        const Wache wache(socketVon(db), Verbindung::antwortfristMs());
         // Every lock wait is bounded like the wait for the shared file; filters get plans for
         // their actual pattern, so a prefix reads an index range.
         QSqlQuery q(db);
         if (!q.exec(QStringLiteral("SET lock_timeout = %1; SET plan_cache_mode = force_custom_plan")
                         .arg(wartezeitMs)))
-            return fehler(q.lastError());
+            return fehlschlag(db, q);
         // One round trip for the rest (over a VPN every round trip is the link's latency).
         // Letter case of umlauts and ß as the program sees it needs an ICU German collation. A
         // role that may not insert into the tables the program writes, or a session that is
@@ -307,7 +390,7 @@ public:
                         "to_regclass('\"vardel_anzahl\"') IS NOT NULL")
                         .arg(zeilen.join(QStringLiteral(", ")))) ||
             !q.next())
-            return fehler(q.lastError());
+            return fehlschlag(db, q);
         if (!q.value(0).toBool())
             return {kAndere,
                     QStringLiteral("Die Datenbank %1 wurde nicht mit der Sortierung ICU \"de-DE\" "
@@ -369,6 +452,10 @@ public:
     // One snapshot for the reads of one action; ended before the action ends, so a grid never
     // sits idle in a transaction.
     bool beginneLesen(QSqlDatabase& db) override {
+        // Inside a transaction BEGIN only warns, and the COMMIT at the end would end the outer one.
+        PGconn* c = pgVon(db);
+        if (!c || PQtransactionStatus(c) != PQTRANS_IDLE)
+            return false;
         QSqlQuery q(db);
         return q.exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
     }
@@ -376,26 +463,126 @@ public:
     DbFehler setzeWartezeit(QSqlDatabase& db, int wartezeitMs) override {
         QSqlQuery q(db);
         if (!q.exec(QStringLiteral("SET lock_timeout = %1").arg(wartezeitMs)))
-            return fehler(q.lastError());
+            return fehlschlag(db, q);
         return {};
     }
 
-    // Outside a transaction ROLLBACK only warns.
+    // Ends a transaction only where one is open (outside one a ROLLBACK draws the server's
+    // warning "there is no transaction in progress"); false when the connection is not idle
+    // and sound afterwards, so that it is not handed on.
     bool schliesseTransaktion(QSqlDatabase& db) override {
+        verwirf(db);
+        PGconn* c = pgVon(db);
+        return c && PQstatus(c) == CONNECTION_OK && PQtransactionStatus(c) == PQTRANS_IDLE;
+    }
+
+    void verwirf(QSqlDatabase& db) override {
+        PGconn* c = pgVon(db);
+        if (!c || PQstatus(c) != CONNECTION_OK)
+            return;
+        const PGTransactionStatusType t = PQtransactionStatus(c);
+        if (t != PQTRANS_INTRANS && t != PQTRANS_INERROR)
+            return;
         QSqlQuery q(db);
-        return q.exec(QStringLiteral("ROLLBACK"));
+        q.exec(QStringLiteral("ROLLBACK"));
     }
 
     bool lebt(QSqlDatabase& db) override {
+        const Wache wache(socketVon(db), Verbindung::antwortfristMs());
         QSqlQuery q(db);
         return q.exec(QStringLiteral("SELECT 1"));
     }
 
+    void setzeFrist(QSqlDatabase& db, int ms) override {
+        m_fristMs = ms;
+        m_wache = ms > 0 ? std::make_unique<Wache>(socketVon(db), ms) : nullptr;
+    }
+
+    void endeFrist() override {
+        if (m_wache && m_wache->abgelaufen())
+            m_abgeschnitten = true; // the connection is cut for good
+        m_wache.reset();
+    }
+
+    // The transaction's id comes with its start (one round trip): the one thing that tells
+    // afterwards whether it took effect. Its statements are bounded by the server, too, a little
+    // shorter than the whole: a server that is busy rather than frozen ends a slow statement
+    // itself, with a clear failure, before the guard cuts the connection (and a statement the
+    // guard cut off does not run on after its client is gone).
     DbFehler beginne(QSqlDatabase& db) override {
+        m_transaktion = 0;
         QSqlQuery q(db);
-        if (!q.exec(QStringLiteral("BEGIN")))
-            return fehler(q.lastError());
+        const QString frist = m_fristMs > 0 ? QStringLiteral("SET LOCAL statement_timeout = %1; ")
+                                                  .arg(qMax(m_fristMs - 1000, m_fristMs / 2))
+                                            : QString();
+        bool ok = q.exec(QStringLiteral("BEGIN; %1SELECT txid_current()").arg(frist));
+        // Qt's driver hands over the results one after the other or only the last one.
+        while (ok && !q.isSelect())
+            ok = q.nextResult();
+        if (!ok || !q.next()) {
+            const DbFehler f = fehlschlag(db, q);
+            verwirf(db);
+            return f;
+        }
+        m_transaktion = q.value(0).toLongLong();
         return {};
+    }
+
+    // A COMMIT of a transaction that had failed is answered with ROLLBACK, not with an error.
+    bool festgeschrieben(const QSqlQuery& q) const override {
+        PGresult* r = libpqHandle<PGresult>(q.result() ? q.result()->handle() : QVariant(),
+                                            "pg_result*", "PGresult*");
+        return r && qstrcmp(PQcmdStatus(r), "COMMIT") == 0;
+    }
+
+    // When the connection broke while COMMIT was under way, the transaction may or may not have
+    // taken effect. A new connection asks the server for a few seconds: a session that is still
+    // running (it has not yet noticed that its client is gone) gets a moment to end, a server
+    // that is restarting a moment to take connections again.
+    Ausgang nachCommitFehler(const DbFehler& f, const Datenbankort& ort) override {
+        if (f.art != DbFehler::Art::Verbindung)
+            return Ausgang::Verworfen;
+        if (m_transaktion == 0)
+            return Ausgang::Unbekannt;
+        static QAtomicInt zaehler;
+        const QString name =
+            QStringLiteral("vardel-nachsehen-%1").arg(zaehler.fetchAndAddRelaxed(1));
+        Ausgang a = Ausgang::Unbekannt;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+            setzeOrt(db, ort, 2);
+            QElapsedTimer seit;
+            seit.start();
+            bool weiter = true;
+            while (weiter && seit.elapsed() < kNachsehenMs) {
+                if (db.isOpen() || db.open()) {
+                    const Wache wache(socketVon(db), 1000);
+                    QSqlQuery q(db);
+                    if (q.exec(QStringLiteral("SELECT txid_status(%1)").arg(m_transaktion)) &&
+                        q.next()) {
+                        const QString status = q.value(0).toString();
+                        if (status == QLatin1String("committed"))
+                            a = Ausgang::Gespeichert;
+                        else if (status == QLatin1String("aborted"))
+                            a = Ausgang::Verworfen;
+                        // Still running, or (NULL) too old to tell.
+                        weiter = status == QLatin1String("in progress");
+                    } else if (q.lastError().nativeErrorCode() == QLatin1String("22023")) {
+                        // An id the server never handed out: none of the transaction reached its
+                        // log before it restarted (as after a crash), so its commit did not.
+                        a = Ausgang::Verworfen;
+                        weiter = false;
+                    } else {
+                        db.close();
+                    }
+                }
+                if (weiter)
+                    QThread::msleep(100);
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+        return a;
     }
 
     QString schluessel() const override { return schema::q(schema::kServerSchluessel); }
@@ -408,20 +595,20 @@ public:
                 "SELECT attname, format_type(atttypid, NULL) FROM pg_attribute WHERE attrelid = "
                 "to_regclass(quote_ident(?)) AND attnum > 0 AND NOT attisdropped AND attname <> ? "
                 "ORDER BY attnum"))) {
-            *f = fehler(q.lastError());
+            *f = fehlschlag(db, q);
             return s;
         }
         q.addBindValue(tabelle);
         q.addBindValue(schema::kServerSchluessel);
         if (!q.exec()) {
-            *f = fehler(q.lastError());
+            *f = fehlschlag(db, q);
             return s;
         }
         while (q.next())
             s.append({q.value(0).toString(),
                       q.value(1).toString().contains(QLatin1String("int"), Qt::CaseInsensitive)});
         if (q.lastError().isValid())
-            *f = fehler(q.lastError());
+            *f = fehlschlag(db, q);
         else if (s.isEmpty())
             *f = {kAndere, QStringLiteral("no such table: %1").arg(tabelle)};
         return s;
@@ -487,7 +674,7 @@ public:
     DbFehler sperreDublettentest(QSqlDatabase& db) override {
         QSqlQuery q(db);
         if (!q.exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(kDublettenSperre)))
-            return fehler(q.lastError());
+            return fehlschlag(db, q);
         return {};
     }
 };
@@ -495,7 +682,8 @@ public:
 // A statement on the server through Qt's driver; it runs at its first step.
 class ServerBefehl final : public Befehl {
 public:
-    ServerBefehl(const ServerTreiber& t, QSqlDatabase& db, const QString& sql) : m_t(t), m_q(db) {
+    ServerBefehl(const ServerTreiber& t, QSqlDatabase& db, const QString& sql)
+        : m_t(t), m_db(db), m_q(db) {
         m_q.setForwardOnly(true);
         if (!m_q.prepare(sql))
             setzeFehler();
@@ -550,13 +738,15 @@ public:
     int spalten() const override { return m_q.record().count(); }
 
 private:
+    // A failure Qt's driver gave no reason for is still a failure.
     void setzeFehler() {
         m_fehler = m_t.fehler(m_q.lastError());
         if (!m_fehler.istFehler())
-            m_fehler = {kAndere, QStringLiteral("Unbekannter Fehler der Datenbank.")};
+            m_fehler = m_t.ohneGrund(m_db);
     }
 
     const ServerTreiber& m_t;
+    QSqlDatabase m_db;
     QSqlQuery m_q;
     bool m_gelaufen = false;
     qint64 m_geaendert = 0;
@@ -567,6 +757,11 @@ std::unique_ptr<Befehl> ServerTreiber::befehl(QSqlDatabase& db, const QString& s
 }
 
 } // namespace
+
+int serverProzess(const QSqlDatabase& db) {
+    PGconn* c = pgVon(db);
+    return c ? PQbackendPID(c) : 0;
+}
 
 std::unique_ptr<Treiber> serverTreiber() {
     return std::make_unique<ServerTreiber>();

@@ -2,8 +2,9 @@
 
 #include "dateiwarten.h"
 #include "ort.h"
+#include "schema.h"
+#include "treiber.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -11,51 +12,75 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QThread>
+#include <QVariant>
+#include <algorithm>
 #include <cerrno>
-#include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace sicherung {
 
 namespace {
 
-// Pages copied per step (4 MiB at the usual page size) and the pause that lets waiting stores in.
-constexpr int kSeitenProSchritt = 1024;
-constexpr int kPauseMs = 5;
-// Fresh starts of the stepwise copy before the rest is taken in one go.
+// Pages copied per step while the source is held (4 MiB at the usual page size: a few
+// milliseconds), and the pause that lets waiting stores in.
+constexpr qint64 kSeitenProSchritt = 1024;
+constexpr int kPauseMs = 2;
+// Passes that compare the copy with the source step by step after the first one; when stores
+// kept coming during all of them, the last pass compares the whole file in one hold.
+constexpr int kStufenweiseNachlaeufe = 1;
+// Fresh starts of the engine's stepwise copy (file in WAL mode) before the rest is taken in one go.
 constexpr int kNeustartsHoechstens = 3;
 constexpr int kWartezeitMs = 10000;
+// Pages read or compared at once inside one step.
+constexpr qint64 kSeitenProBlock = 256;
 
 const QRegularExpression& namensMuster() {
+    static const QRegularExpression m(QStringLiteral(
+        "^vardel-(\\d{4}-\\d{2}-\\d{2}-\\d{6})-(automatisch|manuell)(?:-[1-9]\\d{0,3})?\\.dat$"));
+    return m;
+}
+const QRegularExpression& altesMuster() {
     static const QRegularExpression m(
         QStringLiteral("^vardel-(\\d{4}-\\d{2}-\\d{2}-\\d{4})\\.dat$"));
+    return m;
+}
+// The hidden name an unfinished copy has: ".NAME.teil-PID-XXXXXXXX".
+const QRegularExpression& teilMuster() {
+    static const QRegularExpression m(QStringLiteral("^\\..+\\.teil-\\d+-[0-9a-f]{8}$"));
     return m;
 }
 
 class Db {
 public:
     Db() = default;
-    ~Db() {
-        if (h)
-            sqlite3_close_v2(h);
-    }
+    ~Db() { schliesse(); }
     Db(const Db&) = delete;
     Db& operator=(const Db&) = delete;
-    bool oeffne(const QString& pfad, int flags) {
+    bool oeffne(const QString& pfad, int flags, const std::atomic_bool* abbruch = nullptr) {
         const int rc = sqlite3_open_v2(QFile::encodeName(pfad).constData(), &h, flags, nullptr);
+        if (rc != SQLITE_OK)
+            return false;
         // The same wait as the program's stores: SQLite's own wait, sleeping ever longer, loses
         // every race against a workstation that stores again and again.
-        if (rc == SQLITE_OK)
-            warteFairAufDatei(h, kWartezeitMs);
-        return rc == SQLITE_OK;
+        warteFairAufDatei(h, kWartezeitMs);
+        if (abbruch)
+            sqlite3_progress_handler(
+                h, 10000,
+                [](void* a) { return static_cast<const std::atomic_bool*>(a)->load() ? 1 : 0; },
+                const_cast<std::atomic_bool*>(abbruch));
+        return true;
     }
     bool fuehreAus(const char* sql) {
         return sqlite3_exec(h, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
     }
     QString fehler() const { return h ? QString::fromUtf8(sqlite3_errmsg(h)) : QString(); }
-    int code() const { return h ? sqlite3_errcode(h) : SQLITE_CANTOPEN; }
+    int code() const { return h ? sqlite3_extended_errcode(h) : SQLITE_CANTOPEN; }
     void schliesse() {
         if (h)
             sqlite3_close_v2(h);
@@ -64,29 +89,56 @@ public:
     sqlite3* h = nullptr;
 };
 
-// One integer from a query; false on failure.
-bool zahl(sqlite3* h, const QString& sql, qint64& wert) {
+// Closes a file descriptor when it goes out of scope.
+struct Deskriptor {
+    int fd = -1;
+    ~Deskriptor() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+// One integer from a query with the given text parameters; false on failure or no row.
+bool zahl(sqlite3* h, const QString& sql, qint64& wert, const QVariantList& parameter = {}) {
     sqlite3_stmt* s = nullptr;
     if (sqlite3_prepare_v2(h, sql.toUtf8().constData(), -1, &s, nullptr) != SQLITE_OK)
         return false;
-    const bool ok = sqlite3_step(s) == SQLITE_ROW;
+    for (int i = 0; i < parameter.size(); ++i) {
+        const QByteArray t = parameter.at(i).toString().toUtf8();
+        sqlite3_bind_text(s, i + 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+    }
+    const bool ok = sqlite3_step(s) == SQLITE_ROW && sqlite3_column_type(s, 0) != SQLITE_NULL;
     if (ok)
         wert = sqlite3_column_int64(s, 0);
     sqlite3_finalize(s);
     return ok;
 }
 
-QStringList tabellen(sqlite3* h) {
+QString text(sqlite3* h, const char* sql) {
+    QString r;
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(h, sql, -1, &s, nullptr) != SQLITE_OK)
+        return r;
+    while (sqlite3_step(s) == SQLITE_ROW)
+        r += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+    sqlite3_finalize(s);
+    return r;
+}
+
+QStringList tabellen(sqlite3* h, bool* ok) {
     QStringList r;
     sqlite3_stmt* s = nullptr;
+    *ok = false;
     if (sqlite3_prepare_v2(h,
                            "SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE "
                            "'sqlite\\_%' ESCAPE '\\' ORDER BY name",
                            -1, &s, nullptr) != SQLITE_OK)
         return r;
-    while (sqlite3_step(s) == SQLITE_ROW)
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW)
         r << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
     sqlite3_finalize(s);
+    *ok = rc == SQLITE_DONE;
     return r;
 }
 
@@ -96,41 +148,37 @@ QString zitiert(const QString& name) {
     return QLatin1Char('"') + n + QLatin1Char('"');
 }
 
-bool zaehle(sqlite3* h, const QStringList& namen, QList<QPair<QString, qint64>>& anzahlen) {
-    anzahlen.clear();
+// The count its triggers keep for a table (one row to read instead of the whole table), or -1.
+qint64 gefuehrteAnzahl(sqlite3* h, const QString& tabelle) {
+    qint64 n = -1;
+    static const QString sql = dateiTreiber()->anzahlSql();
+    if (!zahl(h, sql, n, schema::anzahlParameter(tabelle)))
+        return -1;
+    return n;
+}
+
+// The rows the copy must hold, read from the source while it is held at the moment the copy
+// stands for: the number of every table whose count is not kept by triggers (-1 for the others;
+// their kept count is read from the copy itself, which carries the same moment).
+bool sollAnzahlen(sqlite3* h, QList<QPair<QString, qint64>>& soll) {
+    bool ok = false;
+    const QStringList namen = tabellen(h, &ok);
+    if (!ok)
+        return false;
+    soll.clear();
     for (const QString& t : namen) {
-        qint64 n = 0;
-        if (!zahl(h, QStringLiteral("SELECT COUNT(*) FROM %1").arg(zitiert(t)), n))
+        qint64 n = -1;
+        if (gefuehrteAnzahl(h, t) < 0 &&
+            !zahl(h, QStringLiteral("SELECT COUNT(*) FROM %1").arg(zitiert(t)), n))
             return false;
-        anzahlen.append({t, n});
+        soll.append({t, n});
     }
     return true;
 }
 
-QString klartext(int code, const QString& text) {
-    switch (code) {
-    case SQLITE_FULL:
-        return QStringLiteral("Auf dem Datenträger ist nicht genug Platz für die Sicherung.");
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        return QStringLiteral("Die Datenbank war zu lange von einem anderen Arbeitsplatz belegt.");
-    case SQLITE_IOERR:
-    case SQLITE_CANTOPEN:
-    case SQLITE_READONLY:
-    case SQLITE_PERM:
-        return QStringLiteral("Die Sicherung ließ sich nicht schreiben (%1).").arg(text);
-    default:
-        return QStringLiteral("Die Sicherung ist fehlgeschlagen (%1 %2).").arg(code).arg(text);
-    }
-}
-
-bool syncDatei(const QString& pfad) {
-    const int fd = ::open(QFile::encodeName(pfad).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
+bool syncPfad(const QString& pfad) {
+    Deskriptor d{::open(QFile::encodeName(pfad).constData(), O_RDONLY | O_CLOEXEC)};
+    return d.fd >= 0 && ::fsync(d.fd) == 0;
 }
 
 // Renames von to nach unless nach exists (atomically where the file system allows it).
@@ -155,37 +203,514 @@ bool umbenennenOhneErsetzen(const QString& von, const QString& nach, bool& beleg
         belegt = true;
         return false;
     }
-    if (QFileInfo::exists(nach)) {
+    if (QFileInfo::exists(nach) || QFileInfo(nach).isSymLink()) {
         belegt = true;
         return false;
     }
     return ::rename(a.constData(), b.constData()) == 0;
 }
 
+// "NAME.dat" with a running number: "NAME-2.dat".
+QString mitNummer(const QString& pfad, int n) {
+    const QFileInfo i(pfad);
+    return i.dir().filePath(
+        QStringLiteral("%1-%2.%3").arg(i.completeBaseName()).arg(n).arg(i.suffix()));
+}
+
+bool liesGanz(int fd, char* ziel, qint64 laenge, qint64 ab) {
+    while (laenge > 0) {
+        const ssize_t n = ::pread(fd, ziel, size_t(laenge), ab);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        ziel += n;
+        laenge -= n;
+        ab += n;
+    }
+    return true;
+}
+
+bool schreibeGanz(int fd, const char* daten, qint64 laenge, qint64 ab) {
+    while (laenge > 0) {
+        const ssize_t n = ::pwrite(fd, daten, size_t(laenge), ab);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        daten += n;
+        laenge -= n;
+        ab += n;
+    }
+    return true;
+}
+
+// What went wrong on which side.
+struct Stoerung {
+    enum Seite { Keine, Quelle, Ziel, Abbruch } seite = Keine;
+    int code = 0; // SQLite code (source) or errno (target)
+    QString text;
+};
+
+QString quellText(const QString& quelle, const Stoerung& s) {
+    const QString journal = quelle + QStringLiteral("-journal");
+    if ((s.code & 0xff) == SQLITE_READONLY || (s.code & 0xff) == SQLITE_CANTOPEN ||
+        (s.code & 0xff) == SQLITE_IOERR) {
+        if (QFileInfo::exists(journal))
+            return QStringLiteral(
+                       "Die Sicherung ist fehlgeschlagen: die Datenbank „%1“ ist mitten in einem "
+                       "abgebrochenen Speichervorgang stehen geblieben (es liegt noch „%2“ "
+                       "daneben). Sobald ein Arbeitsplatz, der die Datenbank ändern darf, sie "
+                       "öffnet, wird sie wiederhergestellt; danach lässt sie sich sichern.")
+                .arg(quelle, QFileInfo(journal).fileName());
+    }
+    switch (s.code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("Die Datenbank war zu lange von einem anderen Arbeitsplatz belegt.");
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+        return QStringLiteral("Die Sicherung ist fehlgeschlagen: „%1“ ist beschädigt oder keine "
+                              "Datenbank (%2).")
+            .arg(quelle, s.text);
+    default:
+        return QStringLiteral("Die Sicherung ist fehlgeschlagen: die Datenbank „%1“ ließ sich "
+                              "nicht lesen (%2 %3).")
+            .arg(quelle)
+            .arg(s.code)
+            .arg(s.text);
+    }
+}
+
+QString zielText(const Stoerung& s) {
+    if (s.code == ENOSPC || s.code == EDQUOT || s.code == EFBIG)
+        return QStringLiteral("Auf dem Datenträger ist nicht genug Platz für die Sicherung.");
+    return QStringLiteral("Die Sicherung ließ sich nicht schreiben (%1).").arg(s.text);
+}
+
+Stoerung quellStoerung(const Db& von) {
+    return {Stoerung::Quelle, von.code(), von.fehler()};
+}
+Stoerung zielStoerung(int fehler) {
+    return {Stoerung::Ziel, fehler, QString::fromLocal8Bit(std::strerror(fehler))};
+}
+
+// The source held for reading: one read transaction that has read, so that no other workstation
+// can change the file until it ends.
+struct Halt {
+    qint64 version = 0;
+    qint64 seiten = 0;
+};
+bool halte(Db& von, Halt& h, Stoerung& s) {
+    qint64 x = 0;
+    // The first read waits for a store in progress and takes the file for reading.
+    if (von.fuehreAus("BEGIN") &&
+        zahl(von.h, QStringLiteral("SELECT COUNT(*) FROM sqlite_schema"), x) &&
+        zahl(von.h, QStringLiteral("PRAGMA data_version"), h.version) &&
+        zahl(von.h, QStringLiteral("PRAGMA page_count"), h.seiten))
+        return true;
+    s = quellStoerung(von);
+    if (!sqlite3_get_autocommit(von.h))
+        von.fuehreAus("ROLLBACK");
+    return false;
+}
+void gibFrei(Db& von) {
+    von.fuehreAus("COMMIT");
+}
+
+// Writes the n pages in daten, read from the source at page ab, into the copy; vergleichen: only
+// the pages that differ from what the copy holds.
+Stoerung schreibe(int ziel, const char* daten, qint64 ab, qint64 n, qint64 seite, bool vergleichen,
+                  QByteArray& b) {
+    const qint64 pos = ab * seite;
+    if (!vergleichen)
+        return schreibeGanz(ziel, daten, n * seite, pos) ? Stoerung{} : zielStoerung(errno);
+    if (b.size() < n * seite)
+        b.resize(n * seite);
+    // The copy may still be shorter where the source grew: those pages differ.
+    const ssize_t da = ::pread(ziel, b.data(), size_t(n * seite), pos);
+    for (qint64 i = 0; i < n; ++i) {
+        const qint64 o = i * seite;
+        if (da >= o + seite && std::memcmp(daten + o, b.constData() + o, size_t(seite)) == 0)
+            continue;
+        if (!schreibeGanz(ziel, daten + o, seite, pos + o))
+            return zielStoerung(errno);
+    }
+    return {};
+}
+
+Stoerung leseFehler() {
+    return {Stoerung::Quelle, SQLITE_IOERR, QString::fromLocal8Bit(std::strerror(errno))};
+}
+
+struct Kopierlauf {
+    const QString& quelle;
+    const Optionen& optionen;
+    Ergebnis& e;
+    QList<QPair<QString, qint64>> soll;
+
+    bool abgebrochen() const { return optionen.abbruch && optionen.abbruch->load(); }
+
+    void merke(const QElapsedTimer& uhr) {
+        e.laengsteSperreMs = std::max(e.laengsteSperreMs, uhr.elapsed());
+    }
+
+    // The file in the rollback journal, copied page by page: the first pass copies in steps;
+    // further passes compare in steps and copy what stores changed meanwhile. A pass during which
+    // nobody stored (the same data version in every step) gives the copy of that moment; when
+    // stores kept coming, the last pass compares the whole file in one hold. A hold only reads
+    // the source: the copy is written after the source is free again.
+    Stoerung seitenweise(Db& von, int ziel) {
+        Deskriptor q{::open(QFile::encodeName(quelle).constData(), O_RDONLY | O_CLOEXEC)};
+        if (q.fd < 0)
+            return leseFehler();
+        qint64 seite = 0;
+        if (!zahl(von.h, QStringLiteral("PRAGMA page_size"), seite) || seite <= 0)
+            return quellStoerung(von);
+        QByteArray a, b;
+        for (int durchgang = 0;; ++durchgang) {
+            const bool einHalt = durchgang > kStufenweiseNachlaeufe;
+            qint64 ab = 0;
+            qint64 version = -1;
+            bool sauber = true;
+            while (true) {
+                if (abgebrochen())
+                    return {Stoerung::Abbruch, 0, {}};
+                Halt h;
+                Stoerung fehlt;
+                if (!halte(von, h, fehlt))
+                    return fehlt;
+                QElapsedTimer uhr;
+                uhr.start();
+                if (version < 0)
+                    version = h.version;
+                else if (h.version != version)
+                    sauber = false;
+                if (einHalt)
+                    return ganzImHalt(von, q.fd, ziel, h.seiten, seite, uhr);
+                const qint64 n = std::max<qint64>(0, std::min(kSeitenProSchritt, h.seiten - ab));
+                if (a.size() < n * seite)
+                    a.resize(n * seite);
+                if (!liesGanz(q.fd, a.data(), n * seite, ab * seite)) {
+                    const Stoerung st = leseFehler();
+                    gibFrei(von);
+                    return st;
+                }
+                const bool letzter = ab + n >= h.seiten;
+                // The copy is the file of this moment once this step is written.
+                const bool fertig = letzter && sauber;
+                const bool gezaehlt = !fertig || sollAnzahlen(von.h, soll);
+                const Stoerung zaehlFehler = gezaehlt ? Stoerung{} : quellStoerung(von);
+                gibFrei(von);
+                merke(uhr);
+                if (!gezaehlt)
+                    return zaehlFehler;
+                const Stoerung st = schreibe(ziel, a.constData(), ab, n, seite, durchgang > 0, b);
+                if (st.seite != Stoerung::Keine)
+                    return st;
+                ab += n;
+                if (fertig)
+                    return ::ftruncate(ziel, h.seiten * seite) == 0 ? Stoerung{}
+                                                                    : zielStoerung(errno);
+                if (durchgang == 0 && n > 0) {
+                    // What this step wrote goes to the disk now, and what the steps before wrote
+                    // is waited for: the copy never piles up unwritten pages whose flush at the
+                    // end would hold up the syncs of every store in the meantime.
+                    if (ab > n)
+                        ::sync_file_range(ziel, 0, (ab - n) * seite,
+                                          SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
+                                              SYNC_FILE_RANGE_WAIT_AFTER);
+                    ::sync_file_range(ziel, (ab - n) * seite, n * seite, SYNC_FILE_RANGE_WRITE);
+                }
+                if (letzter)
+                    break;
+                QThread::msleep(kPauseMs);
+            }
+            ++e.neustarts;
+        }
+    }
+
+    // The last pass while stores keep coming: the whole source compared with the copy in one
+    // hold (reading only); the pages that differ are kept and written once the source is free.
+    Stoerung ganzImHalt(Db& von, int quelle, int ziel, qint64 seiten, qint64 seite,
+                        const QElapsedTimer& uhr) {
+        QByteArray a(kSeitenProBlock * seite, Qt::Uninitialized);
+        QByteArray b(kSeitenProBlock * seite, Qt::Uninitialized);
+        QList<QPair<qint64, QByteArray>> anders;
+        for (qint64 ab = 0; ab < seiten; ab += kSeitenProBlock) {
+            const qint64 n = std::min(kSeitenProBlock, seiten - ab);
+            if (!liesGanz(quelle, a.data(), n * seite, ab * seite)) {
+                const Stoerung st = leseFehler();
+                gibFrei(von);
+                return st;
+            }
+            const ssize_t da = ::pread(ziel, b.data(), size_t(n * seite), ab * seite);
+            for (qint64 i = 0; i < n; ++i) {
+                const qint64 o = i * seite;
+                if (da < o + seite ||
+                    std::memcmp(a.constData() + o, b.constData() + o, size_t(seite)) != 0)
+                    anders.append({ab + i, a.mid(o, seite)});
+            }
+        }
+        const bool gezaehlt = sollAnzahlen(von.h, soll);
+        const Stoerung zaehlFehler = gezaehlt ? Stoerung{} : quellStoerung(von);
+        gibFrei(von);
+        merke(uhr);
+        if (!gezaehlt)
+            return zaehlFehler;
+        for (const auto& [nr, daten] : anders)
+            if (!schreibeGanz(ziel, daten.constData(), seite, nr * seite))
+                return zielStoerung(errno);
+        return ::ftruncate(ziel, seiten * seite) == 0 ? Stoerung{} : zielStoerung(errno);
+    }
+
+    // A file in WAL mode (only the engine knows which of its pages are current): the engine's
+    // online backup in steps, each in a read transaction of its own; readers never hold up a
+    // store in this mode, so after a few fresh starts the rest is taken in one go.
+    Stoerung mitDerEngine(Db& von, const QString& teil) {
+        Db nach;
+        if (!nach.oeffne(teil, SQLITE_OPEN_READWRITE, optionen.abbruch))
+            return zielStoerung(EIO);
+        // A private file: no journal while it is written; it is synced once at the end.
+        nach.fuehreAus("PRAGMA journal_mode=OFF");
+        nach.fuehreAus("PRAGMA synchronous=OFF");
+        sqlite3_backup* b = sqlite3_backup_init(nach.h, "main", von.h, "main");
+        if (!b)
+            return {Stoerung::Ziel, nach.code(), nach.fehler()};
+        qint64 version = -1;
+        Stoerung s;
+        while (true) {
+            if (abgebrochen()) {
+                s = {Stoerung::Abbruch, 0, {}};
+                break;
+            }
+            Halt h;
+            if (!halte(von, h, s))
+                break;
+            QElapsedTimer uhr;
+            uhr.start();
+            if (version >= 0 && h.version != version)
+                ++e.neustarts;
+            version = h.version;
+            const int rc = sqlite3_backup_step(
+                b, e.neustarts >= kNeustartsHoechstens ? -1 : int(kSeitenProSchritt));
+            if (rc == SQLITE_DONE) {
+                if (!sollAnzahlen(von.h, soll))
+                    s = quellStoerung(von);
+                gibFrei(von);
+                merke(uhr);
+                break;
+            }
+            gibFrei(von);
+            merke(uhr);
+            if (rc != SQLITE_OK && rc != SQLITE_BUSY && rc != SQLITE_LOCKED) {
+                s = {Stoerung::Ziel, rc, QString::fromUtf8(sqlite3_errstr(rc))};
+                break;
+            }
+            QThread::msleep(kPauseMs);
+        }
+        const int ende = sqlite3_backup_finish(b);
+        if (s.seite == Stoerung::Keine && ende != SQLITE_OK)
+            s = {Stoerung::Ziel, ende, QString::fromUtf8(sqlite3_errstr(ende))};
+        return s;
+    }
+
+    // The copy as it lies on the disk: the engine's quick check (every page of every table and
+    // index read and its structure checked), and the rows of every table equal to what the
+    // database held at the moment of the copy.
+    QString pruefe(const QString& teil) {
+        Db pruef;
+        if (!pruef.oeffne(teil, SQLITE_OPEN_READONLY, optionen.abbruch))
+            return QStringLiteral("Die Sicherung ließ sich nicht öffnen (%1).").arg(pruef.fehler());
+        const QString befund = text(pruef.h, "PRAGMA quick_check");
+        if (abgebrochen())
+            return {};
+        if (befund != QLatin1String("ok"))
+            return QStringLiteral("Die Datenbank ist beschädigt: die Prüfung ihrer Kopie ergab "
+                                  "„%1“. Die Sicherung wurde nicht behalten.")
+                .arg(befund.isEmpty() ? pruef.fehler() : befund.left(200));
+        const QString anders = QStringLiteral(
+            "Die Sicherung enthält nicht dieselbe Zahl von Datensätzen wie die Datenbank.");
+        bool ok = false;
+        const QStringList namen = tabellen(pruef.h, &ok);
+        if (!ok || namen.size() != soll.size())
+            return anders;
+        e.anzahlen.clear();
+        for (int i = 0; i < namen.size(); ++i) {
+            const QString& t = namen.at(i);
+            qint64 n = 0;
+            if (t != soll.at(i).first ||
+                !zahl(pruef.h, QStringLiteral("SELECT COUNT(*) FROM %1").arg(zitiert(t)), n))
+                return anders;
+            const qint64 erwartet =
+                soll.at(i).second >= 0 ? soll.at(i).second : gefuehrteAnzahl(pruef.h, t);
+            if (n != erwartet)
+                return anders;
+            e.anzahlen.append({t, n});
+        }
+        return {};
+    }
+};
+
+// Marks the copy as a database in the rollback journal (header bytes 18 and 19), whatever mode
+// its source was in: opened in WAL mode it would put "-wal" and "-shm" files beside itself.
+bool alsRollbackJournal(int fd) {
+    char kopf[2];
+    if (!liesGanz(fd, kopf, 2, 18))
+        return false;
+    if (kopf[0] != 2 && kopf[1] != 2)
+        return true;
+    const char eins[2] = {1, 1};
+    return schreibeGanz(fd, eins, 2, 18);
+}
+
+bool istImWalModus(Db& von) {
+    return text(von.h, "PRAGMA journal_mode").compare(QLatin1String("wal"), Qt::CaseInsensitive) ==
+           0;
+}
+
+// The calling thread's disk accesses in the idle class while it lives (where the kernel's I/O
+// scheduler knows classes): the copy's writes then give way to the syncs of every store.
+class LeiserZugriff {
+public:
+    LeiserZugriff() {
+        m_vorher = int(::syscall(SYS_ioprio_get, kWerThread, 0));
+        m_gesetzt = m_vorher >= 0 && ::syscall(SYS_ioprio_set, kWerThread, 0, kLeerlauf) == 0;
+    }
+    ~LeiserZugriff() {
+        if (m_gesetzt)
+            ::syscall(SYS_ioprio_set, kWerThread, 0, m_vorher);
+    }
+    LeiserZugriff(const LeiserZugriff&) = delete;
+    LeiserZugriff& operator=(const LeiserZugriff&) = delete;
+
+private:
+    static constexpr int kWerThread = 1;      // IOPRIO_WHO_PROCESS: this thread
+    static constexpr int kLeerlauf = 3 << 13; // IOPRIO_CLASS_IDLE
+    int m_vorher = -1;
+    bool m_gesetzt = false;
+};
+
 } // namespace
 
-QString dateiname(const QDateTime& zeitpunkt) {
-    return QStringLiteral("vardel-%1.dat")
-        .arg(zeitpunkt.toString(QStringLiteral("yyyy-MM-dd-HHmm")));
+QString dateiname(const QDateTime& zeitpunkt, Art art) {
+    return QStringLiteral("vardel-%1-%2.dat")
+        .arg(zeitpunkt.toString(QStringLiteral("yyyy-MM-dd-HHmmss")),
+             art == Art::VonHand ? QStringLiteral("manuell") : QStringLiteral("automatisch"));
+}
+
+bool leseName(const QString& name, QDateTime* zeitpunkt, Art* art) {
+    QDateTime z;
+    Art a = Art::Frueher;
+    const QRegularExpressionMatch m = namensMuster().match(name);
+    if (m.hasMatch()) {
+        z = QDateTime::fromString(m.captured(1), QStringLiteral("yyyy-MM-dd-HHmmss"));
+        a = m.captured(2) == QLatin1String("manuell") ? Art::VonHand : Art::Automatisch;
+    } else {
+        const QRegularExpressionMatch alt = altesMuster().match(name);
+        if (!alt.hasMatch())
+            return false;
+        z = QDateTime::fromString(alt.captured(1), QStringLiteral("yyyy-MM-dd-HHmm"));
+    }
+    if (!z.isValid())
+        return false;
+    if (zeitpunkt)
+        *zeitpunkt = z;
+    if (art)
+        *art = a;
+    return true;
 }
 
 QStringList vorhandene(const QString& ordner) {
+    QList<QPair<QDateTime, QString>> liste;
+    for (const QString& n :
+         QDir(ordner).entryList({QStringLiteral("vardel-*.dat")}, QDir::Files | QDir::NoSymLinks)) {
+        QDateTime z;
+        if (leseName(n, &z, nullptr))
+            liste.append({z, n});
+    }
+    std::sort(liste.begin(), liste.end(), [](const auto& x, const auto& y) {
+        return x.first != y.first ? x.first > y.first : x.second > y.second;
+    });
     QStringList r;
-    for (const QString& n : QDir(ordner).entryList({QStringLiteral("vardel-*.dat")}, QDir::Files))
-        if (namensMuster().match(n).hasMatch())
-            r << n;
-    // The name sorts like the time it was taken.
-    std::sort(r.begin(), r.end(), std::greater<QString>());
+    for (const auto& [z, n] : liste)
+        r << n;
     return r;
 }
 
 int raeumeAuf(const QString& ordner, int behalten) {
-    const QStringList alle = vorhandene(ordner);
+    const QByteArray o = QFile::encodeName(ordner);
+    struct stat st {};
+    if (::lstat(o.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return -1;
+    Deskriptor d{::open(o.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
+    if (d.fd < 0)
+        return -1;
+    // The automatic backups among the regular files that are databases, newest first.
+    QStringList eigene;
+    for (const QString& n : vorhandene(ordner)) {
+        Art art = Art::Frueher;
+        if (!leseName(n, nullptr, &art) || art != Art::Automatisch)
+            continue;
+        Deskriptor f{::openat(d.fd, QFile::encodeName(n).constData(),
+                              O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
+        struct stat fs {};
+        char kopf[16];
+        if (f.fd < 0 || ::fstat(f.fd, &fs) != 0 || !S_ISREG(fs.st_mode) ||
+            !liesGanz(f.fd, kopf, sizeof kopf, 0) ||
+            std::memcmp(kopf, "SQLite format 3", sizeof kopf) != 0)
+            continue;
+        eigene << n;
+    }
     int weg = 0;
-    for (int i = std::max(0, behalten); i < alle.size(); ++i)
-        if (QFile::remove(QDir(ordner).filePath(alle[i])))
+    for (qsizetype i = std::max(0, behalten); i < eigene.size(); ++i)
+        if (::unlinkat(d.fd, QFile::encodeName(eigene.at(i)).constData(), 0) == 0)
             ++weg;
     return weg;
+}
+
+namespace {
+
+// The unfinished copies in ordner; frei: those nobody holds (removed when entfernen).
+int reste(const QString& ordner, bool entfernen, bool* belegtGefunden) {
+    int weg = 0;
+    const QStringList namen = QDir(ordner).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& n : namen) {
+        if (!teilMuster().match(n).hasMatch())
+            continue;
+        const QByteArray pfad = QFile::encodeName(QDir(ordner).filePath(n));
+        Deskriptor f{::open(pfad.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
+        struct stat fs {};
+        if (f.fd < 0 || ::fstat(f.fd, &fs) != 0 || !S_ISREG(fs.st_mode))
+            continue;
+        // The writer holds its copy locked until it has its name; a lock that is free belongs to
+        // nobody any more.
+        if (::flock(f.fd, LOCK_EX | LOCK_NB) != 0) {
+            if (belegtGefunden && errno == EWOULDBLOCK)
+                *belegtGefunden = true;
+            continue;
+        }
+        struct stat jetzt {};
+        if (entfernen && ::lstat(pfad.constData(), &jetzt) == 0 && jetzt.st_ino == fs.st_ino &&
+            jetzt.st_dev == fs.st_dev && ::unlink(pfad.constData()) == 0)
+            ++weg;
+    }
+    return weg;
+}
+
+} // namespace
+
+int entferneReste(const QString& ordner) {
+    return reste(ordner, true, nullptr);
+}
+
+bool wirdGeschrieben(const QString& ordner) {
+    bool belegt = false;
+    reste(ordner, false, &belegt);
+    return belegt;
 }
 
 QString ordnerNeben(const QString& dbPfad) {
@@ -194,7 +719,7 @@ QString ordnerNeben(const QString& dbPfad) {
     return QFileInfo(dbPfad).absoluteDir().filePath(QStringLiteral("Sicherungen"));
 }
 
-Ergebnis kopiere(const QString& quelle, const QString& ziel) {
+Ergebnis kopiere(const QString& quelle, const QString& ziel, const Optionen& optionen) {
     Ergebnis e;
     if (Datenbankort::aus(quelle).istServer()) {
         e.meldung = QStringLiteral("Eine Datenbank auf einem PostgreSQL-Server wird mit den "
@@ -202,7 +727,7 @@ Ergebnis kopiere(const QString& quelle, const QString& ziel) {
         return e;
     }
     const QFileInfo zielInfo(ziel);
-    if (zielInfo.exists() || zielInfo.isSymLink()) {
+    if (!optionen.weiterzaehlen && (zielInfo.exists() || zielInfo.isSymLink())) {
         e.meldung = QStringLiteral("„%1“ besteht schon und wird nicht überschrieben.").arg(ziel);
         return e;
     }
@@ -215,9 +740,11 @@ Ergebnis kopiere(const QString& quelle, const QString& ziel) {
         e.meldung = QStringLiteral("Die Datenbank „%1“ wurde nicht gefunden.").arg(quelle);
         return e;
     }
+    // What a killed run left in this folder goes first.
+    entferneReste(ordner);
 
     Db von;
-    if (!von.oeffne(quelle, SQLITE_OPEN_READONLY)) {
+    if (!von.oeffne(quelle, SQLITE_OPEN_READONLY, optionen.abbruch)) {
         e.meldung = QStringLiteral("Die Datenbank „%1“ lässt sich nicht öffnen (%2).")
                         .arg(quelle, von.fehler());
         return e;
@@ -227,126 +754,81 @@ Ergebnis kopiere(const QString& quelle, const QString& ziel) {
             .arg(zielInfo.fileName())
             .arg(qint64(::getpid()))
             .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
-    // From here on, a failure removes the unfinished copy.
+    const QByteArray teilName = QFile::encodeName(teil);
+    Deskriptor kopie{
+        ::open(teilName.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644)};
+    if (kopie.fd < 0) {
+        e.meldung = QStringLiteral("Im Ordner „%1“ lässt sich keine Datei anlegen (%2).")
+                        .arg(ordner, QString::fromLocal8Bit(std::strerror(errno)));
+        return e;
+    }
+    // From here on, a failure removes the unfinished copy; its lock tells every other backup that
+    // it is being written.
     struct Aufraeumer {
-        QString pfad;
+        QByteArray pfad;
         bool behalten = false;
         ~Aufraeumer() {
             if (!behalten)
-                QFile::remove(pfad);
+                ::unlink(pfad.constData());
         }
-    } weg{teil};
+    } weg{teilName};
+    ::flock(kopie.fd, LOCK_EX | LOCK_NB);
 
-    Db nach;
-    if (!nach.oeffne(teil, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE)) {
-        e.meldung = QStringLiteral("Im Ordner „%1“ lässt sich keine Datei anlegen (%2).")
-                        .arg(ordner, nach.fehler());
-        return e;
-    }
-    // The copy is a new private file: no journal while it is written; it is synced once at the end.
-    nach.fuehreAus("PRAGMA journal_mode=OFF");
-    nach.fuehreAus("PRAGMA synchronous=OFF");
-
-    sqlite3_backup* b = sqlite3_backup_init(nach.h, "main", von.h, "main");
-    if (!b) {
-        e.meldung = klartext(nach.code(), nach.fehler());
-        return e;
-    }
-    QStringList namen;
-    qint64 version = -1;
-    int rc = SQLITE_OK;
-    bool erster = true;
-    while (true) {
-        QElapsedTimer uhr;
-        // One read transaction per step: the rows are counted in the same snapshot the copy
-        // is taken from. Another workstation's store in between makes SQLite start the copy
-        // afresh, and the counts are read again.
-        if (!von.fuehreAus("BEGIN")) {
-            rc = von.code();
-            break;
+    const LeiserZugriff leise;
+    Kopierlauf lauf{quelle, optionen, e, {}};
+    Stoerung s;
+    {
+        Halt h;
+        if (halte(von, h, s)) {
+            const bool wal = istImWalModus(von);
+            gibFrei(von);
+            s = wal ? lauf.mitDerEngine(von, teil) : lauf.seitenweise(von, kopie.fd);
         }
-        qint64 v = 0;
-        // The first read waits for a store in progress; from then on the source is held.
-        const bool gelesen = zahl(von.h, QStringLiteral("SELECT COUNT(*) FROM sqlite_schema"), v);
-        uhr.start();
-        if (!gelesen || !zahl(von.h, QStringLiteral("PRAGMA data_version"), v)) {
-            rc = von.code();
-            von.fuehreAus("ROLLBACK");
-            break;
-        }
-        if (erster || v != version) {
-            if (!erster)
-                ++e.neustarts;
-            erster = false;
-            version = v;
-            namen = tabellen(von.h);
-            if (!zaehle(von.h, namen, e.anzahlen)) {
-                rc = von.code();
-                von.fuehreAus("ROLLBACK");
-                break;
-            }
-        }
-        const int seiten = e.neustarts >= kNeustartsHoechstens ? -1 : kSeitenProSchritt;
-        rc = sqlite3_backup_step(b, seiten);
-        von.fuehreAus("COMMIT");
-        e.laengsteSperreMs = std::max(e.laengsteSperreMs, uhr.elapsed());
-        if (rc == SQLITE_DONE)
-            break;
-        if (rc != SQLITE_OK && rc != SQLITE_BUSY && rc != SQLITE_LOCKED)
-            break;
-        QThread::msleep(kPauseMs);
-    }
-    const int rcEnde = sqlite3_backup_finish(b);
-    if (rc != SQLITE_DONE || rcEnde != SQLITE_OK) {
-        const int code = rc != SQLITE_DONE && rc != SQLITE_OK ? rc : rcEnde;
-        e.meldung = klartext(code, QString::fromUtf8(sqlite3_errstr(code)));
-        return e;
     }
     von.schliesse();
-    nach.schliesse();
+    if (s.seite == Stoerung::Keine && !alsRollbackJournal(kopie.fd))
+        s = zielStoerung(errno);
+    if (s.seite == Stoerung::Keine && ::fsync(kopie.fd) != 0)
+        s = zielStoerung(errno);
+    if (s.seite == Stoerung::Abbruch || (s.seite == Stoerung::Keine && lauf.abgebrochen())) {
+        e.abgebrochen = true;
+        e.meldung = QStringLiteral("Die Sicherung wurde abgebrochen.");
+        return e;
+    }
+    if (s.seite == Stoerung::Quelle) {
+        e.meldung = quellText(quelle, s);
+        return e;
+    }
+    if (s.seite == Stoerung::Ziel) {
+        e.meldung = zielText(s);
+        return e;
+    }
 
-    // Check the copy as it lies on the disk.
-    {
-        Db pruef;
-        if (!pruef.oeffne(teil, SQLITE_OPEN_READONLY)) {
-            e.meldung = klartext(pruef.code(), pruef.fehler());
-            return e;
-        }
-        sqlite3_stmt* s = nullptr;
-        QString befund;
-        if (sqlite3_prepare_v2(pruef.h, "PRAGMA integrity_check", -1, &s, nullptr) == SQLITE_OK) {
-            while (sqlite3_step(s) == SQLITE_ROW)
-                befund +=
-                    QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
-            sqlite3_finalize(s);
-        }
-        if (befund != QLatin1String("ok")) {
-            e.meldung = QStringLiteral("Die Prüfung der Sicherung ist fehlgeschlagen (%1).")
-                            .arg(befund.isEmpty() ? pruef.fehler() : befund.left(200));
-            return e;
-        }
-        QList<QPair<QString, qint64>> kopie;
-        if (!zaehle(pruef.h, namen, kopie) || kopie != e.anzahlen) {
-            e.meldung = QStringLiteral("Die Sicherung enthält nicht dieselbe Zahl von Datensätzen "
-                                       "wie die Datenbank.");
-            return e;
-        }
-    }
-    if (!syncDatei(teil)) {
-        e.meldung = QStringLiteral("Die Sicherung ließ sich nicht auf den Datenträger schreiben.");
+    e.meldung = lauf.pruefe(teil);
+    if (lauf.abgebrochen()) {
+        e.abgebrochen = true;
+        e.meldung = QStringLiteral("Die Sicherung wurde abgebrochen.");
         return e;
     }
+    if (!e.meldung.isEmpty())
+        return e;
+
+    QString name = ziel;
     bool belegt = false;
-    if (!umbenennenOhneErsetzen(teil, ziel, belegt)) {
-        e.meldung =
-            belegt ? QStringLiteral("„%1“ besteht schon und wird nicht überschrieben.").arg(ziel)
-                   : QStringLiteral("Die Sicherung ließ sich nicht in „%1“ umbenennen.").arg(ziel);
-        return e;
+    for (int n = 2; !umbenennenOhneErsetzen(teil, name, belegt); ++n) {
+        if (!belegt || !optionen.weiterzaehlen || n > 999) {
+            e.meldung =
+                belegt
+                    ? QStringLiteral("„%1“ besteht schon und wird nicht überschrieben.").arg(name)
+                    : QStringLiteral("Die Sicherung ließ sich nicht in „%1“ umbenennen.").arg(name);
+            return e;
+        }
+        name = mitNummer(ziel, n);
     }
     weg.behalten = true;
-    syncDatei(ordner);
+    syncPfad(ordner);
     e.ok = true;
-    e.ziel = ziel;
+    e.ziel = name;
     return e;
 }
 

@@ -4,8 +4,6 @@
 #include "pruefung.h"
 #include "verbindung.h"
 
-// What differs between the shared file and a server, one class per engine. Used only inside this
-// folder: by the connection, and by the operations on a whole database (datenbank.cpp).
 // One prepared statement in an engine's own terms, behind an Anweisung (which converts the values
 // it binds to what every engine stores: see anweisung.cpp). Finished when destroyed.
 class Befehl {
@@ -26,6 +24,8 @@ protected:
     DbFehler m_fehler;
 };
 
+// What differs between the shared file and a server, one class per engine. Used only inside this
+// folder: by the connection, and by the operations on a whole database (datenbank.cpp).
 class Treiber {
 public:
     virtual ~Treiber() = default;
@@ -57,6 +57,9 @@ public:
     virtual QStringList auffrischen(const QString& tabelle) const = 0;
     // Prepares sql on the open connection db (fehler() of the result set when that failed).
     virtual std::unique_ptr<Befehl> befehl(QSqlDatabase& db, const QString& sql) const = 0;
+    // The failure of a statement that failed while Qt's driver gave no reason (it gives none when
+    // the connection broke, or was closed): never "no failure".
+    virtual DbFehler ohneGrund(const QSqlDatabase& db) const;
     // True when the connection still answers (file: always).
     virtual bool lebt(QSqlDatabase& db) = 0;
     // Starts a read transaction (one snapshot) unless one is open; true when it started.
@@ -93,7 +96,29 @@ public:
     // whatever transaction is still open ended; false when it cannot be handed on.
     virtual DbFehler setzeWartezeit(QSqlDatabase&, int) { return {}; }
     virtual bool schliesseTransaktion(QSqlDatabase&) { return false; }
+    // True when a COMMIT that failed with f had passed its commit point: the change is in the
+    // database, and only its safe arrival on the disk was not confirmed.
+    virtual bool nachDemCommitPunkt(const DbFehler&) const { return false; }
+
+    // Bounds the next write transaction, from its start to its end, to ms milliseconds (servers
+    // only; <= 0: no bound); endeFrist() lifts the bound once the transaction is over.
+    virtual void setzeFrist(QSqlDatabase&, int) {}
+    virtual void endeFrist() {}
+    // COMMIT ran without an error: false when the database still did not take the transaction
+    // (a server answers a COMMIT of a failed transaction with ROLLBACK).
+    virtual bool festgeschrieben(const QSqlQuery&) const { return true; }
+    // Ends the write transaction without storing it.
+    virtual void verwirf(QSqlDatabase& db);
+    // After a COMMIT that failed with f: whether the transaction took effect. A server asked
+    // anew when the answer to COMMIT was lost with the connection; otherwise not stored.
+    enum class Ausgang { Gespeichert, Verworfen, Unbekannt };
+    virtual Ausgang nachCommitFehler(const DbFehler&, const Datenbankort&) {
+        return Ausgang::Verworfen;
+    }
 };
+
+// Calls the test seam of verbindung.h at a named step.
+void meldeSchritt(const char* schritt, QSqlDatabase& db);
 
 std::unique_ptr<Treiber> dateiTreiber();
 std::unique_ptr<Treiber> serverTreiber();

@@ -10,6 +10,8 @@
 
 namespace {
 int g_wartezeitMs = 10000;
+int g_antwortfristMs = 15000;
+Schritthaken g_schritthaken;
 QAtomicInt g_zaehler;
 
 // A server connection waiting within an action for the next Verbindung to its place.
@@ -67,6 +69,34 @@ void Verbindung::setzeWartezeitMs(int ms) {
 }
 int Verbindung::wartezeitMs() {
     return g_wartezeitMs;
+}
+
+void Verbindung::setzeAntwortfristMs(int ms) {
+    g_antwortfristMs = ms;
+}
+int Verbindung::antwortfristMs() {
+    return g_antwortfristMs;
+}
+
+void setzeSchritthaken(Schritthaken haken) {
+    g_schritthaken = std::move(haken);
+}
+
+void meldeSchritt(const char* schritt, QSqlDatabase& db) {
+    if (g_schritthaken)
+        g_schritthaken(schritt, db);
+}
+
+DbFehler Treiber::ohneGrund(const QSqlDatabase& db) const {
+    if (!db.isOpen())
+        return {14, QStringLiteral("Die Verbindung zur Datenbank ist nicht geöffnet."),
+                DbFehler::Art::Verbindung};
+    return {1, QStringLiteral("Unbekannter Fehler der Datenbank.")};
+}
+
+void Treiber::verwirf(QSqlDatabase& db) {
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("ROLLBACK"));
 }
 
 Verbindung::Verbindung(const QString& ort, int wartezeitMs)
@@ -134,11 +164,12 @@ std::unique_ptr<Treiber> treiberFuer(const Datenbankort& ort) {
 }
 
 DbFehler Verbindung::fehlerVon(const QSqlError& e) const {
-    return m_treiber->fehler(e);
+    const DbFehler f = m_treiber->fehler(e);
+    return f.istFehler() ? f : m_treiber->ohneGrund(m_db);
 }
 
 DbFehler Verbindung::fehlerVon(const QSqlQuery& q) const {
-    return m_treiber->fehler(q.lastError());
+    return fehlerVon(q.lastError());
 }
 
 bool Verbindung::bereit() {
@@ -221,33 +252,64 @@ DbFehler Verbindung::sperreDublettentest() {
     return m_treiber->sperreDublettentest(m_db);
 }
 
-Schreibtransaktion::Schreibtransaktion(Verbindung& v) : m_v(v) {
+Schreibtransaktion::Schreibtransaktion(Verbindung& v, int fristMs) : m_v(v) {
     if (!v.ok()) {
         m_fehler = v.fehler();
         return;
     }
+    v.m_treiber->setzeFrist(v.db(), fristMs < 0 ? g_antwortfristMs : fristMs);
     m_fehler = v.m_treiber->beginne(v.db());
     m_offen = !m_fehler.istFehler();
+    if (m_offen)
+        meldeSchritt("nach BEGIN", v.db());
 }
 
 Schreibtransaktion::~Schreibtransaktion() {
-    if (m_offen) {
-        QSqlQuery q(m_v.db());
-        q.exec(QStringLiteral("ROLLBACK"));
-    }
+    if (m_offen)
+        m_v.m_treiber->verwirf(m_v.db());
+    m_v.m_treiber->endeFrist();
 }
 
 bool Schreibtransaktion::commit() {
     if (!m_offen)
         return false;
+    meldeSchritt("vor COMMIT", m_v.db());
     QSqlQuery q(m_v.db());
-    if (!q.exec(QStringLiteral("COMMIT"))) {
-        // Not confirmed: reported as failed, never as stored.
-        m_fehler = m_v.fehlerVon(q);
-        if (!m_fehler.istFehler())
-            m_fehler = {1, QStringLiteral("COMMIT wurde nicht bestätigt.")};
-        return false; // the destructor rolls back
+    const bool ausgefuehrt = q.exec(QStringLiteral("COMMIT"));
+    if (ausgefuehrt && m_v.m_treiber->festgeschrieben(q)) {
+        m_offen = false;
+        m_v.m_treiber->endeFrist();
+        meldeSchritt("nach COMMIT", m_v.db());
+        return true;
     }
-    m_offen = false;
-    return true;
+    // Not confirmed: reported as failed, never as stored, unless the database says it took it.
+    if (ausgefuehrt) {
+        m_offen = false; // the server ended it without storing
+        m_fehler = {1, QStringLiteral("Die Datenbank hat die Transaktion verworfen.")};
+        return false;
+    }
+    m_fehler = m_v.fehlerVon(q);
+    if (m_v.m_treiber->nachDemCommitPunkt(m_fehler)) {
+        // Stored: reporting a failure would make the clerk enter it a second time.
+        m_offen = false;
+        m_unbestaetigt = m_fehler;
+        m_fehler = {};
+        m_v.m_treiber->endeFrist();
+        QSqlQuery(m_v.db()).exec(QStringLiteral("ROLLBACK")); // ends what the engine kept open
+        return true;
+    }
+    if (!m_fehler.istFehler())
+        m_fehler = {1, QStringLiteral("COMMIT wurde nicht bestätigt.")};
+    switch (m_v.m_treiber->nachCommitFehler(m_fehler, m_v.ort())) {
+    case Treiber::Ausgang::Gespeichert:
+        m_offen = false;
+        m_fehler = {};
+        return true;
+    case Treiber::Ausgang::Unbekannt:
+        m_fehler.ungewiss = true;
+        break;
+    case Treiber::Ausgang::Verworfen:
+        break;
+    }
+    return false; // the destructor rolls back whatever is left
 }

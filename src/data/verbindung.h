@@ -5,6 +5,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 struct sqlite3;
@@ -22,6 +23,10 @@ struct DbFehler {
     int nummer = 0;
     QString beschreibung;
     Art art = Art::Andere;
+    // A store whose outcome nobody can tell: the connection broke after COMMIT was sent, and the
+    // database could not be asked afterwards whether it took the transaction. The clerk must look
+    // before entering it again.
+    bool ungewiss = false;
     bool istFehler() const { return nummer != 0 || !beschreibung.isEmpty(); }
 };
 
@@ -121,6 +126,11 @@ public:
     // How long a store waits for a lock, in milliseconds (default 10 000).
     static void setzeWartezeitMs(int ms);
     static int wartezeitMs();
+    // How long a store on a server may take from its start to its end, in milliseconds (default
+    // 15 000): a server that does not answer within it (frozen, or its host gone) fails the store
+    // with a message instead of keeping the clerk waiting. Covers the lock wait above.
+    static void setzeAntwortfristMs(int ms);
+    static int antwortfristMs();
 
 private:
     friend class Schreibtransaktion;
@@ -167,13 +177,26 @@ private:
     bool m_offen = false;
 };
 
+// For tests: called with the connection at the named steps of a server log-in ("angemeldet", right
+// after Qt's driver opened it) and of every write transaction ("nach BEGIN", "vor COMMIT",
+// "nach COMMIT"), so that a test can break the connection there. Empty: nothing is called.
+using Schritthaken = std::function<void(const char* schritt, QSqlDatabase& db)>;
+void setzeSchritthaken(Schritthaken haken);
+// The process id of the server session behind db (0 for the file or a closed connection).
+int serverProzess(const QSqlDatabase& db);
+
 // One short write transaction, rolled back when destroyed unless committed. The file: BEGIN
 // IMMEDIATE (waits for the file's write lock); a file without a database (0 bytes) is refused
 // (26, "file is not a database") before anything is written. A server: a transaction whose lock
-// waits are bounded. A commit that was not confirmed is a failure.
+// waits are bounded, and so is the whole transaction (fristMs, < 0: Verbindung::antwortfristMs(),
+// 0: no bound, for a copy of a whole database). A commit that was not confirmed is a failure;
+// when a server's answer to COMMIT was lost with the connection, the server is asked anew whether
+// the transaction took effect, and a failure it cannot rule out is marked ungewiss. A file's
+// failure after the commit point (the change is in the database, only its safe arrival on the
+// disk was not confirmed) counts as stored, with unbestaetigt() set.
 class Schreibtransaktion {
 public:
-    explicit Schreibtransaktion(Verbindung& v);
+    explicit Schreibtransaktion(Verbindung& v, int fristMs = -1);
     ~Schreibtransaktion();
     Schreibtransaktion(const Schreibtransaktion&) = delete;
     Schreibtransaktion& operator=(const Schreibtransaktion&) = delete;
@@ -181,9 +204,14 @@ public:
     bool ok() const { return !m_fehler.istFehler(); }
     const DbFehler& fehler() const { return m_fehler; }
     bool commit();
+    // After a commit that returned true: the change is stored, but the disk did not confirm that
+    // it arrived safely (the file's folder could not be synced); what the engine said.
+    bool unbestaetigt() const { return m_unbestaetigt.istFehler(); }
+    const DbFehler& unbestaetigtWeil() const { return m_unbestaetigt; }
 
 private:
     Verbindung& m_v;
     bool m_offen = false;
     DbFehler m_fehler;
+    DbFehler m_unbestaetigt;
 };

@@ -51,6 +51,7 @@ public:
     // Orders the result by one column (then by row key); -1 restores the stored order.
     bool sortiere(int spalte, bool absteigend);
 
+    const QString& tabelle() const { return m_tabelle; }
     // The failure of the last call that failed.
     const DbFehler& fehler() const { return m_fehler; }
     // Every column of the table in its order (columns unknown to the program included).

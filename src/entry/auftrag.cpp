@@ -90,7 +90,8 @@ std::vector<Feld> auftragssatz(const Eingabe& e, const QVariant& austauschAm) {
 }
 
 // Appends the record to T_Gesamt in one write transaction; on a failure nothing is stored.
-DbFehler speichere(const std::vector<Feld>& satz) {
+// unbestaetigt: set when it was stored but the disk did not confirm it.
+DbFehler speichere(const std::vector<Feld>& satz, DbFehler* unbestaetigt) {
     Verbindung v(global().DbPfad);
     if (!v.ok())
         return v.fehler();
@@ -110,6 +111,7 @@ DbFehler speichere(const std::vector<Feld>& satz) {
     q.finish();
     if (!t.commit())
         return t.fehler();
+    *unbestaetigt = t.unbestaetigtWeil();
     return {};
 }
 
@@ -136,15 +138,34 @@ void DSspeichern(Eingabe& e) {
     QString frage =
         QStringLiteral("Sind Sie sicher, daß Sie folgenden Auftrag neu anlegen wollen :") + vbCrLf +
         vbCrLf;
+    // Each box cut to a readable length: a pasted page of text would make the question unusable.
     for (int i = 0; i <= 4; ++i)
-        frage += e.Mieter[i]->text() + e.Text2[i]->text() + vbCrLf;
+        frage += e.Mieter[i]->text() + zitat(e.Text2[i]->text()) + vbCrLf;
     if (!dialoge().frage(frage, QStringLiteral("Sicherheitsabfrage"), Dialoge::Symbol::Frage, true))
         return;
 
-    const DbFehler f = speichere(auftragssatz(e, austauschAm));
+    DbFehler unbestaetigt;
+    const DbFehler f = speichere(auftragssatz(e, austauschAm), &unbestaetigt);
     if (f.istFehler()) {
-        dialoge().hinweis(QStringLiteral("Fehler beim Speichern") + vbCrLf +
-                          QString::number(f.nummer) + QStringLiteral(":") + f.beschreibung);
+        QString text = QStringLiteral("Fehler beim Speichern") + vbCrLf +
+                       QString::number(f.nummer) + QStringLiteral(":") + f.beschreibung;
+        if (f.ungewiss)
+            text += vbCrLf + vbCrLf +
+                    QStringLiteral("Der Auftrag wurde möglicherweise trotzdem gespeichert: Die "
+                                   "Verbindung zur Datenbank brach ab, bevor sie das Speichern "
+                                   "bestätigen konnte. Sehen Sie in der Auftragssuche nach, bevor "
+                                   "Sie ihn noch einmal eingeben.");
+        dialoge().hinweis(text);
+        return;
+    }
+    if (unbestaetigt.istFehler()) {
+        dialoge().hinweis(
+            QStringLiteral("Daten wurden gespeichert, aber nicht sicher auf dem Datenträger "
+                           "bestätigt.") +
+                vbCrLf + QStringLiteral("Geben Sie den Auftrag nicht noch einmal ein.") + vbCrLf +
+                QString::number(unbestaetigt.nummer) + QStringLiteral(":") +
+                unbestaetigt.beschreibung,
+            Dialoge::Symbol::Ausruf);
         return;
     }
     Meldung(QStringLiteral("Daten wurden erfolgreich eingetragen"));

@@ -61,7 +61,8 @@ QPushButton* knopf(QWidget* eltern, const QString& name, const QString& text, in
     QFont f = k->font();
     f.setBold(true);
     k->setFont(f);
-    k->setAutoDefault(false);
+    // Enter clicks the button that has the focus, as Space does.
+    k->setAutoDefault(true);
     return k;
 }
 
@@ -217,13 +218,26 @@ Eingabe::Eingabe(QWidget* parent) : QWidget(parent) {
         for (QAbstractButton* b : rahmen->findChildren<QAbstractButton*>())
             fokusMitZugriffstaste(b);
 
+    // Each box is named after its label (what a screen reader reads), not after its frame.
+    for (int i = 0; i < 5; ++i)
+        Mieter[i]->setBuddy(Text2[i]);
+    for (int i = 0; i < 6; ++i)
+        Auftraggeber[i]->setBuddy(Text1[i]);
+    for (int i = 0; i < 3; ++i)
+        lbLeer[i]->setBuddy(Text3[i]);
+    Label1[0]->setBuddy(Text3[3]);
+    Label1[1]->setBuddy(OptTel[0]);
+    Label1[2]->setBuddy(Text3[4]);
+    Label1[3]->setBuddy(CmbWanVor);
+    Label1[5]->setBuddy(Text3[5]);
+    Label1[6]->setBuddy(CmbAusAb);
+    Label1[7]->setBuddy(rtbBemerkung);
+    // The text part of a list box is what takes the keys; it carries the list's name.
+    for (QComboBox* c : {CmbWanVor, CmbAusAb})
+        c->lineEdit()->setAccessibleName(
+            (c == CmbWanVor ? Label1[3] : Label1[6])->text().remove(QLatin1Char('&')));
+
     connect(ChkLeerwohnung, &QCheckBox::toggled, this, [this] { ChkLeerwohnung_Click(); });
-    for (int i = 0; i < 2; ++i) {
-        connect(cmdMieter[i], &QPushButton::clicked, this,
-                [this, i] { emit cmdMieterGeklickt(i); });
-        connect(cmdAuftraggeber[i], &QPushButton::clicked, this,
-                [this, i] { emit cmdAuftraggeberGeklickt(i); });
-    }
 }
 
 QSize Eingabe::sizeHint() const {

@@ -83,8 +83,4 @@ protected:
     // Tab and Shift+Tab follow tabReihenfolge(), passing over disabled controls; an option group
     // is one stop.
     bool focusNextPrevChild(bool next) override;
-
-signals:
-    void cmdMieterGeklickt(int index);
-    void cmdAuftraggeberGeklickt(int index);
 };

@@ -79,9 +79,21 @@ qint64 fuegeEin(Verbindung& v, const Kunde& kunde, DbFehler* fehler) {
             *fehler = {1, QStringLiteral("Die neue Nummer des Auftraggebers fehlt.")};
         return 0;
     }
-    const qint64 id = q.value(0).toLongLong();
+    // Only a counter gives the id: a column without one (a text column, a plain number column)
+    // gives none or whatever its default is, and an order could never name this client.
+    const QVariant wert = q.value(0);
     q.finish();
-    return id;
+    const int typ = wert.typeId();
+    const bool ganzzahl = typ == QMetaType::LongLong || typ == QMetaType::ULongLong ||
+                          typ == QMetaType::Int || typ == QMetaType::UInt;
+    if (wert.isNull() || !ganzzahl || wert.toLongLong() <= 0) {
+        *fehler = {1, QStringLiteral("Die Datenbank hat dem neuen Auftraggeber keine Nummer "
+                                     "gegeben: Das Feld A_ID der Tabelle %1 zählt nicht. Der "
+                                     "Auftraggeber wurde nicht gespeichert.")
+                          .arg(global().TabAuftraggeber)};
+        return 0;
+    }
+    return wert.toLongLong();
 }
 
 } // namespace

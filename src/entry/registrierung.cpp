@@ -36,9 +36,16 @@ kundenregister::Kunde kundeAus(const Eingabe& e) {
 
 void zeigeFehler(const DbFehler& f) {
     const QString zweiZeilen = vbCrLf + vbCrLf;
-    dialoge().hinweis(QStringLiteral("Fehler beim Speichern des Datensatzes") + zweiZeilen +
-                      QStringLiteral("Code: ") + QString::number(f.nummer) + zweiZeilen +
-                      QStringLiteral("Beschreibung: ") + f.beschreibung + zweiZeilen);
+    QString text = QStringLiteral("Fehler beim Speichern des Datensatzes") + zweiZeilen +
+                   QStringLiteral("Code: ") + QString::number(f.nummer) + zweiZeilen +
+                   QStringLiteral("Beschreibung: ") + f.beschreibung + zweiZeilen;
+    if (f.ungewiss)
+        text += QStringLiteral("Der Auftraggeber wurde möglicherweise trotzdem gespeichert: Die "
+                               "Verbindung zur Datenbank brach ab, bevor sie das Speichern "
+                               "bestätigen konnte. Suchen Sie ihn in der Kundensuche, bevor Sie "
+                               "ihn noch einmal anlegen.") +
+                zweiZeilen;
+    dialoge().hinweis(text);
 }
 
 void zeigeVorhanden(Eingabe& e, qint64 id) {

@@ -11,8 +11,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProgressDialog>
-#include <QSaveFile>
 #include <QStandardPaths>
+#include <QTemporaryFile>
+#include <cstdio>
+#include <unistd.h>
 
 namespace lookup {
 
@@ -179,9 +181,14 @@ Ausgang exportiere(Zeilenquelle& q, const QStringList& datumsFelder, const QStri
             *fehler = text + vbCrLf + QStringLiteral("Die CSV-Datei wurde nicht gespeichert.");
         return Ausgang::Fehler;
     };
-    QSaveFile datei(ziel);
-    // A folder on a network share may not allow the rename; writing straight is then refused too.
-    if (!datei.open(QIODevice::WriteOnly))
+    // Written under a hidden name of its own in the target folder and then renamed: what stands
+    // at ziel (a file or a link) is replaced in one step; a link is never followed, so nothing
+    // is written where it points.
+    const QFileInfo info(ziel);
+    QTemporaryFile datei(
+        QDir(info.absolutePath())
+            .filePath(QLatin1Char('.') + info.fileName() + QStringLiteral(".XXXXXX")));
+    if (!datei.open())
         return scheitern(
             QStringLiteral("„%1“ lässt sich nicht schreiben (%2).").arg(ziel, datei.errorString()));
     const QStringList& namen = q.felder();
@@ -199,7 +206,6 @@ Ausgang exportiere(Zeilenquelle& q, const QStringList& datumsFelder, const QStri
     for (qint64 ab = 0; ab < gesamt; ab += kSeite) {
         const int n = int(std::min<qint64>(kSeite, gesamt - ab));
         if (!q.liesZeilen(ab, n, seite)) {
-            datei.cancelWriting();
             return scheitern(QStringLiteral("Die Daten ließen sich nicht lesen (%1 %2).")
                                  .arg(q.fehler().nummer)
                                  .arg(q.fehler().beschreibung));
@@ -215,24 +221,26 @@ Ausgang exportiere(Zeilenquelle& q, const QStringList& datumsFelder, const QStri
             puffer += "\r\n";
         }
         if (datei.write(puffer) != puffer.size()) {
-            datei.cancelWriting();
             return scheitern(QStringLiteral("„%1“ ließ sich nicht vollständig schreiben (%2).")
                                  .arg(ziel, datei.errorString()));
         }
         puffer.resize(0);
         if (weiter && !weiter(ab + n, gesamt)) {
-            datei.cancelWriting();
-            return Ausgang::Abgebrochen;
+            return Ausgang::Abgebrochen; // the temporary file goes with `datei`
         }
     }
-    if (!puffer.isEmpty() && datei.write(puffer) != puffer.size()) {
-        datei.cancelWriting();
+    if ((!puffer.isEmpty() && datei.write(puffer) != puffer.size()) || !datei.flush() ||
+        ::fsync(datei.handle()) != 0)
         return scheitern(QStringLiteral("„%1“ ließ sich nicht vollständig schreiben (%2).")
                              .arg(ziel, datei.errorString()));
-    }
-    if (!datei.commit())
-        return scheitern(QStringLiteral("„%1“ ließ sich nicht vollständig schreiben (%2).")
-                             .arg(ziel, datei.errorString()));
+    datei.close();
+    QFile::setPermissions(datei.fileName(), QFile::ReadOwner | QFile::WriteOwner |
+                                                QFile::ReadGroup | QFile::ReadOther);
+    // One rename: ziel is either what stood there before or the complete new file.
+    if (std::rename(QFile::encodeName(datei.fileName()).constData(),
+                    QFile::encodeName(ziel).constData()) != 0)
+        return scheitern(QStringLiteral("„%1“ ließ sich nicht ersetzen.").arg(ziel));
+    datei.setAutoRemove(false);
     return Ausgang::Gespeichert;
 }
 

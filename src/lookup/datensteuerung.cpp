@@ -11,6 +11,7 @@ QToolButton* knopf(QWidget* eltern, const QString& text, const QString& tipp) {
     auto* k = new QToolButton(eltern);
     k->setText(text);
     k->setToolTip(tipp);
+    k->setAccessibleName(tipp);
     k->setAutoRaise(false);
     k->setFocusPolicy(Qt::NoFocus);
     return k;

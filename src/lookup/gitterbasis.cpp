@@ -1,35 +1,30 @@
 #include "gitterbasis.h"
-#include "zellmaler.h"
-
-#include <QScrollBar>
 
 #include "datensteuerung.h"
 #include "dialoge.h"
+#include "einstellungen.h"
 #include "melde.h"
 #include "startzustand.h"
 #include "twips.h"
+#include "zellmaler.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLayout>
 #include <QMenuBar>
-#include <QMouseEvent>
-#include <QRegularExpression>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <cmath>
 
 namespace lookup {
 
 namespace {
-
-int g_umschaltMaske = 0;
 
 // Widest column the automatic widths give, in pixels.
 constexpr int kMaxSpaltenBreite = 260;
@@ -122,11 +117,14 @@ void Tabellenansicht::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEdi
 void Tabellenansicht::schliesseEditor() {
     if (state() != QAbstractItemView::EditingState)
         return;
-    QWidget* editor = QApplication::focusWidget();
-    if (!editor || !viewport()->isAncestorOf(editor))
-        return;
-    while (editor->parentWidget() != viewport())
-        editor = editor->parentWidget();
+    QWidget* editor = indexWidget(currentIndex());
+    if (!editor) {
+        editor = QApplication::focusWidget();
+        if (!editor || !viewport()->isAncestorOf(editor))
+            return;
+        while (editor->parentWidget() != viewport())
+            editor = editor->parentWidget();
+    }
     commitData(editor);
     closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
@@ -165,23 +163,24 @@ Gitter::Gitter(QWidget* parent) : QFrame(parent) {
     lay->addWidget(Tabelle, 1);
 }
 
-GitterFenster::GitterFenster(Fenster f, QWidget* haupt, Eingabe* eingabe)
-    : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      m_e(einstellungVon(f)), m_eingabe(eingabe), m_haupt(haupt) {
+GitterFenster::GitterFenster(Fenster f)
+    : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                               Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
+                               Qt::WindowCloseButtonHint),
+      m_e(einstellungVon(f)) {
     setObjectName(m_e.name);
     setAttribute(Qt::WA_DeleteOnClose);
-    // Closing a grid window never ends the program: the main window comes back instead.
+    // Closing a grid window never ends the program: its opener comes back instead.
     setAttribute(Qt::WA_QuitOnClose, false);
     setWindowTitle(m_e.basisTitel);
     QFont schrift(QStringLiteral("Arial"));
     schrift.setPointSizeF(8.25);
     setFont(schrift);
-    if (haupt)
-        setWindowIcon(haupt->windowIcon());
 
+    // The design size is the smallest; a larger window gives the grid the room.
     client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));
-    client->setFixedSize(twipsZuPixel(m_e.clientBreite), twipsZuPixel(m_e.clientHoehe));
+    client->setMinimumSize(twipsZuPixel(m_e.clientBreite), twipsZuPixel(m_e.clientHoehe));
     setCentralWidget(client);
 
     Toolbar1 = new QToolBar(client);
@@ -199,6 +198,7 @@ GitterFenster::GitterFenster(Fenster f, QWidget* haupt, Eingabe* eingabe)
         twipsRect(m_e.gitter.x(), m_e.gitter.y(), m_e.gitter.width(), m_e.gitter.height()));
     Tabellenansicht* t = grdDataGrid->Tabelle;
     t->setModel(m_modell);
+    t->setAccessibleName(m_e.basisTitel);
     if (!m_e.rechte.aendern && !m_e.rechte.hinzufuegen)
         t->setEditTriggers(QAbstractItemView::NoEditTriggers);
     else
@@ -239,50 +239,61 @@ GitterFenster::GitterFenster(Fenster f, QWidget* haupt, Eingabe* eingabe)
     M_D1[0] = M_D->addAction(QString::fromUtf8("Ü&bernehmen"));
     M_D1[1] = M_D->addSeparator();
     M_D1[2] = M_D->addAction(QStringLiteral("&Beenden"));
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 3; ++i)
         M_D1[i]->setObjectName(QStringLiteral("M_D1_%1").arg(i));
-        connect(M_D1[i], &QAction::triggered, this, [this, i] { M_D1_Click(i); });
-    }
+    // "Ü&bernehmen" and "&Beenden" share their access key: the take-over has a key of its own
+    // (leaving has Escape).
+    M_D1[0]->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
+    connect(M_D1[0], &QAction::triggered, this, &GitterFenster::Uebernehmen);
+    connect(M_D1[2], &QAction::triggered, this, &GitterFenster::Beenden);
     // Further entries stand between "Ü&bernehmen" and the separator before "&Beenden".
     M_Csv = new QAction(QString::fromUtf8("Als CSV exportieren …"), M_D);
     M_Csv->setObjectName(QStringLiteral("M_Csv"));
     M_D->insertAction(M_D1[1], M_Csv);
     connect(M_Csv, &QAction::triggered, this, &GitterFenster::AlsCsvExportieren);
-    // The size is fixed; the subclass places its own controls in `client` before the load.
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 GitterFenster::~GitterFenster() = default;
 
 void GitterFenster::ToolBarEinrichten() {
     struct Knopf {
-        const char* key;
+        const char* key; // nullptr: a placeholder
         const char* bild;
-        const char* tipp;
+        const char* tipp; // empty: the button has no tooltip
+        const char* name; // what a screen reader calls it
+        void (GitterFenster::*befehl)();
     };
-    const bool suche = m_e.suchfenster;
-    const QList<Knopf> knoepfe = suche ? QList<Knopf>{{"verlassen", "30", "Fenster Verlassen"},
-                                                      {nullptr, nullptr, nullptr},
-                                                      {nullptr, nullptr, nullptr},
-                                                      {"filtern", "104", "Filter Ein"},
-                                                      {nullptr, nullptr, nullptr},
-                                                      {nullptr, nullptr, nullptr},
-                                                      {"kfiltern", "105", "Filter Aus"},
-                                                      {nullptr, nullptr, nullptr},
-                                                      {nullptr, nullptr, nullptr},
-                                                      {"zuordnen", "34", "Daten übernehmen"}}
-                                       : QList<Knopf>{{"verlassen", "30", ""},
-                                                      {nullptr, nullptr, nullptr},
-                                                      {nullptr, nullptr, nullptr},
-                                                      {"zuordnen", "34", "Daten übernehmen"}};
+    static constexpr Knopf luecke{nullptr, nullptr, nullptr, nullptr, nullptr};
+    static constexpr Knopf verlassen{"verlassen", "30", "Fenster Verlassen", "Fenster Verlassen",
+                                     &GitterFenster::Beenden};
+    static constexpr Knopf zuordnen{"zuordnen", "34", "Daten übernehmen", "Daten übernehmen",
+                                    &GitterFenster::Uebernehmen};
+    static constexpr Knopf suche[] = {
+        verlassen,
+        luecke,
+        luecke,
+        {"filtern", "104", "Filter Ein", "Filter Ein", &GitterFenster::FilterEin},
+        luecke,
+        luecke,
+        {"kfiltern", "105", "Filter Aus", "Filter Aus", &GitterFenster::FilterAus},
+        luecke,
+        luecke,
+        zuordnen};
+    // The preset windows' "verlassen" shows no tooltip.
+    static constexpr Knopf vorgabe[] = {
+        {"verlassen", "30", "", "Fenster Verlassen", &GitterFenster::Beenden},
+        luecke,
+        luecke,
+        zuordnen};
     const int breite = Toolbar1->iconSize().width() + 8;
-    for (const Knopf& k : knoepfe) {
+    auto baue = [&](const Knopf& k) {
         if (!k.key) {
             // Placeholder: an empty slot of button width.
-            auto* luecke = new QWidget(Toolbar1);
-            luecke->setFixedSize(breite, Toolbar1->iconSize().height());
-            Toolbar1->addWidget(luecke);
-            continue;
+            auto* platz = new QWidget(Toolbar1);
+            platz->setFixedSize(breite, Toolbar1->iconSize().height());
+            Toolbar1->addWidget(platz);
+            return;
         }
         const QString key = QString::fromLatin1(k.key);
         QAction* a = Toolbar1->addAction(
@@ -290,20 +301,34 @@ void GitterFenster::ToolBarEinrichten() {
         a->setObjectName(key);
         a->setData(key);
         a->setToolTip(QString::fromUtf8(k.tipp));
-        if (auto* b = qobject_cast<QToolButton*>(Toolbar1->widgetForAction(a)))
+        if (auto* b = qobject_cast<QToolButton*>(Toolbar1->widgetForAction(a))) {
             b->setObjectName(QStringLiteral("Toolbar1_") + key);
-        connect(a, &QAction::triggered, this, [this, key] { Toolbar1_ButtonClick(key); });
-    }
+            b->setAccessibleName(QString::fromUtf8(k.name));
+        }
+        connect(a, &QAction::triggered, this, k.befehl);
+    };
+    if (m_e.suchfenster)
+        for (const Knopf& k : suche)
+            baue(k);
+    else
+        for (const Knopf& k : vorgabe)
+            baue(k);
     Toolbar1->setGeometry(0, 0, client->width(), Toolbar1->sizeHint().height());
+}
+
+QAction* GitterFenster::toolbarKnopf(const QString& key) const {
+    for (QAction* a : Toolbar1->actions())
+        if (!key.isEmpty() && a->data().toString() == key)
+            return a;
+    return nullptr;
 }
 
 void GitterFenster::Form_Load() {
     // 1. invisible while it is built; the grid hidden
     hide();
     grdDataGrid->hide();
-    // 2. centred
-    adjustSize();
-    zentriere(this);
+    // 2. the size the clerk left this kind of window in, centred
+    stelleAnsichtHer();
     // 3. toolbar
     ToolBarEinrichten();
     // 4. bind the data source to the table
@@ -322,10 +347,42 @@ void GitterFenster::Form_Load() {
     nachNeuemErgebnis();
     Tabellenansicht* t = grdDataGrid->Tabelle;
     t->resizeColumnsToContents();
-    for (int c = 0; c < m_modell->columnCount(); ++c)
-        if (t->columnWidth(c) > kMaxSpaltenBreite)
+    const QVariantMap breiten =
+        einstellung::fensterWert(m_e.name, QStringLiteral("Spaltenbreiten")).toMap();
+    for (int c = 0; c < m_modell->columnCount(); ++c) {
+        const int gemerkt = breiten.value(m_modell->felder().value(c)).toInt();
+        if (gemerkt > 0)
+            t->setColumnWidth(c, gemerkt);
+        else if (t->columnWidth(c) > kMaxSpaltenBreite)
             t->setColumnWidth(c, kMaxSpaltenBreite);
+    }
     Melde::entlade();
+}
+
+void GitterFenster::stelleAnsichtHer() {
+    const QSize gemerkt = einstellung::fensterWert(m_e.name, QStringLiteral("Groesse")).toSize();
+    if (gemerkt.isValid())
+        resize(gemerkt.expandedTo(minimumSizeHint()));
+    else
+        adjustSize();
+    zentriere(this);
+    if (einstellung::fensterWert(m_e.name, QStringLiteral("Maximiert")).toBool())
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void GitterFenster::merkeAnsicht() const {
+    const bool maximiert = isMaximized();
+    einstellung::setzeFensterWert(m_e.name, QStringLiteral("Maximiert"), maximiert);
+    // The size of the restored window; a maximized one keeps the size it had before.
+    const QSize groesse = maximiert ? normalGeometry().size() : size();
+    if (groesse.isValid())
+        einstellung::setzeFensterWert(m_e.name, QStringLiteral("Groesse"), groesse);
+    if (m_ladeFehler || m_modell->columnCount() == 0)
+        return;
+    QVariantMap breiten;
+    for (int c = 0; c < m_modell->columnCount(); ++c)
+        breiten.insert(m_modell->felder().value(c), grdDataGrid->Tabelle->columnWidth(c));
+    einstellung::setzeFensterWert(m_e.name, QStringLiteral("Spaltenbreiten"), breiten);
 }
 
 void GitterFenster::setzeLadeTitel() {
@@ -340,9 +397,15 @@ void GitterFenster::setzeGitterCaption(const QString& text) {
     grdDataGrid->Caption->setText(text);
 }
 
-void GitterFenster::setzeGitterGroesse(int breiteTwips, int hoeheTwips) {
+void GitterFenster::passeGitterAn() {
+    // The margins right of and below the grid as the design size has them.
+    constexpr int kHoehe = 2500;
+    const int rechts = twipsZuPixel(m_e.clientBreite - m_e.gitter.x() - m_e.gitter.width());
+    const int unten = twipsZuPixel(m_e.clientHoehe - m_e.gitter.y() - kHoehe);
     const QRect r = grdDataGrid->geometry();
-    grdDataGrid->setGeometry(r.x(), r.y(), twipsZuPixel(breiteTwips), twipsZuPixel(hoeheTwips));
+    grdDataGrid->setGeometry(r.x(), r.y(), std::max(1, client->width() - r.x() - rechts),
+                             std::max(1, client->height() - r.y() - unten));
+    Toolbar1->setGeometry(0, 0, client->width(), Toolbar1->sizeHint().height());
     platziereData1();
 }
 
@@ -371,8 +434,12 @@ void GitterFenster::setzeAktuelleZeile(int zeile) {
 }
 
 void GitterFenster::Form_Activate() {
+    zeigeAnzahl();
+    passeGitterAn();
+}
+
+void GitterFenster::zeigeAnzahl() {
     setzeGitterCaption(QStringLiteral("Datensätze : ") + QString::number(m_modell->anzahl()));
-    setzeGitterGroesse(pixelZuTwips(grdDataGrid->width()), 2500);
 }
 
 void GitterFenster::Data1_Validate() {
@@ -380,17 +447,12 @@ void GitterFenster::Data1_Validate() {
 }
 
 void GitterFenster::Data1_Reposition() {
-    const qint64 anzahl = m_modell->anzahl();
-    const int zeile = aktuelleZeile();
-    const double prozent = (zeile < 0 || anzahl == 0) ? 0.0 : zeile * 100.0 / double(anzahl);
-    const double wert = prozent * 0.01 * double(anzahl) + 1.0;
+    // The position of the current row counted from 1; the rows are counted exactly, so the
+    // number is always whole. Without a current row: 1.
+    const int zeile = std::max(0, aktuelleZeile());
     QLocale l;
     l.setNumberOptions(QLocale::OmitGroupSeparator);
-    const double gerundet = std::round(wert);
-    const QString text = std::abs(wert - gerundet) < 1e-6
-                             ? l.toString(qint64(gerundet))
-                             : l.toString(wert, 'f', 6).remove(QRegularExpression("0+$"));
-    Data1->setzeCaption(QStringLiteral("Record: ") + text);
+    Data1->setzeCaption(QStringLiteral("Record: ") + l.toString(qint64(zeile) + 1));
     platziereData1();
 }
 
@@ -490,27 +552,22 @@ void GitterFenster::zeigeFehler() {
                       f.beschreibung);
 }
 
-void GitterFenster::Toolbar1_ButtonClick(const QString& key) {
-    if (key == QLatin1String("verlassen")) {
-        DatenUebernehmen(false);
-        return;
-    }
-    if (key == QLatin1String("zuordnen")) {
-        DatenUebernehmen(true);
-        return;
-    }
-    if (key == QLatin1String("filtern"))
-        FilterRoutine();
-    else if (key == QLatin1String("kfiltern"))
-        FilterRoutineKeine();
-    setzeGitterCaption(QStringLiteral("Datensätze : ") + QString::number(m_modell->anzahl()));
+void GitterFenster::Uebernehmen() {
+    DatenUebernehmen(true);
 }
 
-void GitterFenster::M_D1_Click(int index) {
-    if (index == 0)
-        DatenUebernehmen(true);
-    else if (index == 2)
-        DatenUebernehmen(false);
+void GitterFenster::Beenden() {
+    DatenUebernehmen(false);
+}
+
+void GitterFenster::FilterEin() {
+    FilterRoutine();
+    zeigeAnzahl();
+}
+
+void GitterFenster::FilterAus() {
+    FilterRoutineKeine();
+    zeigeAnzahl();
 }
 
 void GitterFenster::DatenUebernehmen(bool Uebernehmen) {
@@ -518,37 +575,18 @@ void GitterFenster::DatenUebernehmen(bool Uebernehmen) {
         return;
     // A row still being edited is settled first, so the take-over sees what the table holds.
     zeileVerlassen();
-    if (Uebernehmen && m_eingabe && !m_ladeFehler)
+    if (Uebernehmen && !m_ladeFehler)
         Uebernahme();
     m_verlassen = true;
+    merkeAnsicht();
     close(); // unloads the window (deleted on close)
     Melde::entlade();
-    if (m_haupt) {
-        m_haupt->setEnabled(true);
-        m_haupt->setVisible(true);
-        m_haupt->show();
-        m_haupt->activateWindow();
-    }
-}
-
-void GitterFenster::grdDataGrid_MouseUp(Qt::KeyboardModifiers umschalt) {
-    int maske = 0;
-    if (umschalt & Qt::ShiftModifier)
-        maske |= 1;
-    if (umschalt & Qt::ControlModifier)
-        maske |= 2;
-    if (umschalt & Qt::AltModifier)
-        maske |= 4;
-    g_umschaltMaske = maske;
-}
-
-int GitterFenster::umschaltMaske() {
-    return g_umschaltMaske;
+    emit verlassen();
 }
 
 void GitterFenster::grdDataGrid_HeadClick(int spalte) {
-    const bool absteigend = g_umschaltMaske != 0;
-    g_umschaltMaske = 0;
+    const bool absteigend = QGuiApplication::keyboardModifiers() &
+                            (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     zeileVerlassen();
     Tabellenansicht* t = grdDataGrid->Tabelle;
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -572,15 +610,15 @@ bool GitterFenster::event(QEvent* e) {
 
 bool GitterFenster::eventFilter(QObject* o, QEvent* e) {
     Tabellenansicht* t = grdDataGrid->Tabelle;
-    if (e->type() == QEvent::MouseButtonRelease &&
-        (o == t->viewport() || o == t->horizontalHeader()->viewport())) {
-        grdDataGrid_MouseUp(static_cast<QMouseEvent*>(e)->modifiers());
-    } else if (o == t && e->type() == QEvent::KeyPress && !t->editorOffen() &&
-               static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape &&
-               m_modell->bearbeiteteZeile() >= 0) {
+    if (o == t && e->type() == QEvent::KeyPress && !t->editorOffen() &&
+        static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape &&
+        static_cast<QKeyEvent*>(e)->modifiers() == Qt::NoModifier) {
         // Escape in a cell editor takes back the cell; a second Escape takes back the whole
-        // row as it stands in the table, without a question.
-        m_modell->verwerfeZeile();
+        // row as it stands in the table, without a question; a third leaves the window.
+        if (m_modell->bearbeiteteZeile() >= 0)
+            m_modell->verwerfeZeile();
+        else
+            Beenden();
         return true;
     } else if (o == t && e->type() == QEvent::KeyPress && m_e.rechte.loeschen &&
                !t->editorOffen()) {
@@ -594,18 +632,31 @@ bool GitterFenster::eventFilter(QObject* o, QEvent* e) {
     return QMainWindow::eventFilter(o, e);
 }
 
-void GitterFenster::closeEvent(QCloseEvent* e) {
-    // Only the menu and the toolbar leave the window.
-    if (!m_verlassen) {
-        e->ignore();
+void GitterFenster::keyPressEvent(QKeyEvent* e) {
+    // Escape that no control took (an open cell editor takes it back itself, a changed row is
+    // taken back first) leaves the window as "&Beenden" does.
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier &&
+        !grdDataGrid->Tabelle->editorOffen()) {
+        Beenden();
         return;
     }
-    QMainWindow::closeEvent(e);
+    QMainWindow::keyPressEvent(e);
+}
+
+void GitterFenster::closeEvent(QCloseEvent* e) {
+    if (m_verlassen) {
+        QMainWindow::closeEvent(e);
+        return;
+    }
+    // The title bar's close button (or the window manager) leaves the window as "&Beenden"
+    // does, once this close has returned.
+    e->ignore();
+    QTimer::singleShot(0, this, &GitterFenster::Beenden);
 }
 
 void GitterFenster::resizeEvent(QResizeEvent* e) {
     QMainWindow::resizeEvent(e);
-    Form_Resize();
+    passeGitterAn();
 }
 
 } // namespace lookup

@@ -5,7 +5,6 @@
 
 #include <QFrame>
 #include <QMainWindow>
-#include <QPointer>
 #include <QRect>
 #include <QTableView>
 #include <array>
@@ -22,11 +21,11 @@ class Datensteuerung;
 // What distinguishes the four grid windows.
 struct Fenstereinstellung {
     Fenster art;
-    QString name;       // frmAufgeber, frmAlles, frmWannen, frmUhrzeit
-    QString tabelle;    // from the start-up state
-    QString basisTitel; // caption without the filter suffix
-    int clientBreite;   // client area in twips (the toolbar included)
-    int clientHoehe;
+    QString name;         // frmAufgeber, frmAlles, frmWannen, frmUhrzeit
+    QString tabelle;      // from the start-up state
+    QString basisTitel;   // caption without the filter suffix
+    int clientBreite;     // client area at the design size in twips (the toolbar included); the
+    int clientHoehe;      // window is never made smaller
     QRect gitter;         // grid at design, twips
     Rechte rechte;        // add / delete / change rows
     bool suchfenster;     // filter frame, menu "&Filter", resize handler, five toolbar buttons
@@ -60,7 +59,9 @@ public:
 };
 
 // The skeleton shared by the four grid windows: toolbar, menu "&Datei", grid bound to the
-// window's table, navigator bar, row confirmation, and leaving back to the main window.
+// window's table, navigator bar, row confirmation, and leaving. The window knows nothing of the
+// window that opened it: it says when it is left (verlassen) and each kind hands what the clerk
+// takes over through a signal of its own.
 class GitterFenster : public QMainWindow {
     Q_OBJECT
 public:
@@ -84,29 +85,37 @@ public:
     void setzeAktuelleZeile(int zeile);
 
     void Form_Activate();
-    void Toolbar1_ButtonClick(const QString& key);
-    void M_D1_Click(int index);
+    // The toolbar button with this key ("verlassen", "filtern", "kfiltern", "zuordnen").
+    QAction* toolbarKnopf(const QString& key) const;
+    // "Ü&bernehmen" and "zuordnen": take-over, then leave; "&Beenden", "verlassen", the title
+    // bar's close button and Escape: leave without it.
+    void Uebernehmen();
+    void Beenden();
+    // "filtern" and "kfiltern": the filter routines, then the row count in the grid caption.
+    void FilterEin();
+    void FilterAus();
     // "Als CSV exportieren …": the rows shown (filter and order as they are), all columns.
     void AlsCsvExportieren();
     // The rows the clerk selected (any selected cell counts its row), in the list's order; with
     // nothing selected the current row.
     QList<int> markierteZeilen() const;
-    // Leaves the window: take-over first when asked for, then the main window comes back.
+    // Leaves the window: take-over first when asked for; the window closes and says so
+    // (verlassen).
     void DatenUebernehmen(bool Uebernehmen);
     // Asks "Änderungen Speichern?" for the edited row and writes it on Yes; false when the
     // row was not written.
     bool grdDataGrid_BeforeUpdate();
     // Deletes a row (no question) and makes the first row current.
     bool loescheZeile(int zeile);
+    // Orders the rows by the column; descending while Shift, Ctrl or Alt is held.
     void grdDataGrid_HeadClick(int spalte);
-    void grdDataGrid_MouseUp(Qt::KeyboardModifiers umschalt);
 
-    // Shift mask of the last mouse release over a grid (1 Shift, 2 Ctrl, 4 Alt), shared by all
-    // grid windows.
-    static int umschaltMaske();
+signals:
+    // The window was left (after its take-over, if one was chosen) and is closed.
+    void verlassen();
 
 protected:
-    GitterFenster(Fenster f, QWidget* haupt, Eingabe* eingabe);
+    explicit GitterFenster(Fenster f);
     // Binding and first display; called by the constructor of each window once its controls
     // exist.
     void Form_Load();
@@ -114,16 +123,17 @@ protected:
     virtual void setzeLadeTitel();
     virtual void FilterRoutine() {}
     virtual void FilterRoutineKeine() {}
-    // The window's own take-over into the main window.
+    // The window's own take-over: sends the chosen value.
     virtual void Uebernahme() = 0;
-    virtual void Form_Resize() {}
 
     // Settles an edited row before the result changes or the window goes.
     void zeileVerlassen();
     // After a new result: first row current, caption of the data source.
     void nachNeuemErgebnis();
     void setzeGitterCaption(const QString& text);
-    void setzeGitterGroesse(int breiteTwips, int hoeheTwips);
+    // The grid takes what the window's size leaves beside and below it; at the window's design
+    // size it keeps its design width and is 2500 twips high.
+    void passeGitterAn();
     void Data1_Validate();
     void Data1_Reposition();
     void platziereData1();
@@ -132,18 +142,21 @@ protected:
 
     bool event(QEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
 
     Fenstereinstellung m_e;
-    Eingabe* m_eingabe;
-    QPointer<QWidget> m_haupt;
     Tabellenmodell* m_modell;
 
 private:
     void ToolBarEinrichten();
     void zeileGewechselt(const QModelIndex& neu, const QModelIndex& alt);
     void loescheMarkierte();
+    void zeigeAnzahl();
+    // Size, state and column widths of this kind of window, from the settings and into them.
+    void stelleAnsichtHer();
+    void merkeAnsicht() const;
 
     bool m_ladeFehler = false;
     bool m_verlassen = false;

@@ -1,27 +1,54 @@
 #include "gitterfenster.h"
 
+#include "eingabe.h"
 #include "suchfenster.h"
+#include "uebernahme.h"
 #include "vorgabefenster.h"
+#include "vorgaben.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 
 namespace lookup {
 
-QWidget* lade(Fenster f, QWidget* haupt, Eingabe* eingabe, const QStringList& filterTexte) {
+GitterFenster* lade(Fenster f, Eingabe* eingabe, const QStringList& filterTexte) {
     GitterFenster* w = nullptr;
     switch (f) {
-    case Fenster::Aufgeber:
-        w = new frmAufgeber(haupt, eingabe);
+    case Fenster::Aufgeber: {
+        auto* s = new frmAufgeber;
+        if (eingabe)
+            QObject::connect(
+                s, &frmAufgeber::auftraggeberGewaehlt, eingabe,
+                [eingabe](const Datensatz& kunde) { uebernimmAuftraggeber(kunde, *eingabe); });
+        w = s;
         break;
-    case Fenster::Alles:
-        w = new frmAlles(haupt, eingabe);
+    }
+    case Fenster::Alles: {
+        auto* s = new frmAlles;
+        if (eingabe)
+            QObject::connect(
+                s, &frmAlles::auftragGewaehlt, eingabe,
+                [eingabe](const Datensatz& auftrag) { uebernimmAuftrag(auftrag, *eingabe); });
+        w = s;
         break;
+    }
     case Fenster::Wannen:
-        w = new frmWannen(haupt, eingabe);
+    case Fenster::Uhrzeit: {
+        VorgabeFenster* v = nullptr;
+        if (f == Fenster::Wannen)
+            v = new frmWannen;
+        else
+            v = new frmUhrzeit;
+        if (eingabe) {
+            QComboBox* liste = f == Fenster::Wannen ? eingabe->CmbWanVor : eingabe->CmbAusAb;
+            QObject::connect(v, &VorgabeFenster::vorgabenGewaehlt, liste,
+                             [liste](const QString& tabelle, const QString& feld) {
+                                 ListeNeuFuellen(liste, tabelle, feld);
+                             });
+        }
+        w = v;
         break;
-    case Fenster::Uhrzeit:
-        w = new frmUhrzeit(haupt, eingabe);
-        break;
+    }
     }
     // The opener writes its texts into the filter boxes once the window is loaded.
     if (auto* s = qobject_cast<SuchFenster*>(w))

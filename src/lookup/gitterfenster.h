@@ -2,17 +2,19 @@
 
 #include <QStringList>
 
-class QWidget;
 class Eingabe;
 
 namespace lookup {
 
+class GitterFenster;
+
 enum class Fenster { Aufgeber, Alles, Wannen, Uhrzeit };
 
 // Loads one grid window over its table (frmAufgeber, frmAlles, frmWannen, frmUhrzeit); the load
-// unloads the notice window. The caller hides the main window and shows the returned window.
-// When the window is left it writes its take-over into `eingabe` (if chosen) and enables and
-// shows `haupt` again. filterTexte prefills the three filter boxes of the search windows.
-QWidget* lade(Fenster f, QWidget* haupt, Eingabe* eingabe, const QStringList& filterTexte = {});
+// unloads the notice window. The caller hides its own window, shows the returned one and comes
+// back when it says it was left (GitterFenster::verlassen). What the clerk takes over goes into
+// `eingabe`: a client or a whole order into its boxes, a preset list refilled from its table.
+// filterTexte prefills the three filter boxes of the search windows.
+GitterFenster* lade(Fenster f, Eingabe* eingabe, const QStringList& filterTexte = {});
 
 } // namespace lookup

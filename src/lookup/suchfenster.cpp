@@ -1,10 +1,8 @@
 #include "suchfenster.h"
 
 #include "dialoge.h"
-#include "eingabe.h"
 #include "tippen.h"
 #include "twips.h"
-#include "uebernahme.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,8 +20,7 @@ const QString kKeinFilter = QStringLiteral(" [Kein Filter]");
 const QString kFilterAktiv = QStringLiteral(" [Filter aktiv]");
 } // namespace
 
-SuchFenster::SuchFenster(Fenster f, QWidget* haupt, Eingabe* eingabe, const Rahmen& r)
-    : GitterFenster(f, haupt, eingabe) {
+SuchFenster::SuchFenster(Fenster f, const Rahmen& r) : GitterFenster(f) {
     Frame1 = new QGroupBox(QStringLiteral("Filter"), client);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     Frame1->setGeometry(twipsRect(240, 960, 8655, r.hoehe));
@@ -60,11 +57,7 @@ SuchFenster::SuchFenster(Fenster f, QWidget* haupt, Eingabe* eingabe, const Rahm
     M_K1[0] = M_K->addAction(QStringLiteral("&An"));
     M_K1[0]->setObjectName(QStringLiteral("M_K1_0"));
     M_K1[0]->setCheckable(true);
-    connect(M_K1[0], &QAction::triggered, this, [this] {
-        // The check mark shows the filter state; only the filter routines set it.
-        M_K1[0]->setChecked(!M_K1[0]->isChecked());
-        M_K1_Click(0);
-    });
+    connect(M_K1[0], &QAction::triggered, this, &SuchFenster::M_K1_Click);
 }
 
 void SuchFenster::setzeFilterTitel(bool aktiv) {
@@ -120,31 +113,24 @@ void SuchFenster::FilterRoutineKeine() {
     setzeFilterTitel(false);
 }
 
-void SuchFenster::M_K1_Click(int index) {
-    if (index != 0)
-        return;
-    if (M_K1[0]->isChecked())
+void SuchFenster::M_K1_Click() {
+    // The check mark shows the filter state; only the filter routines set it. Triggering the
+    // entry has just turned it over.
+    const bool warAn = !M_K1[0]->isChecked();
+    M_K1[0]->setChecked(warAn);
+    if (warAn)
         FilterRoutineKeine();
     else
         FilterRoutine();
 }
 
-void SuchFenster::Form_Resize() {
-    if (isMinimized())
-        return;
-    // Outer window size, as the frame is fixed this runs on the first display only.
-    const QRect aussen = frameGeometry();
-    setzeGitterGroesse(pixelZuTwips(aussen.width()) - 400, pixelZuTwips(aussen.height()) - 3100);
-}
-
 // ---- frmAufgeber ----
 
-frmAufgeber::frmAufgeber(QWidget* haupt, Eingabe* eingabe)
-    : SuchFenster(Fenster::Aufgeber, haupt, eingabe,
-                  {975,
-                   {"&Auftraggeber :", "&Wohnort:", "&Strasse:"},
-                   {"A_Name", "A_Wohnort", "A_Strasse"},
-                   3600}) {
+frmAufgeber::frmAufgeber()
+    : SuchFenster(Fenster::Aufgeber, {975,
+                                      {"&Auftraggeber :", "&Wohnort:", "&Strasse:"},
+                                      {"A_Name", "A_Wohnort", "A_Strasse"},
+                                      3600}) {
     const char* texte[2] = {"&Privat", "&Firma"};
     for (int i = 0; i < 2; ++i) {
         Check1[i] = new QCheckBox(QString::fromLatin1(texte[i]), Frame1);
@@ -185,17 +171,16 @@ void frmAufgeber::Check1_Click(int) {
 void frmAufgeber::Uebernahme() {
     const Datensatz kunde = m_modell->zeile(aktuelleZeile());
     if (!kunde.isEmpty())
-        uebernimmAuftraggeber(kunde, *m_eingabe);
+        emit auftraggeberGewaehlt(kunde);
 }
 
 // ---- frmAlles ----
 
-frmAlles::frmAlles(QWidget* haupt, Eingabe* eingabe)
-    : SuchFenster(Fenster::Alles, haupt, eingabe,
-                  {1095,
-                   {"&Auftraggeber :", "&Wohnort :", "&Strasse :"},
-                   {"M_Name", "M_Wohnort", "M_Strasse"},
-                   3720}) {
+frmAlles::frmAlles()
+    : SuchFenster(Fenster::Alles, {1095,
+                                   {"&Auftraggeber :", "&Wohnort :", "&Strasse :"},
+                                   {"M_Name", "M_Wohnort", "M_Strasse"},
+                                   3720}) {
     M_AuswahlDrucken = new QAction(QString::fromUtf8("Auswahl drucken …"), M_D);
     M_AuswahlDrucken->setObjectName(QStringLiteral("M_AuswahlDrucken"));
     M_D->insertAction(M_D1[1], M_AuswahlDrucken);
@@ -210,7 +195,7 @@ frmAlles::frmAlles(QWidget* haupt, Eingabe* eingabe)
 void frmAlles::Uebernahme() {
     const Datensatz auftrag = m_modell->zeile(aktuelleZeile());
     if (!auftrag.isEmpty())
-        uebernimmAuftrag(auftrag, *m_eingabe);
+        emit auftragGewaehlt(auftrag);
 }
 
 } // namespace lookup

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gitterbasis.h"
+#include "uebernahme.h"
 
 #include <array>
 
@@ -26,7 +27,8 @@ public:
     void FilterRoutineKeine() override;
     // Applies clauses to the current result (which they narrow further).
     void FilterAnwenden(const QList<filter::Klausel>& klauseln);
-    void M_K1_Click(int index);
+    // "&An": the filter on when none is active, else off.
+    void M_K1_Click();
     // The clauses the frame gives now, in their order; empty boxes give none.
     virtual QList<filter::Klausel> FilterKlauseln() const;
 
@@ -37,9 +39,8 @@ protected:
         std::array<const char*, 3> felder;
         int strasseLinks; // left edge of Text1(2)
     };
-    SuchFenster(Fenster f, QWidget* haupt, Eingabe* eingabe, const Rahmen& r);
+    SuchFenster(Fenster f, const Rahmen& r);
     void setzeLadeTitel() override;
-    void Form_Resize() override;
     void setzeFilterTitel(bool aktiv);
 
 private:
@@ -50,13 +51,17 @@ private:
 class frmAufgeber : public SuchFenster {
     Q_OBJECT
 public:
-    frmAufgeber(QWidget* haupt, Eingabe* eingabe);
+    frmAufgeber();
     std::array<QCheckBox*, 2> Check1{};
 
     QList<filter::Klausel> FilterKlauseln() const override;
     void FilterRoutineKeine() override;
     // Keeps at least one kind box ticked.
     void Check1_Click(int index);
+
+signals:
+    // "Ü&bernehmen" or "zuordnen" on a client: its stored values by field name.
+    void auftraggeberGewaehlt(const lookup::Datensatz& kunde);
 
 protected:
     void Uebernahme() override;
@@ -66,7 +71,7 @@ protected:
 class frmAlles : public SuchFenster {
     Q_OBJECT
 public:
-    frmAlles(QWidget* haupt, Eingabe* eingabe);
+    frmAlles();
 
     // "Auswahl drucken …" and "Auswahl als PDF speichern …", after "Als CSV exportieren …".
     QAction* M_AuswahlDrucken;
@@ -74,6 +79,10 @@ public:
     // One complete sheet per selected order (markierteZeilen()), in one print job / one PDF.
     void AuswahlDrucken();
     void AuswahlAlsPdf();
+
+signals:
+    // "Ü&bernehmen" or "zuordnen" on an order: its stored values by field name.
+    void auftragGewaehlt(const lookup::Datensatz& auftrag);
 
 protected:
     void Uebernahme() override;

@@ -1,4 +1,5 @@
 #include "tabellenmodell.h"
+#include "spalten.h"
 
 #include "zellwert.h"
 
@@ -110,6 +111,11 @@ QVariant Tabellenmodell::data(const QModelIndex& index, int role) const {
         if (role == Qt::DisplayRole && z && z->gekuerzt.testBit(c))
             text += QStringLiteral("…");
     }
+    // A truth value or an option shows its word; the editor gets the stored number.
+    if (role == Qt::DisplayRole && m_quelle.ganzzahl(c)) {
+        if (const QList<Wahl>& w = wahlen(tabelle(), felder().value(c)); !w.isEmpty())
+            return wahlText(w, text);
+    }
     // A cell shows one line; the line breaks of a remark stay in the text that is edited.
     if (role == Qt::DisplayRole && text.contains(QLatin1Char('\n'))) {
         text.replace(QStringLiteral("\r\n"), QStringLiteral(" \u00B6 "));
@@ -119,10 +125,13 @@ QVariant Tabellenmodell::data(const QModelIndex& index, int role) const {
 }
 
 QVariant Tabellenmodell::headerData(int section, Qt::Orientation o, int role) const {
+    // A column is captioned in words; its field name is the tooltip.
+    if (o == Qt::Horizontal && role == Qt::ToolTipRole)
+        return felder().value(section);
     if (role != Qt::DisplayRole)
         return QVariant();
     if (o == Qt::Horizontal)
-        return felder().value(section);
+        return spaltenTitel(tabelle(), felder().value(section));
     // Record selector: the row being edited, the empty row for a new record, the current row.
     if (section == m_bearbeitet && hatAenderungen())
         return QStringLiteral("\u270E");

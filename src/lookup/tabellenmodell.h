@@ -54,6 +54,7 @@ public:
     const Rechte& rechte() const { return m_rechte; }
     qint64 anzahl() const { return m_quelle.anzahl(); }
     bool istNeueZeile(int zeile) const;
+    const QString& tabelle() const { return m_quelle.tabelle(); }
     const QStringList& felder() const { return m_quelle.felder(); }
     int spalteVon(const QString& feld) const { return felder().indexOf(feld); }
     bool istGefiltert() const { return m_quelle.istGefiltert(); }

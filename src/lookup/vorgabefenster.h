@@ -2,36 +2,40 @@
 
 #include "gitterbasis.h"
 
-class QComboBox;
-
 namespace lookup {
 
 // Editor of one preset list: rows are added (in the empty last row), changed and deleted; the
-// take-over refills the main window's list from the table.
+// take-over says which list is to be read afresh from the table.
 class VorgabeFenster : public GitterFenster {
     Q_OBJECT
+public:
+    // The field whose values form the list.
+    const QString& feld() const { return m_feld; }
+
+signals:
+    // "Ü&bernehmen" or "zuordnen": the list of tabelle.feld is to be read afresh.
+    void vorgabenGewaehlt(const QString& tabelle, const QString& feld);
+
 protected:
-    VorgabeFenster(Fenster f, QWidget* haupt, Eingabe* eingabe, const QString& feld,
-                   QComboBox* Eingabe::*liste);
+    VorgabeFenster(Fenster f, const QString& feld);
     void Uebernahme() override;
 
 private:
-    QString m_feld;               // the field loaded into the list
-    QComboBox* Eingabe::*m_liste; // the main window's list refilled by the take-over
+    QString m_feld;
 };
 
-// Tub proposals (T_Wannen → CmbWanVor).
+// Tub proposals (T_Wannen, field Wannenvorschlag).
 class frmWannen : public VorgabeFenster {
     Q_OBJECT
 public:
-    frmWannen(QWidget* haupt, Eingabe* eingabe);
+    frmWannen();
 };
 
-// Exchange-time presets (T_Uhrzeit → CmbAusAb).
+// Exchange-time presets (T_Uhrzeit, field Uhrzeit).
 class frmUhrzeit : public VorgabeFenster {
     Q_OBJECT
 public:
-    frmUhrzeit(QWidget* haupt, Eingabe* eingabe);
+    frmUhrzeit();
 };
 
 } // namespace lookup

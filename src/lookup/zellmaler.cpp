@@ -1,11 +1,61 @@
 #include "zellmaler.h"
 
+#include "spalten.h"
+#include "tabellenmodell.h"
+
 #include <QApplication>
+#include <QComboBox>
 #include <QPainter>
 #include <QStyle>
 #include <QTextLayout>
 
 namespace lookup {
+
+namespace {
+
+// The choices of the cell's column; empty for a column of free text.
+const QList<Wahl>& wahlVon(const QModelIndex& index) {
+    static const QList<Wahl> keine;
+    const auto* m = qobject_cast<const Tabellenmodell*>(index.model());
+    return m ? wahlen(m->tabelle(), m->felder().value(index.column())) : keine;
+}
+
+} // namespace
+
+QWidget* Zellmaler::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                 const QModelIndex& index) const {
+    const QList<Wahl>& wahl = wahlVon(index);
+    if (wahl.isEmpty())
+        return QStyledItemDelegate::createEditor(parent, option, index);
+    auto* liste = new QComboBox(parent);
+    liste->setFrame(false);
+    for (const Wahl& w : wahl)
+        liste->addItem(w.text, w.wert);
+    return liste;
+}
+
+void Zellmaler::setEditorData(QWidget* editor, const QModelIndex& index) const {
+    auto* liste = qobject_cast<QComboBox*>(editor);
+    if (!liste || wahlVon(index).isEmpty()) {
+        QStyledItemDelegate::setEditorData(editor, index);
+        return;
+    }
+    bool zahl = false;
+    const qlonglong wert = index.data(Qt::EditRole).toLongLong(&zahl);
+    liste->setCurrentIndex(zahl ? liste->findData(wert) : -1);
+}
+
+void Zellmaler::setModelData(QWidget* editor, QAbstractItemModel* model,
+                             const QModelIndex& index) const {
+    auto* liste = qobject_cast<QComboBox*>(editor);
+    if (!liste || wahlVon(index).isEmpty()) {
+        QStyledItemDelegate::setModelData(editor, model, index);
+        return;
+    }
+    // Nothing chosen (a null value left alone) changes nothing.
+    if (liste->currentIndex() >= 0)
+        model->setData(index, QString::number(liste->currentData().toLongLong()), Qt::EditRole);
+}
 
 void Zellmaler::paint(QPainter* painter, const QStyleOptionViewItem& option,
                       const QModelIndex& index) const {

@@ -9,12 +9,20 @@ namespace lookup {
 // place it, to find whether it must be cut, to cut it, to draw it); here it is laid out once and
 // drawn from that layout, onto the background, selection and focus frame the style draws. Any
 // other cell (cut, several lines, icon or check box) is left to the style.
+//
+// A cell of a truth value or an option is edited with a list of its words; the stored number
+// goes to the model.
 class Zellmaler : public QStyledItemDelegate {
     Q_OBJECT
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model,
+                      const QModelIndex& index) const override;
 };
 
 } // namespace lookup

@@ -4,6 +4,7 @@
 #include "druckmodul.h"
 #include "eingabe.h"
 #include "frmstart.h"
+#include "gitterbasis.h"
 #include "melde.h"
 
 #include <QApplication>
@@ -13,7 +14,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
-#include <utility>
 
 namespace {
 
@@ -96,113 +96,102 @@ template <typename F> void frmStart::pruefeDaten(F arbeit) {
 void frmStart::oeffneListe(lookup::Fenster f, const QStringList& filterTexte) {
     sperre();
     Melde::zeige(QStringLiteral("Daten werden sortiert")); // lets the notice paint
-    QWidget* fenster = ziele().lade(f, this, eingabe, filterTexte);
+    QWidget* fenster = ziele().lade(f, eingabe, filterTexte);
     if (!fenster || fenster == this) {
         // No window to work in: the main window comes back at once.
-        Melde::entlade();
-        show();
-        setEnabled(true);
-        activateWindow();
+        listeVerlassen();
         return;
     }
+    if (auto* g = qobject_cast<lookup::GitterFenster*>(fenster))
+        connect(g, &lookup::GitterFenster::verlassen, this, &frmStart::listeVerlassen);
+    fenster->setWindowIcon(windowIcon());
     hide();
     fenster->show();
 }
 
-void frmStart::Toolbar1_ButtonClick(const QString& schluessel) {
-    using Befehl = void (*)(frmStart&);
-    // Compared in this order, letter case counting; the first equal key decides.
-    static const std::pair<const char*, Befehl> kBefehle[] = {
-        {"druckEin", [](frmStart& f) { f.DruckerEinrichten(); }},
-        {"beenden", [](frmStart& f) { f.Ende(); }},
-        {"leerblatt", [](frmStart& f) { f.DruckeLeerBlatt(true); }},
-        {"datenblatt", [](frmStart& f) { f.DruckeDatenBlatt(); }},
-        {"komplettblatt",
-         [](frmStart& f) {
-             f.DruckeLeerBlatt(false);
-             f.DruckeDatenBlatt();
-         }},
-        {"speichern", [](frmStart& f) { f.cmdMieter_Click(1); }},
-        {"delAlle",
-         [](frmStart& f) {
-             f.eingabe->Loesche(0, 5, 1);
-             f.eingabe->Loesche(0, 5, 3);
-             f.eingabe->Loesche(0, 4, 2);
-         }},
-        {"delKunde", [](frmStart& f) { f.eingabe->Loesche(0, 5, 1); }},
-        {"delDaten", [](frmStart& f) { f.eingabe->Loesche(0, 5, 3); }},
-        {"delMiet", [](frmStart& f) { f.eingabe->Loesche(0, 4, 2); }},
-        {"Wannen", [](frmStart& f) { f.oeffneListe(lookup::Fenster::Wannen); }},
-        {"Uhrzeit", [](frmStart& f) { f.oeffneListe(lookup::Fenster::Uhrzeit); }},
-    };
-    for (const auto& [s, befehl] : kBefehle) {
-        if (schluessel == QLatin1String(s)) {
-            befehl(*this);
-            return;
-        }
-    }
+void frmStart::listeVerlassen() {
+    Melde::entlade();
+    setEnabled(true);
+    show();
+    activateWindow();
 }
 
-void frmStart::mnuDrucken_Click(int index) {
-    switch (index) {
-    case 0:
-        DruckeLeerBlatt(true);
-        break;
-    case 1:
-        DruckeDatenBlatt();
-        break;
-    case 2:
-        DruckeLeerBlatt(false);
-        DruckeDatenBlatt();
-        break;
-    case 4:
-        DruckerEinrichten();
-        break;
-    default:
-        break;
-    }
+void frmStart::AuftragSuchen() {
+    oeffneListe(lookup::Fenster::Alles, texte(eingabe->Text2, 2));
+}
+
+void frmStart::DatensatzSpeichern() {
+    pruefeDaten([this] { ziele().DSspeichern(*eingabe); });
+}
+
+void frmStart::AuftraggeberSuchen() {
+    oeffneListe(lookup::Fenster::Aufgeber, texte(eingabe->Text1, 2));
+}
+
+void frmStart::AuftraggeberNeu() {
+    pruefeDaten([this] {
+        if (!ziele().DSvorhanden(*eingabe))
+            ziele().AuftSpeichern(*eingabe);
+    });
+}
+
+void frmStart::DruckeLeerformular() {
+    DruckeLeerBlatt(true);
+}
+
+void frmStart::DruckeAlles() {
+    // The blank form and the data on one sheet.
+    DruckeLeerBlatt(false);
+    DruckeDatenBlatt();
+}
+
+// The delete commands empty entry fields only; "Alle" empties the client fields first, then the
+// order data, then the tenant fields.
+void frmStart::LoescheAlle() {
+    LoescheKunde();
+    LoescheDaten();
+    LoescheMieter();
+}
+
+void frmStart::LoescheKunde() {
+    eingabe->Loesche(0, 5, 1);
+}
+
+void frmStart::LoescheDaten() {
+    eingabe->Loesche(0, 5, 3);
+}
+
+void frmStart::LoescheMieter() {
+    eingabe->Loesche(0, 4, 2);
+}
+
+void frmStart::WannenBearbeiten() {
+    oeffneListe(lookup::Fenster::Wannen);
+}
+
+void frmStart::UhrzeitBearbeiten() {
+    oeffneListe(lookup::Fenster::Uhrzeit);
+}
+
+void frmStart::Verzeichniseinstellungen() {
+    ziele().Verzeichniseinstellungen();
+}
+
+void frmStart::FehlerExportieren() {
+    ziele().KopiereDatei();
+}
+
+void frmStart::FehlerLoeschen() {
+    if (ziele().LoescheFehler())
+        setzeFehlerEintraegeSichtbar(false);
+}
+
+void frmStart::zeigeInfo() {
+    ziele().zeigeInfo(this);
 }
 
 void frmStart::mnuEnde_Click() {
     Ende();
-}
-
-void frmStart::mnuHilfe_Click(int) {
-    ziele().zeigeInfo(this);
-}
-
-void frmStart::mnuDB_Click(int index) {
-    switch (index) {
-    case 0:
-        ziele().Verzeichniseinstellungen();
-        break;
-    case 4:
-        ziele().KopiereDatei();
-        break;
-    case 5:
-        if (ziele().LoescheFehler())
-            setzeFehlerEintraegeSichtbar(false);
-        break;
-    default:
-        break;
-    }
-}
-
-void frmStart::cmdAuftraggeber_Click(int index) {
-    if (index == 0)
-        oeffneListe(lookup::Fenster::Aufgeber, texte(eingabe->Text1, 2));
-    else if (index == 1)
-        pruefeDaten([this] {
-            if (!ziele().DSvorhanden(*eingabe))
-                ziele().AuftSpeichern(*eingabe);
-        });
-}
-
-void frmStart::cmdMieter_Click(int index) {
-    if (index == 0)
-        oeffneListe(lookup::Fenster::Alles, texte(eingabe->Text2, 2));
-    else if (index == 1)
-        pruefeDaten([this] { ziele().DSspeichern(*eingabe); });
 }
 
 void frmStart::DruckerEinrichten() {

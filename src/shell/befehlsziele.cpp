@@ -5,6 +5,7 @@
 #include "datenbankmenu.h"
 #include "druckmodul.h"
 #include "frminfo.h"
+#include "gitterbasis.h"
 #include "registrierung.h"
 #include "sicherungslauf.h"
 #include "startzustand.h"
@@ -23,9 +24,8 @@ void Befehlsziele::AuftSpeichern(Eingabe& e) {
     ::AuftSpeichern(e);
 }
 
-QWidget* Befehlsziele::lade(lookup::Fenster f, QWidget* haupt, Eingabe* e,
-                            const QStringList& filterTexte) {
-    return lookup::lade(f, haupt, e, filterTexte);
+QWidget* Befehlsziele::lade(lookup::Fenster f, Eingabe* e, const QStringList& filterTexte) {
+    return lookup::lade(f, e, filterTexte);
 }
 
 void Befehlsziele::DruckeFormular(bool flag) {

@@ -18,8 +18,8 @@ public:
     virtual void DSspeichern(Eingabe& e);
     virtual bool DSvorhanden(Eingabe& e);
     virtual void AuftSpeichern(Eingabe& e);
-    virtual QWidget* lade(lookup::Fenster f, QWidget* haupt, Eingabe* e,
-                          const QStringList& filterTexte);
+    // A grid window, which takes over into e and says when it is left.
+    virtual QWidget* lade(lookup::Fenster f, Eingabe* e, const QStringList& filterTexte);
     virtual void DruckeFormular(bool flag);
     virtual void DruckeDaten(const DruckDaten& d, bool flag);
     virtual void DruckerEinrichten(QWidget* parent);

@@ -101,14 +101,16 @@ bool DatenbankPfadAbfragen() {
                            QStringLiteral("fragen Sie den Netzwerkadministrator");
     const std::optional<QString> antwort = dialoge().eingabe(
         prompt, QStringLiteral("Datenbank-Pfadeingabe"), einstellung::datenbankPfad());
-    if (antwort && !antwort->isEmpty()) {
+    // Blanks around the entry (pasted with the text, as a rule) are no part of a path or URI.
+    const QString text = antwort ? antwort->trimmed() : QString();
+    if (!text.isEmpty()) {
         // A server given with its password is refused: no password is ever stored.
-        const Datenbankort ort = Datenbankort::aus(*antwort);
+        const Datenbankort ort = Datenbankort::aus(text);
         if (!ort.gueltig()) {
             dialoge().hinweis(ort.fehler(), Dialoge::Symbol::Kritisch);
             return false;
         }
-        einstellung::setzeDatenbankPfad(*antwort);
+        einstellung::setzeDatenbankPfad(text);
         return true;
     }
     dialoge().hinweis(QStringLiteral("Fehler bei der Eingabe"));

@@ -5,6 +5,7 @@
 #include "twips.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTime>
 #include <QTimer>
@@ -34,30 +36,33 @@ struct Knopf {
     const char* schluessel; // nullptr: a gap
     const char* tooltip;
     int icon;
+    void (frmStart::*befehl)();
 };
 
+constexpr Knopf kLuecke{nullptr, nullptr, 0, nullptr};
+
 const Knopf kToolbar[] = {
-    {"beenden", "Programm beenden", 19},
-    {nullptr, nullptr, 0},
-    {"speichern", "Datensatz speichern", 15},
-    {nullptr, nullptr, 0},
-    {nullptr, nullptr, 0},
-    {"datenblatt", "Nur Daten drucken", 13},
-    {"leerblatt", "Leerblatt drucken", 14},
-    {"komplettblatt", "Komplettes Blatt drucken", 20},
-    {nullptr, nullptr, 0},
-    {nullptr, nullptr, 0},
-    {"druckEin", "Drucker einrichten", 12},
-    {nullptr, nullptr, 0},
-    {nullptr, nullptr, 0},
-    {"delAlle", "Alle Daten löschen", 21},
-    {"delMiet", "Mieter Daten löschen", 22},
-    {"delKunde", "Auftraggeber Daten löschen", 23},
-    {"delDaten", "Auftragsdaten löschen", 24},
-    {nullptr, nullptr, 0},
-    {nullptr, nullptr, 0},
-    {"Wannen", "Wannenvorschläge bearbeiten", 10},
-    {"Uhrzeit", "Uhrzeit bearbeiten", 42},
+    {"beenden", "Programm beenden", 19, &frmStart::Ende},
+    kLuecke,
+    {"speichern", "Datensatz speichern", 15, &frmStart::DatensatzSpeichern},
+    kLuecke,
+    kLuecke,
+    {"datenblatt", "Nur Daten drucken", 13, &frmStart::DruckeDatenBlatt},
+    {"leerblatt", "Leerblatt drucken", 14, &frmStart::DruckeLeerformular},
+    {"komplettblatt", "Komplettes Blatt drucken", 20, &frmStart::DruckeAlles},
+    kLuecke,
+    kLuecke,
+    {"druckEin", "Drucker einrichten", 12, &frmStart::DruckerEinrichten},
+    kLuecke,
+    kLuecke,
+    {"delAlle", "Alle Daten löschen", 21, &frmStart::LoescheAlle},
+    {"delMiet", "Mieter Daten löschen", 22, &frmStart::LoescheMieter},
+    {"delKunde", "Auftraggeber Daten löschen", 23, &frmStart::LoescheKunde},
+    {"delDaten", "Auftragsdaten löschen", 24, &frmStart::LoescheDaten},
+    kLuecke,
+    kLuecke,
+    {"Wannen", "Wannenvorschläge bearbeiten", 10, &frmStart::WannenBearbeiten},
+    {"Uhrzeit", "Uhrzeit bearbeiten", 42, &frmStart::UhrzeitBearbeiten},
 };
 
 QIcon icon(int nummer) {
@@ -95,14 +100,18 @@ frmStart::frmStart(QWidget* parent) : QMainWindow(parent) {
     mnuDruckenTrenner = mnuDruckenDummy->addSeparator();
     mnuSeitenansicht = mnuDruckenDummy->addAction(QString::fromUtf8("Seitenansicht …"));
     mnuSeitenansicht->setObjectName(QStringLiteral("mnuSeitenansicht"));
-    connect(mnuSeitenansicht, &QAction::triggered, this, [this] { mnuSeitenansicht_Click(); });
+    connect(mnuSeitenansicht, &QAction::triggered, this, &frmStart::mnuSeitenansicht_Click);
     mnuPdf = mnuDruckenDummy->addAction(QString::fromUtf8("Als PDF speichern …"));
     mnuPdf->setObjectName(QStringLiteral("mnuPdf"));
-    connect(mnuPdf, &QAction::triggered, this, [this] { mnuPdf_Click(); });
+    connect(mnuPdf, &QAction::triggered, this, &frmStart::mnuPdf_Click);
+    mnuSpeichern = mnuDatei[0]->addAction(QStringLiteral("Datensatz &speichern"));
+    mnuSpeichern->setObjectName(QStringLiteral("mnuSpeichern"));
+    mnuSpeichern->setShortcut(QKeySequence::Save);
+    connect(mnuSpeichern, &QAction::triggered, this, &frmStart::DatensatzSpeichern);
     mnudummy1 = mnuDatei[0]->addSeparator();
     mnuEnde = mnuDatei[0]->addAction(QStringLiteral("Programm beenden"));
     mnuEnde->setObjectName(QStringLiteral("mnuEnde"));
-    connect(mnuEnde, &QAction::triggered, this, [this] { mnuEnde_Click(); });
+    connect(mnuEnde, &QAction::triggered, this, &frmStart::mnuEnde_Click);
 
     mnuDatei[1] = menuBar()->addMenu(QStringLiteral("D&atenbank"));
     mnuDatei[1]->setObjectName(QStringLiteral("mnuDatei_1"));
@@ -116,7 +125,27 @@ frmStart::frmStart(QWidget* parent) : QMainWindow(parent) {
     mnuSicherung = new QAction(QString::fromUtf8("Sicherung erstellen …"), mnuDatei[1]);
     mnuSicherung->setObjectName(QStringLiteral("mnuSicherung"));
     mnuDatei[1]->insertAction(mnuDB[3], mnuSicherung);
-    connect(mnuSicherung, &QAction::triggered, this, [this] { mnuSicherung_Click(); });
+    connect(mnuSicherung, &QAction::triggered, this, &frmStart::mnuSicherung_Click);
+    // The searches and preset editors, also from the keyboard; the error-file entries follow.
+    mnuDatei[1]->insertSeparator(mnuDB[3])->setObjectName(QStringLiteral("mnuListenTrenner"));
+    auto neu = [this](const QString& text, const char* name, void (frmStart::*befehl)(),
+                      const QKeySequence& taste = {}) {
+        auto* a = new QAction(text, mnuDatei[1]);
+        a->setObjectName(QLatin1String(name));
+        a->setShortcut(taste);
+        mnuDatei[1]->insertAction(mnuDB[3], a);
+        connect(a, &QAction::triggered, this, befehl);
+        return a;
+    };
+    mnuAuftraggeberSuchen =
+        neu(QString::fromUtf8("Auftrag&geber suchen …"), "mnuAuftraggeberSuchen",
+            &frmStart::AuftraggeberSuchen, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
+    mnuAuftragSuchen = neu(QString::fromUtf8("&Aufträge suchen …"), "mnuAuftragSuchen",
+                           &frmStart::AuftragSuchen, QKeySequence::Find);
+    mnuWannen = neu(QString::fromUtf8("&Wannenvorschläge bearbeiten …"), "mnuWannen",
+                    &frmStart::WannenBearbeiten);
+    mnuUhrzeit =
+        neu(QString::fromUtf8("&Uhrzeit bearbeiten …"), "mnuUhrzeit", &frmStart::UhrzeitBearbeiten);
 
     mnudummy4 = menuBar()->addMenu(QStringLiteral("&Hilfe"));
     mnudummy4->setObjectName(QStringLiteral("mnudummy4"));
@@ -124,16 +153,27 @@ frmStart::frmStart(QWidget* parent) : QMainWindow(parent) {
     mnuHilfe[1] = mnudummy4->addSeparator();
     mnuHilfe[2] = mnudummy4->addAction(QStringLiteral("Info"));
 
-    auto verbinde = [this](auto& feld, const char* name, void (frmStart::*handler)(int)) {
-        for (int i = 0; i < static_cast<int>(feld.size()); ++i) {
+    auto benenne = [](auto& feld, const char* name) {
+        for (int i = 0; i < static_cast<int>(feld.size()); ++i)
             feld[i]->setObjectName(QStringLiteral("%1_%2").arg(QLatin1String(name)).arg(i));
-            connect(feld[i], &QAction::triggered, this,
-                    [this, handler, i] { (this->*handler)(i); });
-        }
     };
-    verbinde(mnuDrucken, "mnuDrucken", &frmStart::mnuDrucken_Click);
-    verbinde(mnuDB, "mnuDB", &frmStart::mnuDB_Click);
-    verbinde(mnuHilfe, "mnuHilfe", &frmStart::mnuHilfe_Click);
+    benenne(mnuDrucken, "mnuDrucken");
+    benenne(mnuDB, "mnuDB");
+    benenne(mnuHilfe, "mnuHilfe");
+    // The three prints by key as well; the complete sheet is the usual one.
+    mnuDrucken[0]->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_P));
+    mnuDrucken[1]->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
+    mnuDrucken[2]->setShortcut(QKeySequence::Print);
+    connect(mnuDrucken[0], &QAction::triggered, this, &frmStart::DruckeLeerformular);
+    connect(mnuDrucken[1], &QAction::triggered, this, &frmStart::DruckeDatenBlatt);
+    connect(mnuDrucken[2], &QAction::triggered, this, &frmStart::DruckeAlles);
+    connect(mnuDrucken[4], &QAction::triggered, this, &frmStart::DruckerEinrichten);
+    // "Bearbeiten" does nothing.
+    connect(mnuDB[0], &QAction::triggered, this, &frmStart::Verzeichniseinstellungen);
+    connect(mnuDB[4], &QAction::triggered, this, &frmStart::FehlerExportieren);
+    connect(mnuDB[5], &QAction::triggered, this, &frmStart::FehlerLoeschen);
+    connect(mnuHilfe[0], &QAction::triggered, this, &frmStart::zeigeInfo);
+    connect(mnuHilfe[2], &QAction::triggered, this, &frmStart::zeigeInfo);
 
     // Toolbar and status bar exist from the start and are filled by Start().
     Toolbar1 = addToolBar(QStringLiteral("Toolbar1"));
@@ -143,16 +183,17 @@ frmStart::frmStart(QWidget* parent) : QMainWindow(parent) {
     Toolbar1->setContextMenuPolicy(Qt::PreventContextMenu);
     Toolbar1->setIconSize(QSize(32, 32));
     Toolbar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    connect(Toolbar1, &QToolBar::actionTriggered, this,
-            [this](QAction* a) { Toolbar1_ButtonClick(a->data().toString()); });
     statusBar()->setObjectName(QStringLiteral("Sta1"));
 
     // The restored window is never narrower than this; nothing inside limits it further.
     setMinimumWidth(twipsZuPixel(kMindestBreiteTwips));
     resize(normalGroesse());
 
-    connect(eingabe, &Eingabe::cmdMieterGeklickt, this, &frmStart::cmdMieter_Click);
-    connect(eingabe, &Eingabe::cmdAuftraggeberGeklickt, this, &frmStart::cmdAuftraggeber_Click);
+    connect(eingabe->cmdMieter[0], &QPushButton::clicked, this, &frmStart::AuftragSuchen);
+    connect(eingabe->cmdMieter[1], &QPushButton::clicked, this, &frmStart::DatensatzSpeichern);
+    connect(eingabe->cmdAuftraggeber[0], &QPushButton::clicked, this,
+            &frmStart::AuftraggeberSuchen);
+    connect(eingabe->cmdAuftraggeber[1], &QPushButton::clicked, this, &frmStart::AuftraggeberNeu);
     eingabe->Text2[0]->setFocus();
 }
 
@@ -187,6 +228,10 @@ void frmStart::ToolBarEinrichten() {
         a->setObjectName(QLatin1String(k.schluessel));
         a->setData(QString::fromLatin1(k.schluessel));
         a->setToolTip(tip);
+        connect(a, &QAction::triggered, this, k.befehl);
+        // A screen reader names the button by its tooltip.
+        if (QWidget* knopf = Toolbar1->widgetForAction(a))
+            knopf->setAccessibleName(tip);
     }
 }
 
@@ -252,6 +297,33 @@ void frmStart::zeigeUhrzeit() {
 void frmStart::setzeFehlerEintraegeSichtbar(bool sichtbar) {
     for (int i = 3; i <= 5; ++i)
         mnuDB[i]->setVisible(sichtbar);
+}
+
+void frmStart::zeigeSicherungsstand(const QString& text, bool fehler) {
+    if (text.isEmpty())
+        return;
+    if (!m_sicherungsstand) {
+        m_sicherungsstand = new QLabel(statusBar());
+        m_sicherungsstand->setObjectName(QStringLiteral("Sicherungsstand"));
+        // Takes the room of the path panel rather than widening the window.
+        m_sicherungsstand->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        m_sicherungsstand->setMinimumWidth(0);
+        statusBar()->insertPermanentWidget(0, m_sicherungsstand, 2);
+    }
+    m_sicherungsstand->setText(text);
+    m_sicherungsstand->setToolTip(text);
+    m_sicherungsstand->setStyleSheet(fehler ? QStringLiteral("color: #a00000;") : QString());
+    m_sicherungsstand->show();
+    if (fehler) {
+        if (QFile::exists(global().datenVerzeichnis() + global().FehlerLog))
+            setzeFehlerEintraegeSichtbar(true);
+        return;
+    }
+    QPointer<QLabel> l = m_sicherungsstand;
+    QTimer::singleShot(30000, this, [l, text] {
+        if (l && l->text() == text)
+            l->hide();
+    });
 }
 
 QStringList frmStart::toolbarSchluessel() const {

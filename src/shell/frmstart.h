@@ -11,6 +11,7 @@
 class Befehlsziele;
 class Eingabe;
 class QAction;
+class QLabel;
 class QMenu;
 class QTimer;
 class QToolBar;
@@ -36,8 +37,14 @@ public:
     QAction* mnuPdf;
     QAction* mnudummy1; // separator before "Programm beenden"
     QAction* mnuEnde;
+    QAction* mnuSpeichern; // "Datensatz speichern" (Ctrl+S), after "Drucken"
     std::array<QAction*, 6> mnuDB{};
     QAction* mnuSicherung; // "Sicherung erstellen …", after "Bearbeiten"
+    // After "Sicherung erstellen …": the two searches and the two preset editors.
+    QAction* mnuAuftraggeberSuchen;
+    QAction* mnuAuftragSuchen;
+    QAction* mnuWannen;
+    QAction* mnuUhrzeit;
     std::array<QAction*, 3> mnuHilfe{};
 
     QToolBar* Toolbar1;
@@ -48,6 +55,10 @@ public:
     void StatusbarEinrichten();
     // Shows or hides the entries 3 to 5 of "D&atenbank" (the error-file entries).
     void setzeFehlerEintraegeSichtbar(bool sichtbar);
+    // A line about the day's automatic backup at the left of the status bar: a failure stays
+    // until the program ends (and shows the error-file entries, since it was written there), a
+    // success goes after half a minute. An empty text shows nothing.
+    void zeigeSicherungsstand(const QString& text, bool fehler);
 
     // The toolbar's entries from left to right: a button's key, or an empty text for a gap.
     QStringList toolbarSchluessel() const;
@@ -59,20 +70,37 @@ public:
     // Size of the window (inside its frame) in the restored state.
     QSize normalGroesse() const;
 
-    // Commands
-    void Toolbar1_ButtonClick(const QString& schluessel);
-    void mnuDrucken_Click(int index);
-    void mnuEnde_Click();
-    void mnuHilfe_Click(int index);
-    void mnuDB_Click(int index);
-    void cmdAuftraggeber_Click(int index);
-    void cmdMieter_Click(int index);
+    // Commands, one for each button or entry that starts it.
+    // "Suchen" and "Neu" of the tenant frame ("Neu" and the toolbar's "speichern" store the
+    // order), "&Suchen" and "&Neu" of the client frame.
+    void AuftragSuchen();
+    void DatensatzSpeichern();
+    void AuftraggeberSuchen();
+    void AuftraggeberNeu();
+    // The prints: the blank form, the data only, both on one sheet.
+    void DruckeLeerformular();
+    void DruckeDatenBlatt();
+    void DruckeAlles();
     void DruckerEinrichten();
+    void DruckeLeerBlatt(bool flag);
     void mnuSeitenansicht_Click();
     void mnuPdf_Click();
+    // The four groups of entry fields emptied: all, client, order data, tenant.
+    void LoescheAlle();
+    void LoescheKunde();
+    void LoescheDaten();
+    void LoescheMieter();
+    // The preset editors.
+    void WannenBearbeiten();
+    void UhrzeitBearbeiten();
+    // "D&atenbank"
+    void Verzeichniseinstellungen();
     void mnuSicherung_Click();
-    void DruckeLeerBlatt(bool flag);
-    void DruckeDatenBlatt();
+    void FehlerExportieren();
+    void FehlerLoeschen();
+    // "Über dieses Programm" and "Info"
+    void zeigeInfo();
+    void mnuEnde_Click();
     // Closes every window and ends the program.
     void Ende();
 
@@ -93,6 +121,8 @@ private:
     template <typename F> void pruefeDaten(F arbeit);
     // Opens a grid window; the main window stays hidden and disabled until it is left.
     void oeffneListe(lookup::Fenster f, const QStringList& filterTexte = {});
+    // The grid window was left: the main window is usable again.
+    void listeVerlassen();
     void zeigeUhrzeit();
 
     Befehlsziele* m_ziele = nullptr;
@@ -101,4 +131,5 @@ private:
     bool m_fokusSichtbar = false;
     QTimer* m_uhr = nullptr;
     std::array<QWidget*, 3> m_panels{};
+    QPointer<QLabel> m_sicherungsstand;
 };

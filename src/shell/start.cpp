@@ -25,9 +25,11 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QStandardPaths>
 #include <QThread>
+#include <QTimer>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -168,10 +170,18 @@ bool VersionPruefen() {
     return VersionPruefen(nullptr);
 }
 
-void Warten(qint16 anzahl) {
-    for (int i = 0; i < anzahl; ++i)
-        for (int j = 0; j < 1000; ++j)
-            QCoreApplication::processEvents();
+void Warten(qint16 anzahl, const QElapsedTimer* seit) {
+    if (anzahl <= 0)
+        return;
+    QCoreApplication::processEvents();
+    const qint64 rest = anzahl - (seit && seit->isValid() ? seit->elapsed() : 0);
+    if (rest <= 0)
+        return;
+    // The event loop sleeps until the next event or the end of the pause.
+    QEventLoop schleife;
+    QTimer::singleShot(std::chrono::milliseconds(rest), Qt::PreciseTimer, &schleife,
+                       &QEventLoop::quit);
+    schleife.exec();
 }
 
 bool DateiVorhanden(const QString& pfad) {
@@ -451,6 +461,9 @@ bool Programmstart::Form_Load() {
     // 2. Start-up picture, not modal; it stays until the main window is shown.
     m_pause = new frmPause(m_appPfad + QStringLiteral("/wann_001.dll"));
     m_pause->show();
+    // The picture stays for the pause below at least; the start-up's own work counts.
+    QElapsedTimer startbildZeit;
+    startbildZeit.start();
 
     // 3. The main window, loaded and hidden, opens maximized.
     m_haupt = new frmStart;
@@ -495,7 +508,7 @@ bool Programmstart::Form_Load() {
     anmeldung.reset();
     m_haupt->Start();
     m_haupt->setWindowTitle(Beschriftung());
-    Warten(40);
+    Warten(40, &startbildZeit);
     m_haupt->show();
     delete m_pause.data();
     // Said once, before the clerk types anything that could not be stored.
@@ -503,7 +516,14 @@ bool Programmstart::Form_Load() {
         dialoge().hinweis(nurLesenText(global().DbPfad), Dialoge::Symbol::Ausruf);
     // The first start of a day backs the database up in the background; a workstation that can
     // only read the file leaves nothing beside it.
-    if (!nurLesen)
-        sicherungslauf::automatisch(global().DbPfad);
+    if (!nurLesen) {
+        if (sicherungslauf::Lauf* l = sicherungslauf::automatisch(global().DbPfad)) {
+            QObject::connect(l, &sicherungslauf::Lauf::fertig, m_haupt.data(),
+                             [h = m_haupt](const sicherung::Ergebnis& e) {
+                                 if (h)
+                                     h->zeigeSicherungsstand(sicherungslauf::statuszeile(e), !e.ok);
+                             });
+        }
+    }
     return true;
 }

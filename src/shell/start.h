@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <functional>
 
+class QElapsedTimer;
 class QLocalServer;
 class QLocalSocket;
 class QWidget;
@@ -35,8 +36,10 @@ bool VersionPruefen(bool* nurLesen, QString* unerreichbar);
 QString nurLesenText(const QString& pfad);
 // Builds the search indexes an existing file lacks, under the notice window (only when some lack).
 void IndexeErgaenzen(const QString& dbPfad);
-// Processes pending window events anzahl × 1000 times.
-void Warten(qint16 anzahl);
+// A pause of anzahl milliseconds in which the window events are served as they come, without
+// using the processor meanwhile. With a clock, the time it has run already counts towards the
+// pause (a pause that has passed serves only the events pending now). Nothing for anzahl <= 0.
+void Warten(qint16 anzahl, const QElapsedTimer* seit = nullptr);
 // True when pfad names an existing regular file that is not hidden (taken literally: "*" and "?"
 // are not wildcards). Any error gives false.
 bool DateiVorhanden(const QString& pfad);
