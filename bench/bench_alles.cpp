@@ -444,6 +444,65 @@ int main(int argc, char** argv) {
         }
         filterZeilen << fz;
     }
+    // One box of the order search: "*straße*" in the street box (the substring filter) and "Ö"
+    // in the name box (a prefix with many rows), each run in a window opened anew. The shell
+    // scans the table with its LIKE (which folds ASCII only); psql runs the program's condition.
+    struct EinFeld {
+        int box;
+        QString feld;
+        QString text;
+        QString shellMuster;
+        double ziel;
+    };
+    for (const EinFeld& ef :
+         {EinFeld{2, QStringLiteral("M_Strasse"), QStringLiteral("*straße*"),
+                  QStringLiteral("%straße%"), g_zielAktion < 50 ? 50.0 : 100.0},
+          EinFeld{0, QStringLiteral("M_Name"), QStringLiteral("Ö"), QStringLiteral("Ö%"), 50.0}}) {
+        err << "filter frmAlles " << ef.feld << " ..." << Qt::endl;
+        Zeile fz(QStringLiteral("filter frmAlles: %1 \"%2\"").arg(ef.feld, ef.text), {}, true,
+                 ef.ziel);
+        qint64 treffer = 0;
+        fz.programm = wiederhole(runs, [&] {
+            haupt->AuftragSuchen();
+            auto* w = qobject_cast<lookup::SuchFenster*>(offenesGitter());
+            zeichne(w);
+            w->Text1[ef.box]->setText(ef.text);
+            zeichne(w);
+            const double cpu = cpuMs();
+            const qint64 v = gelesenSeiten();
+            QElapsedTimer t;
+            t.start();
+            w->FilterEin();
+            fz.suche.werte << ms(t);
+            zeichne(w);
+            const double d = ms(t);
+            fz.seiten.werte << double(gelesenSeiten() - v);
+            fz.cpu.werte << cpuMs() - cpu;
+            treffer = w->modell()->anzahl();
+            schliesse(w);
+            return d;
+        });
+        fz.cpu.werte.removeFirst();
+        fz.suche.werte.removeFirst();
+        fz.zeilen = QString::number(treffer);
+        if (g_server) {
+            Verbindung v(datei);
+            const filter::Bedingung b =
+                filter::bedingung({{ef.feld, filter::Klausel::Art::Beginnt, ef.text}}, v);
+            fz.shell = anker(mitWerten(v,
+                                       QStringLiteral("SELECT %1 FROM \"T_Gesamt\" WHERE %2 "
+                                                      "ORDER BY %1;")
+                                           .arg(zeileSql, b.sql),
+                                       b.parameter));
+        } else {
+            const QString wo = QStringLiteral("\"%1\" LIKE '%2'").arg(ef.feld, ef.shellMuster);
+            fz.shell = anker(QStringLiteral("SELECT count(*) FROM \"T_Gesamt\" NOT INDEXED WHERE "
+                                            "%1; SELECT * FROM \"T_Gesamt\" NOT INDEXED WHERE %1 "
+                                            "LIMIT 30;")
+                                 .arg(wo));
+        }
+        filterZeilen << fz;
+    }
     tabelle << filterZeilen;
 
     // Header sorts in the order search (the first page painted), and the jump to its last row.
@@ -454,7 +513,10 @@ int main(int argc, char** argv) {
             bool index;
         };
         for (const Sortierung& so : {Sortierung{QStringLiteral("M_Name"), true},
-                                     Sortierung{QStringLiteral("M_Strasse"), false}}) {
+                                     Sortierung{QStringLiteral("M_Wohnort"), true},
+                                     Sortierung{QStringLiteral("M_Strasse"), true},
+                                     Sortierung{QStringLiteral("AustauschAm"), true},
+                                     Sortierung{QStringLiteral("AuftragVom"), true}}) {
             Zeile z(
                 QStringLiteral("header sort frmAlles by %1 (%2)")
                     .arg(so.feld, so.index ? QStringLiteral("index") : QStringLiteral("no index")),
@@ -466,6 +528,7 @@ int main(int argc, char** argv) {
             z.programm = wiederhole(runs, [&] {
                 w->modell()->ganzeTabelle();
                 zeichne(w);
+                const double cpu = cpuMs();
                 const qint64 v = gelesenSeiten();
                 QElapsedTimer t;
                 t.start();
@@ -473,8 +536,10 @@ int main(int argc, char** argv) {
                 zeichne(w);
                 const double d = ms(t);
                 z.seiten.werte << double(gelesenSeiten() - v);
+                z.cpu.werte << cpuMs() - cpu;
                 return d;
             });
+            z.cpu.werte.removeFirst();
             z.zeilen = QString::number(w->modell()->anzahl());
             schliesse(w);
             z.shell = anker(
@@ -628,11 +693,12 @@ int main(int argc, char** argv) {
         << "\n\n";
     drucke(out, tabelle);
     if (!g_server)
-        out << "\nThe filters in CPU time (user + system; hardly depends on what else runs):\n\n"
-               "| Filter | program CPU ms | sqlite3 shell, statements CPU ms | program / shell |\n"
+        out << "\nThe filters and header sorts in CPU time (user + system; hardly depends on what "
+               "else runs):\n\n"
+               "| Action | program CPU ms | sqlite3 shell, statements CPU ms | program / shell |\n"
                "|---|---|---|---|\n";
     for (const Zeile& z : std::as_const(tabelle)) {
-        if (!z.istFilter || g_server)
+        if (z.cpu.leer() || g_server)
             continue;
         out << "| " << z.aktion << " | " << spanne(z.cpu) << " | " << spanne(z.shell.anweisungenCpu)
             << " | " << verhaeltnis(z.cpu.median(), z.shell.anweisungenCpu.median()) << " |\n";

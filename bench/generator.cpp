@@ -1,4 +1,4 @@
-// vardel_generator PATH [orders] [clients]
+// vardel_generator [--langer-schwanz] PATH [orders] [clients]
 // Writes a new database file of realistic size and content for the benchmarks: German names,
 // towns, streets and phone numbers, clients (firms and private persons) and orders that name them.
 // Never touches an existing file. Fixed seed: the same arguments give the same file.
@@ -233,7 +233,10 @@ std::vector<double> zipf(size_t n, double s) {
 
 class Zufall {
 public:
-    explicit Zufall(std::uint64_t saat) : m_gen(saat) {
+    // langerSchwanz: as in a real register, most surnames occur once or twice (a large share of
+    // the tenants' names is drawn evenly from several hundred thousand formed ones), and the
+    // firm's orders cluster in one region (three of four in the towns with area codes 02…).
+    Zufall(std::uint64_t saat, bool langerSchwanz) : m_gen(saat), m_langerSchwanz(langerSchwanz) {
         // Surnames: the common German ones first, then formed ones, about 5 000 in all.
         m_nachnamen.assign(kNachnamen.begin(), kNachnamen.end());
         std::unordered_set<std::string> da(m_nachnamen.begin(), m_nachnamen.end());
@@ -249,6 +252,25 @@ public:
             m_nachnamen.push_back(m_gebildet[i]);
         const std::vector<double> gn = zipf(m_nachnamen.size(), 0.6);
         m_nachnamenVerteilung = std::discrete_distribution<int>(gn.begin(), gn.end());
+        if (m_langerSchwanz) {
+            // Two syllables, a joint and an ending, the second syllable in lower case: about
+            // 700 000 names, each rare.
+            std::unordered_set<std::string> selten(m_nachnamen.begin(), m_nachnamen.end());
+            for (const char* a : kAnlaut)
+                for (const char* m : kMitte)
+                    for (const char* b : kAnlaut)
+                        for (const char* e : kNamensEnde) {
+                            std::string zweite(b);
+                            if (static_cast<unsigned char>(zweite[0]) < 0x80)
+                                zweite[0] = char(zweite[0] - 'A' + 'a');
+                            else
+                                continue; // an umlaut at the start stays a first syllable
+                            std::string n = std::string(a) + m + zweite + e;
+                            if (selten.insert(n).second)
+                                m_selten.push_back(n);
+                        }
+            std::shuffle(m_selten.begin(), m_selten.end(), m_gen);
+        }
         // Towns: the large cities with their shares, then about 950 smaller places.
         for (const Ort& o : kOrte)
             m_orte.push_back({o.name, o.vorwahl});
@@ -271,10 +293,19 @@ public:
         const std::vector<double> gk = zipf(kleine.size(), 1.0);
         for (size_t i = 0; i < kleine.size(); ++i) {
             const std::string vorsatz = i % 23 == 0 ? "Bad " : i % 31 == 0 ? "Neu" : "";
-            m_orte.push_back({vorsatz + kleine[i], "0" + std::to_string(3000 + zahl(0, 6999))});
+            // With the long tail a quarter of the small places lie in the firm's region.
+            const std::string vorwahl = m_langerSchwanz && i % 4 == 0
+                                            ? "02" + std::to_string(100 + zahl(0, 899))
+                                            : "0" + std::to_string(3000 + zahl(0, 6999));
+            m_orte.push_back({vorsatz + kleine[i], vorwahl});
             go.push_back(40.0 * gk[i]); // the small places together weigh about as much as Berlin
         }
         m_orteVerteilung = std::discrete_distribution<int>(go.begin(), go.end());
+        std::vector<double> gr(go.size(), 0.0);
+        for (size_t i = 0; i < m_orte.size(); ++i)
+            if (m_orte[i].vorwahl.rfind("02", 0) == 0)
+                gr[i] = go[i];
+        m_regionVerteilung = std::discrete_distribution<int>(gr.begin(), gr.end());
         // Streets: the usual ones, then streets named after people and places, about 4 000.
         m_strassen.assign(kStrassen.begin(), kStrassen.end());
         std::unordered_set<std::string> str(m_strassen.begin(), m_strassen.end());
@@ -298,8 +329,14 @@ public:
         std::string name;
         std::string vorwahl;
     };
-    const OrtInfo& ort() { return m_orte[static_cast<size_t>(m_orteVerteilung(m_gen))]; }
+    const OrtInfo& ort() {
+        if (m_langerSchwanz && wahr(0.75))
+            return m_orte[static_cast<size_t>(m_regionVerteilung(m_gen))];
+        return m_orte[static_cast<size_t>(m_orteVerteilung(m_gen))];
+    }
     const std::string& nachname() {
+        if (m_langerSchwanz && !m_selten.empty() && wahr(0.45))
+            return m_selten[static_cast<size_t>(zahl(0, int(m_selten.size()) - 1))];
         return m_nachnamen[static_cast<size_t>(m_nachnamenVerteilung(m_gen))];
     }
     const std::string& strasse() {
@@ -316,14 +353,17 @@ public:
         return n;
     }
     size_t anzahlNachnamen() const { return m_nachnamen.size(); }
+    size_t anzahlSelten() const { return m_selten.size(); }
     size_t anzahlOrte() const { return m_orte.size(); }
     size_t anzahlStrassen() const { return m_strassen.size(); }
 
 private:
     std::mt19937_64 m_gen;
-    std::vector<std::string> m_nachnamen, m_gebildet, m_strassen;
+    bool m_langerSchwanz = false;
+    std::vector<std::string> m_nachnamen, m_gebildet, m_strassen, m_selten;
     std::vector<OrtInfo> m_orte;
-    std::discrete_distribution<int> m_nachnamenVerteilung, m_orteVerteilung, m_strassenVerteilung;
+    std::discrete_distribution<int> m_nachnamenVerteilung, m_orteVerteilung, m_strassenVerteilung,
+        m_regionVerteilung;
 };
 
 std::string datum(int tagSeit2015, bool iso) {
@@ -348,9 +388,12 @@ int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
-    const QStringList a = app.arguments();
+    QStringList a = app.arguments();
+    const bool langerSchwanz = a.removeAll(QStringLiteral("--langer-schwanz")) > 0;
     if (a.size() < 2 || a.size() > 4) {
-        err << "Aufruf: vardel_generator PFAD [Aufträge=1000000] [Auftraggeber=100000]" << Qt::endl;
+        err << "Aufruf: vardel_generator [--langer-schwanz] PFAD [Aufträge=1000000] "
+               "[Auftraggeber=100000]"
+            << Qt::endl;
         return 2;
     }
     const QString pfad = a.at(1);
@@ -374,7 +417,7 @@ int main(int argc, char* argv[]) {
         sqlite3_close(db);
         return 1;
     }
-    Zufall z(20261221);
+    Zufall z(20261221, langerSchwanz);
     bool ok = pruefe(db,
                      sqlite3_exec(db,
                                   "PRAGMA synchronous=OFF; PRAGMA cache_size=-65536; "
@@ -511,7 +554,7 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     out << "Angelegt: " << pfad << " (" << auftraege << " Aufträge, " << kunden << " Auftraggeber; "
-        << z.anzahlNachnamen() << " Nachnamen, " << z.anzahlOrte() << " Orte, "
+        << z.anzahlNachnamen() + z.anzahlSelten() << " Nachnamen, " << z.anzahlOrte() << " Orte, "
         << z.anzahlStrassen() << " Straßen) in " << uhr.elapsed() / 1000.0 << " s" << Qt::endl;
     return 0;
 }

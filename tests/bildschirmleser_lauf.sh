@@ -24,8 +24,20 @@ mkdir -p "$XDG_CONFIG_HOME/Korvelin" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 eval "$(dbus-launch --sh-syntax)"
 /usr/libexec/at-spi-bus-launcher --launch-immediately &
+# The program asks the session bus for the accessibility bus as it starts: it must answer by then.
+for _ in $(seq 1 100); do
+    dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
+        >/dev/null 2>&1 && break
+    sleep 0.1
+done
 openbox >/dev/null 2>&1 &
 wm=$!
+# A window mapped while the window manager is still starting may stay unmanaged and unseen.
+for _ in $(seq 1 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+done
+sleep 0.3
 
 "$bin/import" /neu "$arbeit/vardel.dat" /demo >/dev/null
 printf '[Datenbank]\nVerzeichnis=%s\n' "$arbeit/vardel.dat" >"$XDG_CONFIG_HOME/Korvelin/Korvelin.ini"
@@ -37,7 +49,7 @@ programm=$!
 # Waits for a visible window whose title starts with $1 and gives it the focus.
 fenster() {
     local id=""
-    for _ in $(seq 1 200); do
+    for _ in $(seq 1 400); do
         id="$(xdotool search --onlyvisible --name "^$1" 2>/dev/null | head -n1 || true)"
         [[ -n "$id" ]] && break
         sleep 0.1
@@ -45,10 +57,18 @@ fenster() {
     if [[ -z "$id" ]]; then
         echo "kein Fenster: $1; offen:" >&2
         xdotool search --onlyvisible --name . getwindowname %@ >&2 2>/dev/null || true
+        if kill -0 "$programm" 2>/dev/null; then
+            echo "(das Programm läuft noch)" >&2
+            xwininfo -root -tree 2>/dev/null | grep -i '"' | head -n 20 >&2 || true
+        else
+            wait "$programm" && echo "(das Programm endete mit 0)" >&2 ||
+                echo "(das Programm endete mit $?)" >&2
+        fi
         cat "$arbeit/programm.log" >&2
         return 1
     fi
     xdotool windowactivate --sync "$id" 2>/dev/null || true
+    xdotool windowfocus --sync "$id" 2>/dev/null || true
     sleep 0.5
     echo "$id"
 }
@@ -63,7 +83,10 @@ pruefe() {
 oeffne() {
     local versuch t
     for versuch in 1 2 3; do
-        fenster "Auftragserstellung" >/dev/null
+        haupt="$(fenster "Auftragserstellung")"
+        # A click on the empty room right of the frames makes sure the window has the keyboard.
+        xdotool mousemove --window "$haupt" 1300 700 click 1 2>/dev/null || true
+        sleep 0.2
         IFS=',' read -ra folge <<<"$1"
         for t in "${folge[@]}"; do
             xdotool key "$t"

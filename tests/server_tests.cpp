@@ -19,6 +19,7 @@
 #include "verbindung.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -286,6 +287,8 @@ private slots:
         zeile("angemeldet", "beendet", Eingriff::Beenden, Ausgang::Fehler);
         zeile("angemeldet", "Neustart", Eingriff::Neustart, Ausgang::Fehler);
         zeile("angemeldet", "geschlossen", Eingriff::Schliessen, Ausgang::Fehler);
+        zeile("vor BEGIN", "beendet", Eingriff::Beenden, Ausgang::Fehler);
+        zeile("vor BEGIN", "geschlossen", Eingriff::Schliessen, Ausgang::Fehler);
         zeile("nach BEGIN", "beendet", Eingriff::Beenden, Ausgang::Fehler);
         zeile("nach BEGIN", "geschlossen", Eingriff::Schliessen, Ausgang::Fehler);
         zeile("nach BEGIN", "eingefroren", Eingriff::Einfrieren, Ausgang::Fehler);
@@ -430,6 +433,26 @@ private slots:
         const schema::Befund b = schema::pruefeDatenbank(uri);
         QVERIFY(!b.passt);
         QVERIFY2(!b.unerreichbar.isEmpty(), "no reason");
+
+        // At start-up the reason is named and the clerk may try again: twice "Wiederholen",
+        // then "Beenden"; the program ends without a wrong-version question.
+        einstellung::setzeDatenbankPfad(uri);
+        SkriptDialoge d;
+        d.wahlAntworten = {0, 0, 3};
+        Programmstart s(
+            QDir::tempPath(),
+            QStringLiteral("server_%1_gestoppt").arg(QCoreApplication::applicationPid()));
+        QVERIFY(!s.Form_Load());
+        QCOMPARE(d.aufrufe.size(), 3);
+        for (const auto& a : d.aufrufe) {
+            QCOMPARE(a.art, QStringLiteral("wahl"));
+            QVERIFY2(a.text.startsWith(QStringLiteral("Die Datenbank ist nicht erreichbar:")) &&
+                         a.text.contains(b.unerreichbar),
+                     qPrintable(a.text));
+            QCOMPARE(a.vorgabe,
+                     QStringLiteral("&Wiederholen|&Importieren|&Pfad eingeben|&Beenden"));
+        }
+        QVERIFY(!s.hauptfenster()->isVisible());
     }
 
     // A database created without the ICU German collation is refused with a clear message.
@@ -448,6 +471,26 @@ private slots:
         QVERIFY(!v.ok());
         QVERIFY2(v.fehler().beschreibung.contains(QLatin1String("de-DE")),
                  qPrintable(v.fehler().beschreibung));
+        // Start-up names the reason before it asks the wrong-version question.
+        {
+            const schema::Befund b = schema::pruefeDatenbank(uri + name);
+            QVERIFY(!b.passt);
+            QVERIFY(b.unerreichbar.isEmpty());
+            QVERIFY2(b.grund.contains(QLatin1String("de-DE")), qPrintable(b.grund));
+            einstellung::setzeDatenbankPfad(uri + name);
+            SkriptDialoge d;
+            d.fragAntworten = {false};
+            Programmstart s(
+                QDir::tempPath(),
+                QStringLiteral("server_%1_sortierung").arg(QCoreApplication::applicationPid()));
+            QVERIFY(!s.Form_Load());
+            QVERIFY(d.aufrufe.size() >= 2);
+            QCOMPARE(d.aufrufe[0].art, QStringLiteral("hinweis"));
+            QVERIFY2(d.aufrufe[0].text.contains(QLatin1String("ICU \"de-DE\"")),
+                     qPrintable(d.aufrufe[0].text));
+            QCOMPARE(d.aufrufe[1].art, QStringLiteral("frage"));
+            QVERIFY(d.aufrufe[1].text.startsWith(QLatin1String("Falsche Version")));
+        }
         loescheServerDb(uri + name);
     }
 
@@ -745,12 +788,42 @@ private slots:
             QVERIFY2(indexBedingung.contains(QStringLiteral("~>=~ ") + von), qPrintable(p));
     }
 
-    // The header sort of all orders by name or town, both ways, reads its first page from an
-    // index instead of ordering every order.
+    // A text with a run of three characters at no fixed place ("*straße*") reads the field's
+    // trigram index instead of the whole table.
+    void teilwortLiestTrigrammIndex_data() {
+        QTest::addColumn<QString>("feld");
+        QTest::addColumn<QString>("getippt");
+        QTest::newRow("Name") << QStringLiteral("M_Name") << QStringLiteral("*RÖDE*");
+        QTest::newRow("Ort") << QStringLiteral("M_Wohnort") << QStringLiteral("*ambu");
+        QTest::newRow("Straße") << QStringLiteral("M_Strasse") << QStringLiteral("*straße*");
+        QTest::newRow("Kunde") << QStringLiteral("A_Name") << QStringLiteral("*ohnba*");
+    }
+    void teilwortLiestTrigrammIndex() {
+        QFETCH(QString, feld);
+        QFETCH(QString, getippt);
+        TestDatenbank db(true);
+        fuelleViele(db);
+        Verbindung v(db.pfad());
+        const filter::Bedingung b =
+            filter::bedingung({{feld, filter::Klausel::Art::Beginnt, getippt}}, v);
+        const QString tabelle = feld.startsWith(QLatin1String("A_"))
+                                    ? QStringLiteral("T_Auftraggeber")
+                                    : QStringLiteral("T_Gesamt");
+        const QString p = plan(v,
+                               QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                                   .arg(v.schluessel(), schema::q(tabelle), b.sql),
+                               b.parameter);
+        QVERIFY2(p.contains(QStringLiteral("\"%1_%2_teil\"").arg(tabelle, feld)), qPrintable(p));
+    }
+
+    // The header sort of all orders by a field a clerk sorts by, both ways, reads its first page
+    // from an index instead of ordering every order.
     void kopfSortierungLiestIndex_data() {
         QTest::addColumn<QString>("feld");
         QTest::addColumn<bool>("absteigend");
-        for (const QString& f : {QStringLiteral("M_Name"), QStringLiteral("M_Wohnort")}) {
+        for (const QString& f :
+             {QStringLiteral("M_Name"), QStringLiteral("M_Wohnort"), QStringLiteral("M_Strasse"),
+              QStringLiteral("AustauschAm"), QStringLiteral("AuftragVom")}) {
             QTest::addRow("%s A bis Z", qPrintable(f)) << f << false;
             QTest::addRow("%s Z bis A", qPrintable(f)) << f << true;
         }

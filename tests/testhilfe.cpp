@@ -57,6 +57,13 @@ bool SkriptDialoge::frage(const QString& text, const QString& titel, Symbol symb
     return fragAntworten.isEmpty() ? true : fragAntworten.takeFirst();
 }
 
+int SkriptDialoge::wahl(const QString& text, const QString& titel, Symbol symbol,
+                        const QStringList& knoepfe, int, int abbruch) {
+    aufrufe.append({QStringLiteral("wahl"), titel.isEmpty() ? kAppTitel : titel, text, symbol,
+                    knoepfe.join(u'|'), false});
+    return wahlAntworten.isEmpty() ? abbruch : wahlAntworten.takeFirst();
+}
+
 std::optional<QString> SkriptDialoge::eingabe(const QString& prompt, const QString& titel,
                                               const QString& vorgabe) {
     aufrufe.append({QStringLiteral("eingabe"), titel.isEmpty() ? kAppTitel : titel, prompt,

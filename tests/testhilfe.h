@@ -18,7 +18,7 @@ class QProcess;
 class SkriptDialoge : public Dialoge {
 public:
     struct Aufruf {
-        QString art;   // "meldung", "hinweis", "frage", "eingabe", "piep"
+        QString art;   // "meldung", "hinweis", "frage", "wahl", "eingabe", "piep"
         QString titel; // as shown (empty title replaced by the application title)
         QString text;
         Symbol symbol = Symbol::Kein;
@@ -33,11 +33,15 @@ public:
     QList<bool> fragAntworten;                      // popped by frage(); default Yes
     QList<std::optional<QString>> eingabeAntworten; // popped by eingabe(); default cancel
     QList<std::optional<QString>> dateiAntworten;   // popped by speicherort(); default cancel
+    QList<int> wahlAntworten; // popped by wahl() (button index); default: the cancel button
 
     void meldung(const QString& text) override;
     void hinweis(const QString& text, Symbol symbol, const QString& titel) override;
     bool frage(const QString& text, const QString& titel, Symbol symbol,
                bool jaIstStandard) override;
+    // Recorded as "wahl" with the captions, joined by "|", in vorgabe.
+    int wahl(const QString& text, const QString& titel, Symbol symbol, const QStringList& knoepfe,
+             int standard, int abbruch) override;
     std::optional<QString> eingabe(const QString& prompt, const QString& titel,
                                    const QString& vorgabe) override;
     void piep() override;

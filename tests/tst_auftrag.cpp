@@ -122,6 +122,7 @@ private slots:
     // a reason, and nothing is stored.
     void verbindungWeg_data() {
         QTest::addColumn<QString>("schritt");
+        QTest::newRow("vor BEGIN") << "vor BEGIN";
         QTest::newRow("vor dem Einfügen") << "nach BEGIN";
         QTest::newRow("vor COMMIT") << "vor COMMIT";
     }
@@ -235,7 +236,19 @@ private slots:
         QCOMPARE(d.aufrufe.size(), 1);
         QCOMPARE(d.aufrufe[0].art, QStringLiteral("meldung"));
         QCOMPARE(d.aufrufe[0].titel, QStringLiteral("Mitteilung!"));
-        QCOMPARE(d.aufrufe[0].text, kUnvollstaendig);
+        // Without a client id a line says how to get one; the focus goes to the first empty
+        // field the clerk can type into (the client's name box stands for the id).
+        if (mieterLeer < 0) {
+            QCOMPARE(d.aufrufe[0].text,
+                     kUnvollstaendig +
+                         QStringLiteral("\r\n\r\nDer Auftraggeber muss zuerst angelegt („Neu“) "
+                                        "oder über „Suchen“ übernommen werden."));
+            QCOMPARE(e.nimmFokusDanach(), e.Text1[0]);
+        } else {
+            QCOMPARE(d.aufrufe[0].text, kUnvollstaendig);
+            QCOMPARE(e.nimmFokusDanach(), e.Text2[mieterLeer]);
+        }
+        QCOMPARE(e.nimmFokusDanach(), nullptr); // handed out once
         QCOMPARE(anzahl(db), 0);
     }
 
@@ -397,6 +410,7 @@ private slots:
         QCOMPARE(d.texte(), QStringList{QStringLiteral("Austausch am :\r\n\r\n»") + getippt +
                                         QStringLiteral("« ist kein gültiges Datum.")});
         QCOMPARE(d.aufrufe[0].art, QStringLiteral("hinweis"));
+        QCOMPARE(e.nimmFokusDanach(), e.Text3[5]); // the clerk corrects it where it stands
         QCOMPARE(anzahl(db), 0);
         QCOMPARE(fensterStand(e), vorher);
     }

@@ -8,6 +8,7 @@
 #include "schema.h"
 #include "testhilfe.h"
 #include "verbindung.h"
+#include "volltext.h"
 #include "zeilenquelle.h"
 
 #include <QCryptographicHash>
@@ -20,6 +21,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <sqlite3.h>
@@ -1009,6 +1011,166 @@ private slots:
             QVERIFY2(text.contains("(M_Name=? AND M_Wohnort>? AND M_Wohnort<?)"), qPrintable(text));
         else if (b.sql != "0" && !b.sql.startsWith("0 AND"))
             QVERIFY2(text.contains("INDEX"), qPrintable(text));
+    }
+
+    // The substring index narrows a filter to the rows whose field holds the typed runs; the
+    // rows found are exactly those of like() alone, across letters with several foldings (long
+    // s, Kelvin sign, dotted İ, final sigma, ẞ), characters the index reads otherwise, numbers,
+    // blobs and empty fields. A text "*abc*" whose letters fold alike in both is taken from the
+    // index alone.
+    void volltextWieLike_data() {
+        QTest::addColumn<QString>("getippt");
+        QTest::addColumn<bool>("index"); // the substring index takes part
+        QTest::addColumn<bool>("genau"); // like() is left out
+        QTest::newRow("*straße*") << "*straße*" << true << true;
+        QTest::newRow("*STRASSE*") << "*STRASSE*" << true << true;
+        QTest::newRow("*STRAẞE") << "*STRAẞE" << true << true;
+        QTest::newRow("*köln") << "*köln" << true << true;
+        QTest::newRow("Kelvin") << "*\u212Aöl*" << true << true;
+        QTest::newRow("*ΣΟΦ*") << "*ΣΟΦ*" << true << true;
+        QTest::newRow("*ιας (Schluss-Sigma)") << "*ιας" << true << true;
+        QTest::newRow("İ") << "*İst*" << true << true;
+        // SQLite reads the noncharacters U+FFFE and U+FFFF as U+FFFD; like() keeps them apart.
+        QTest::newRow("U+FFFE liest der Index als U+FFFD") << "*a\uFFFEb" << true << false;
+        QTest::newRow("Prozent, Anführung") << "*0% \"x*" << true << true;
+        QTest::newRow("Anfang ohne Stern") << "Haupt*" << true << false;
+        QTest::newRow("zwei Läufe") << "*aup*aße" << true << false;
+        QTest::newRow("Fragezeichen") << "*str?ße" << true << false;
+        QTest::newRow("kurzer Lauf daneben") << "*ab*straße" << true << false;
+        QTest::newRow("zu kurz") << "*ße*" << false << false;
+        QTest::newRow("nur Sterne") << "**" << false << false;
+        QTest::newRow("lang") << "*" + QString(1500, QLatin1Char('a')) + "*" << true << true;
+    }
+    void volltextWieLike() {
+        QFETCH(QString, getippt);
+        QFETCH(bool, index);
+        QFETCH(bool, genau);
+        TestDatenbank db;
+        if (testAufServer())
+            QSKIP("the file's index");
+        db.sql("INSERT INTO T_Gesamt (M_Strasse) VALUES ('Hauptstraße 1'), ('HAUPTSTRASSE'), "
+               "('Hauptſtraße'), ('STRAẞE'), ('Straβe'), ('\u212Aöln'), ('KÖLN'), ('köln-Süd'), "
+               "('ΣΟΦΙΑ'), ('σοφια'), ('Ιας'), ('μιας'), ('İstanbul'), ('istanbul'), "
+               "('ISTANBUL'), ('ıst'), ('50% \"x\" y'), ('50 % x'), (NULL), (''), (12345), "
+               "(x'53747261c39f65'), (x'ff00'), ('Bahnhofstr.'), ('xa\uFFFDbx'), ('xa\uFFFEbx'), "
+               "('straße'), ('Aufstraße'), "
+               "('" +
+               QString(1600, QLatin1Char('A')) + "'), ('abstraße')");
+        db.sql("UPDATE T_Gesamt SET M_Strasse = 'Gartenstraße' WHERE M_Strasse = 'straße'");
+        db.sql("DELETE FROM T_Gesamt WHERE M_Strasse = 'Bahnhofstr.'");
+        Verbindung v(db.pfad());
+        const auto zeilen = [&](const QString& sql, const QVariantList& parameter) {
+            QSqlQuery q(v.db());
+            q.prepare(sql);
+            for (int i = 0; i < parameter.size(); ++i)
+                q.bindValue(i, parameter[i]);
+            QList<qint64> ids;
+            if (!q.exec())
+                return QList<qint64>{-1};
+            while (q.next())
+                ids << q.value(0).toLongLong();
+            return ids;
+        };
+        const QList<qint64> ohne =
+            zeilen("SELECT rowid FROM T_Gesamt WHERE like(?, M_Strasse, '\\') ORDER BY rowid",
+                   {filter::likeMuster(getippt)});
+        const filter::Bedingung b =
+            filter::bedingung({{"M_Strasse", filter::Klausel::Art::Beginnt, getippt}}, v,
+                              "T_Gesamt", [&](const QString& sql, const QVariantList& parameter) {
+                                  QSqlQuery p(v.db());
+                                  p.prepare(sql);
+                                  for (int i = 0; i < parameter.size(); ++i)
+                                      p.bindValue(i, parameter[i]);
+                                  QVariantList zeile;
+                                  if (p.exec() && p.next())
+                                      for (int i = 0; i < p.record().count(); ++i)
+                                          zeile << p.value(i);
+                                  return zeile;
+                              });
+        QCOMPARE(
+            zeilen("SELECT rowid FROM T_Gesamt WHERE " + b.sql + " ORDER BY rowid", b.parameter),
+            ohne);
+        QCOMPARE(b.sql.contains("vardel_volltext_T_Gesamt"), index);
+        QCOMPARE(!b.nurQuelle.isEmpty(), genau);
+        QCOMPARE(b.sql.contains("LIKE"), !genau);
+        if (genau)
+            QCOMPARE(zeilen("SELECT rowid FROM " + b.nurQuelle + " WHERE " + b.nurSql +
+                                " ORDER BY rowid",
+                            b.nurParameter),
+                     ohne);
+    }
+
+    // The letters of the first two planes fold in the index as like() folds them (but for the
+    // two noncharacters SQLite reads as U+FFFD); the planes above fold in neither.
+    void volltextFaltung() {
+        int anders = 0;
+        for (char32_t c = 1; c <= 0x1FFFF; ++c) {
+            if (c == 0xD800)
+                c = 0xE000;
+            const char32_t i = volltext::indexFaltung(c);
+            anders += QChar::toCaseFolded(i) != QChar::toCaseFolded(c) ? 1 : 0;
+        }
+        QCOMPARE(anders, 2);
+        for (char32_t c : {U'ſ', U'\u212A', U'ẞ', U'Ä', U'Σ'})
+            QCOMPARE(QChar::toCaseFolded(volltext::indexFaltung(c)), QChar::toCaseFolded(c));
+        // Above the first two planes SQLite's tokenizer keeps every character as it is.
+        QString hoch;
+        QList<char32_t> zeichen;
+        for (char32_t c = 0x20000; c <= 0x10FFFF; c += 97)
+            zeichen << c;
+        TestDatenbank db;
+        if (testAufServer())
+            QSKIP("the file's index");
+        Verbindung v(db.pfad());
+        QSqlQuery q(v.db());
+        QVERIFY(q.exec("CREATE VIRTUAL TABLE temp.t USING fts5(x, tokenize='trigram')"));
+        QVERIFY(q.prepare("INSERT INTO temp.t (x) VALUES (?)"));
+        q.addBindValue(QString::fromUcs4(zeichen.constData(), zeichen.size()));
+        QVERIFY(q.exec());
+        QVERIFY(q.exec("CREATE VIRTUAL TABLE temp.w USING fts5vocab(t, 'row')"));
+        QVERIFY(q.exec("SELECT term FROM temp.w"));
+        int n = 0;
+        while (q.next()) {
+            const QList<uint> t = q.value(0).toString().toUcs4();
+            QCOMPARE(t.size(), 3);
+            QVERIFY(zeichen.contains(t[0]) && zeichen.contains(t[1]) && zeichen.contains(t[2]));
+            ++n;
+        }
+        QCOMPARE(n, int(zeichen.size()) - 2);
+    }
+
+    // The plain sqlite3 shell writes the file with its substring and sort indexes: its inserts,
+    // changes (a field, the rowid) and deletes keep the substring index exactly right.
+    void volltextMitDerShell() {
+        TestDatenbank db;
+        if (testAufServer())
+            QSKIP("the file");
+        const QString shell = QStandardPaths::findExecutable("sqlite3");
+        QVERIFY2(!shell.isEmpty(), "sqlite3 shell not installed");
+        db.sql("INSERT INTO T_Gesamt (M_Name, M_Strasse) VALUES ('Ärger', 'Hauptstraße'), "
+               "('Otto', 'Ringweg')");
+        QProcess p;
+        p.start(shell, {db.pfad()});
+        QVERIFY(p.waitForStarted());
+        p.write("INSERT INTO T_Gesamt (M_Name, M_Wohnort, M_Strasse) VALUES ('Öztürk', 'Köln', "
+                "'Ringstraße'), ('Yılmaz', NULL, 'Am Hang');\n"
+                "UPDATE T_Gesamt SET M_Strasse = 'Lindenstraße' WHERE M_Name = 'Otto';\n"
+                "UPDATE T_Gesamt SET M_Strasse = 'Bergweg' WHERE M_Name = 'Ärger';\n"
+                "UPDATE T_Gesamt SET rowid = 100 WHERE M_Name = 'Öztürk';\n"
+                "DELETE FROM T_Gesamt WHERE M_Name = 'Yılmaz';\n"
+                "INSERT INTO T_Auftraggeber (A_Name, A_Strasse) VALUES ('Weiß', 'Talstraße');\n"
+                "DELETE FROM T_Auftraggeber WHERE A_Name = 'Weiß';\n"
+                "INSERT INTO vardel_volltext_T_Gesamt (vardel_volltext_T_Gesamt, rank) VALUES "
+                "('integrity-check', 1);\n"
+                "INSERT INTO vardel_volltext_T_Auftraggeber (vardel_volltext_T_Auftraggeber, "
+                "rank) VALUES ('integrity-check', 1);\n"
+                "SELECT group_concat(rowid) FROM (SELECT rowid FROM vardel_volltext_T_Gesamt "
+                "WHERE vardel_volltext_T_Gesamt MATCH 'M_Strasse : \"straße\"' ORDER BY rowid);\n");
+        p.closeWriteChannel();
+        QVERIFY(p.waitForFinished(20000));
+        QCOMPARE(QString::fromUtf8(p.readAllStandardError()), QString());
+        QCOMPARE(p.exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), QStringLiteral("2,100"));
     }
 
     // A new file has the indexes and the kept counts; an older file gets them at start-up only

@@ -97,6 +97,55 @@ private slots:
         QCOMPARE(global().DbPfad, QStringLiteral("/beim/start/vardel.dat"));
     }
 
+    // A folder is no database: without "vardel.dat" in it the clerk is told at once and asked
+    // again with what was typed; with one, that file is taken.
+    void verzeichnisOrdner_data() {
+        QTest::addColumn<bool>("mitDatei");   // the folder holds vardel.dat
+        QTest::addColumn<QString>("zweite");  // the second answer ("" cancels)
+        QTest::addColumn<QString>("nachher"); // "<ordner>" stands for the typed folder
+        QTest::addColumn<QStringList>("arten");
+        QTest::newRow("Ordner mit vardel.dat")
+            << true << ""
+            << "<ordner>/vardel.dat" << QStringList{"eingabe", "hinweis"};
+        QTest::newRow("leerer Ordner, dann die Datei")
+            << false << "<ordner>/auftraege.dat"
+            << "<ordner>/auftraege.dat" << QStringList{"eingabe", "hinweis", "eingabe", "hinweis"};
+        QTest::newRow("leerer Ordner, dann abgebrochen")
+            << false << ""
+            << "/alt/vardel.dat" << QStringList{"eingabe", "hinweis", "eingabe", "hinweis"};
+    }
+
+    void verzeichnisOrdner() {
+        QFETCH(bool, mitDatei);
+        QFETCH(QString, zweite);
+        QFETCH(QString, nachher);
+        QFETCH(QStringList, arten);
+        QTemporaryDir ordner;
+        if (mitDatei) {
+            QFile f(ordner.filePath(QStringLiteral("vardel.dat")));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        zweite.replace(QStringLiteral("<ordner>"), ordner.path());
+        nachher.replace(QStringLiteral("<ordner>"), ordner.path());
+        einstellung::setzeDatenbankPfad(QStringLiteral("/alt/vardel.dat"));
+        SkriptDialoge d;
+        d.eingabeAntworten << ordner.path();
+        d.eingabeAntworten << (zweite.isEmpty() ? std::optional<QString>() : zweite);
+
+        DatenbankMenue::Verzeichniseinstellungen();
+
+        QStringList gezeigt;
+        for (const auto& a : d.aufrufe)
+            gezeigt << a.art;
+        QCOMPARE(gezeigt, arten);
+        QCOMPARE(einstellung::datenbankPfad(), nachher);
+        if (!mitDatei) {
+            QVERIFY2(d.aufrufe[1].text.contains(QStringLiteral("ist ein Ordner")),
+                     qPrintable(d.aufrufe[1].text));
+            QCOMPARE(d.aufrufe[2].vorgabe, ordner.path()); // asked again with what was typed
+        }
+    }
+
     // A server's URI with a password, in any of its forms, never reaches the settings: the old
     // place stays, and the message says where a password belongs without repeating it.
     void kennwortNieGespeichert_data() {

@@ -1,5 +1,6 @@
 #include "aufzeichnung.h"
 #include "druckmodul.h"
+#include "satz.h"
 #include "testhilfe.h"
 
 #include <QApplication>
@@ -81,7 +82,7 @@ DruckDaten voll() {
                QStringLiteral("Mieter-Strasse"), QStringLiteral("Mieter-Nr"),
                QStringLiteral("Mieter-Tel")};
     d.Text1 = {QStringLiteral("Auftraggeber-Name"), QStringLiteral("Auftraggeber-Ort"),
-               QStringLiteral("Auftraggeber-Strasse"), QStringLiteral("Auftraggeber-Nr"),
+               QStringLiteral("Auftraggeber-Strasse"), QStringLiteral("AG-Nr 17"),
                QStringLiteral("Auftraggeber-Tel")};
     d.Text3 = {QStringLiteral("Schluessel-Halter"), QStringLiteral("Wohnung-Lage"),
                QStringLiteral("Kontakt-Tel"),       QStringLiteral("Messdatum"),
@@ -93,6 +94,41 @@ DruckDaten voll() {
     d.OptTel0 = true;
     d.ChkLeerwohnung = true;
     return d;
+}
+
+// One value of the order by the name of its control.
+void setze(DruckDaten& d, const QString& feld, const QString& wert) {
+    const QString art = feld.section(u'_', 0, 0);
+    const int i = feld.section(u'_', 1, 1).toInt();
+    if (art == u"Text2")
+        d.Text2[i] = wert;
+    else if (art == u"Text1")
+        d.Text1[i] = wert;
+    else if (art == u"Text3")
+        d.Text3[i] = wert;
+    else if (art == u"CmbAusAb")
+        d.CmbAusAb = wert;
+    else if (art == u"CmbWanVor")
+        d.CmbWanVor = wert;
+    else
+        d.rtbBemerkung = wert;
+}
+
+// True when the printed text holds t, blanks and line breaks aside (a word broken over two lines
+// counts once its parts meet).
+bool enthaeltInReihe(const QString& gedruckt, const QString& t) {
+    QString ohne = gedruckt;
+    ohne.remove(QRegularExpression(QStringLiteral("\\s")));
+    QString gesucht = t;
+    gesucht.remove(QRegularExpression(QStringLiteral("\\s")));
+    return ohne.contains(gesucht);
+}
+
+QString woerterKette(int n, const QString& wort) {
+    QStringList w;
+    for (int i = 0; i < n; ++i)
+        w << wort + QString::number(i + 1);
+    return w.join(u' ');
 }
 
 // ---- The three print commands as the main window runs them ---------------------------------
@@ -232,10 +268,14 @@ struct Wort {
     QRectF rahmen; // points, page top left = (0,0)
 };
 
-// Words of the first page with their boxes (pdftotext -bbox).
-QList<Wort> woerter(const QString& pdf) {
-    const QString xhtml = QString::fromUtf8(ausgabeVon(
-        QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")}));
+// Words of a page (all pages when seite is 0) with their boxes (pdftotext -bbox).
+QList<Wort> woerter(const QString& pdf, int seite = 0) {
+    QStringList argumente = {QStringLiteral("-bbox")};
+    if (seite > 0)
+        argumente << QStringLiteral("-f") << QString::number(seite) << QStringLiteral("-l")
+                  << QString::number(seite);
+    argumente << pdf << QStringLiteral("-");
+    const QString xhtml = QString::fromUtf8(ausgabeVon(QStringLiteral("pdftotext"), argumente));
     static const QRegularExpression re(QStringLiteral(
         R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
     QList<Wort> w;
@@ -453,7 +493,7 @@ private slots:
             text(QStringLiteral("Auftraggeber-Ort"), 1350, 2750, 12),
             text(QStringLiteral("Auftraggeber-Strasse"), 1350, 3120, 12),
             text(QStringLiteral("Auftraggeber-Tel"), 1350, 3490, 12),
-            text(QStringLiteral("Auftraggeber-Nr"), 5550, 3120, 12),
+            text(QStringLiteral("AG-Nr 17"), 5550, 3120, 12),
             text(QStringLiteral("Austauschdatum"), 2400, 4240, 10),
             text(QStringLiteral("Uhrzeit-ab"), 4650, 4240, 10),
             text(QStringLiteral("Messdatum"), 1670, 4950, 10),
@@ -505,29 +545,196 @@ private slots:
         QCOMPARE(gedruckt(f), erwartet);
     }
 
-    // A value too long for its room is neither wrapped nor cut: it runs on over the column line.
-    void langerWertLaeuftWeiter() {
-        const QString pdf = datei(QStringLiteral("lang.pdf"));
-        auto p = pdfDrucker(pdf);
-        DruckModul::setzeDrucker(p.get());
-        DruckDaten d = leer();
-        d.Text2[2] = QStringLiteral("Allerlängste Strassenbezeichnung im ganzen Landkreis "
-                                    "Nordwestlich-Oberhausen-an-der-Ruhr Ende");
-        nurDaten(d);
-
-        const QPointF ursprung = p->pageLayout().paintRect(QPageLayout::Point).topLeft();
-        const QList<Wort> w = woerter(pdf);
-        auto erstes = std::find_if(w.begin(), w.end(),
-                                   [](const Wort& x) { return x.text == u"Allerlängste"; });
-        auto letztes =
-            std::find_if(w.begin(), w.end(), [](const Wort& x) { return x.text == u"Ende"; });
-        QVERIFY(erstes != w.end() && letztes != w.end());
-        QCOMPARE(letztes->rahmen.top(), erstes->rahmen.top());            // one line
-        QCOMPARE_GT(letztes->rahmen.right(), ursprung.x() + 7350 / 20.0); // past the column
-        QCOMPARE_LT(qAbs(erstes->rahmen.left() - (ursprung.x() + 1350 / 20.0)), 1.0);
+    // A value longer than its room stays inside its box on the form: wrapped where the box has
+    // room for more lines, set smaller down to 7 pt, and what even then does not fit ends with a
+    // hint and continues on a second page. Nothing is lost: every word is printed somewhere.
+    void langerWertImKasten_data() {
+        QTest::addColumn<QString>("feld");
+        QTest::addColumn<QString>("wert");
+        QTest::addColumn<QRect>("raum"); // from the value's place to the next label or line
+        QTest::addColumn<int>("weiter"); // 1: continues on page 2, 0: all on the sheet, -1: either
+        const auto raum = [](int x1, int y1, int x2, int y2) {
+            return QRect(QPoint(x1, y1), QPoint(x2, y2));
+        };
+        const QString name = QStringLiteral(
+            "Maximiliane Alexandra Freifrau von Hohenzollern-Sigmaringen-Württemberg");
+        const QString strasse =
+            QStringLiteral("Allerlängste Strassenbezeichnung im ganzen "
+                           "Landkreis Nordwestlich-Oberhausen-an-der-Ruhr Ende");
+        QTest::newRow("Mieter Name") << "Text2_0" << name << raum(1350, 380, 7300, 800) << 0;
+        QTest::newRow("Mieter Name riesig")
+            << "Text2_0" << woerterKette(60, QStringLiteral("Namensteil"))
+            << raum(1350, 380, 7300, 800) << 1;
+        QTest::newRow("Mieter Wohnort")
+            << "Text2_1" << strasse << raum(1350, 800, 7300, 1200) << -1;
+        QTest::newRow("Mieter Strasse")
+            << "Text2_2" << strasse << raum(1350, 1200, 4200, 1600) << -1;
+        QTest::newRow("Mieter Hausnummer")
+            << "Text2_3" << QStringLiteral("123a–125c Hinterhaus, 3. Aufgang links")
+            << raum(5550, 1200, 7300, 1600) << -1;
+        QTest::newRow("Mieter Tel")
+            << "Text2_4" << QStringLiteral("0201 / 123 456 78 oder mobil 0171 / 98 76 54 32")
+            << raum(1350, 1600, 4200, 2100) << 0;
+        QTest::newRow("Auftraggeber Name")
+            << "Text1_0" << name << raum(2250, 2250, 7300, 2750) << 0;
+        QTest::newRow("Auftraggeber Strasse")
+            << "Text1_2" << strasse << raum(1350, 3120, 4200, 3490) << -1;
+        QTest::newRow("Auftraggeber Hausnummer")
+            << "Text1_3" << QStringLiteral("Auftraggeber-Nr") << raum(5550, 3120, 7300, 3490) << 0;
+        QTest::newRow("Auftraggeber Tel")
+            << "Text1_4" << strasse << raum(1350, 3490, 7300, 4050) << 0;
+        QTest::newRow("Austausch am") << "Text3_5" << QStringLiteral("24.12.1998 oder 28.12.1998")
+                                      << raum(2400, 4240, 4200, 4800) << 0;
+        QTest::newRow("Austausch ab")
+            << "CmbAusAb"
+            << QStringLiteral("ab 7:30 Uhr, Hausmeister vorher anrufen, sonst ab 10 Uhr")
+            << raum(4650, 4240, 7300, 4800) << -1;
+        QTest::newRow("Messen am")
+            << "Text3_3" << QStringLiteral("nach Absprache mit der Hausverwaltung")
+            << raum(1670, 4950, 4100, 5400) << -1;
+        QTest::newRow("Schluessel bei") << "Text3_0" << name << raum(1650, 5900, 4100, 6250) << -1;
+        QTest::newRow("Leerwohnung Tel")
+            << "Text3_2" << strasse << raum(900, 6600, 4100, 7050) << -1;
+        QTest::newRow("Auftrag vom") << "Text3_4" << strasse << raum(4650, 5200, 7300, 5600) << -1;
+        QTest::newRow("Wannenvorschlag")
+            << "CmbWanVor"
+            << QStringLiteral("Kaldewei Saniform Plus 170 x 75 cm, weiß, mit "
+                              "Wannenträger und Ablaufgarnitur, Sonderbestellung")
+            << raum(3600, 7650, 7300, 8100) << -1;
+        QTest::newRow("Bemerkung fünf Zeilen")
+            << "rtbBemerkung"
+            << QStringLiteral("Schlüssel beim Hausmeister\r\nvorher anrufen\r\nHund im "
+                              "Treppenhaus\r\nAltwanne entsorgen\r\nRechnung an die Verwaltung")
+            << raum(4320, 6000, 7200, 6960) << 0;
+        QTest::newRow("Bemerkung ein langes Wort")
+            << "rtbBemerkung" << QString(80, QLatin1Char('W')) << raum(4320, 6000, 7200, 6960) << 0;
+        // Longer than a line edit's usual limit: a box keeps it whole, so the sheet does too.
+        QTest::newRow("Bemerkung über 32 767 Zeichen")
+            << "rtbBemerkung" << woerterKette(3000, QStringLiteral("Bemerkung"))
+            << raum(4320, 6000, 7200, 6960) << 1;
+        QTest::newRow("Bemerkung lang")
+            << "rtbBemerkung" << woerterKette(400, QStringLiteral("Bemerkung"))
+            << raum(4320, 6000, 7200, 6960) << 1;
     }
 
-    // Remarks: "&" as it stands, wrapped at the box's width, cut at its bottom edge.
+    void langerWertImKasten() {
+        QFETCH(QString, feld);
+        QFETCH(QString, wert);
+        QFETCH(QRect, raum);
+        QFETCH(int, weiter);
+        DruckDaten d = leer();
+        setze(d, feld, wert);
+        AufzeichnendeFlaeche f;
+        DruckeDaten(f, d, true);
+
+        QStringList blatt, fortsetzung;
+        bool zweiteSeite = false;
+        for (const Zug& z : f.zuege) {
+            if (z.art == Art::NeueSeite)
+                zweiteSeite = true;
+            if (z.art != Art::Text && z.art != Art::TextImRechteck)
+                continue;
+            if (z.text.isEmpty() || z.text.startsWith(QStringLiteral("XXX")))
+                continue;
+            if (zweiteSeite) {
+                fortsetzung << z.text;
+                continue;
+            }
+            blatt << z.text;
+            QVERIFY2(z.schrift.groesse >= 7, qPrintable(beschreibe(z)));
+            if (z.art == Art::TextImRechteck) { // the usual remarks box
+                QCOMPARE(z.punkte, QRect(900, 1250, 600, 200));
+                continue;
+            }
+            const double breite = satz::breite(z.text, z.schrift.groesse, z.schrift.fett);
+            const double hoehe = satz::zeilenabstand(z.schrift.groesse, z.schrift.fett);
+            QVERIFY2(raum.contains(z.von), qPrintable(beschreibe(z)));
+            QVERIFY2(z.von.x() + breite <= raum.right() + 1, qPrintable(beschreibe(z)));
+            QVERIFY2(z.von.y() + hoehe <= raum.bottom() + 1, qPrintable(beschreibe(z)));
+        }
+        QCOMPARE(f.dokumente(), 1);
+        if (weiter >= 0)
+            QCOMPARE(zweiteSeite, weiter == 1);
+        if (!zweiteSeite) {
+            QVERIFY2(enthaeltInReihe(blatt.join(u' '), wert), qPrintable(blatt.join(u'|')));
+            return;
+        }
+        // The sheet says where it goes on; the second page names the order's value and holds
+        // every word that the sheet does not.
+        QVERIFY2(blatt.last().endsWith(QStringLiteral("s. Blatt 2")), qPrintable(blatt.last()));
+        // Each continuation page starts with its number.
+        QCOMPARE(fortsetzung.first(), QStringLiteral("Blatt 2"));
+        fortsetzung.removeIf([](const QString& t) {
+            return t.startsWith(QStringLiteral("Blatt ")) && t.size() < 10;
+        });
+        QString vorn = blatt.join(u' ');
+        vorn.chop(QStringLiteral("… s. Blatt 2").size());
+        const QString hinten = fortsetzung.join(u' ');
+        if (feld == u"rtbBemerkung")
+            QVERIFY(enthaeltInReihe(vorn + hinten.section(u':', -1), wert));
+        else
+            QVERIFY2(enthaeltInReihe(hinten, wert), qPrintable(hinten));
+    }
+
+    // The longest texts on a real sheet: no value runs into a label of the form, and what does
+    // not fit goes on on a second page.
+    void langeTexteAufDemBlatt() {
+        const QString formularPdf = datei(QStringLiteral("formular-lang.pdf"));
+        const QString pdf = datei(QStringLiteral("lang.pdf"));
+        auto p = pdfDrucker(formularPdf);
+        DruckModul::setzeDrucker(p.get());
+        leerformular();
+        const QList<Wort> beschriftung = woerter(formularPdf, 1);
+        QVERIFY(beschriftung.size() > 40);
+
+        DruckDaten d = voll();
+        const QString name = QStringLiteral(
+            "Maximiliane Alexandra Freifrau von Hohenzollern-Sigmaringen-Württemberg");
+        const QString strasse = QStringLiteral("Allerlängste Strassenbezeichnung im ganzen "
+                                               "Landkreis Nordwestlich-Oberhausen-an-der-Ruhr");
+        d.Text2 = {name, strasse, strasse, QStringLiteral("123a–125c Hinterhaus links"),
+                   QStringLiteral("0201 / 123 456 78 oder mobil 0171 / 98 76 54 32")};
+        d.Text1 = d.Text2;
+        d.Text3 = {name, strasse, strasse, strasse, strasse, QStringLiteral("24.12.1998")};
+        d.CmbAusAb = strasse;
+        d.CmbWanVor = strasse;
+        d.rtbBemerkung = woerterKette(300, QStringLiteral("Hinweis"));
+        p->setOutputFileName(pdf);
+        alles(d);
+
+        QCOMPARE_GE(pdfInfo(pdf, QStringLiteral("Pages")).toInt(), 2);
+        const QPointF ursprung = p->pageLayout().paintRect(QPageLayout::Point).topLeft();
+        const auto istBeschriftung = [&](const Wort& w) {
+            return std::any_of(beschriftung.begin(), beschriftung.end(), [&](const Wort& b) {
+                return b.text == w.text &&
+                       (b.rahmen.center() - w.rahmen.center()).manhattanLength() < 1;
+            });
+        };
+        int daten = 0;
+        for (const Wort& w : woerter(pdf, 1)) {
+            if (istBeschriftung(w) || w.text.startsWith(QStringLiteral("XXX")))
+                continue; // the form, and the marks that cross out an alternative
+            ++daten;
+            // Every value lies in the left half of the sheet, and on no label.
+            QVERIFY2(w.rahmen.right() <= ursprung.x() + 7350 / 20.0, qPrintable(w.text));
+            for (const Wort& b : beschriftung)
+                QVERIFY2(!w.rahmen.adjusted(0.3, 0.3, -0.3, -0.3).intersects(b.rahmen),
+                         qPrintable(w.text + QStringLiteral(" über ") + b.text));
+        }
+        QCOMPARE_GT(daten, 60);
+        QString zwei;
+        for (const Wort& w : woerter(pdf, 2))
+            zwei += w.text + QLatin1Char(' ');
+        QVERIFY2(zwei.startsWith(QStringLiteral("Blatt 2 ")), qPrintable(zwei));
+        QVERIFY2(zwei.contains(QStringLiteral("Hohenzollern")), qPrintable(zwei));
+        QString alle;
+        for (const Wort& w : woerter(pdf))
+            alle += w.text + QLatin1Char(' ');
+        QVERIFY2(alle.contains(QStringLiteral("Hinweis299 Hinweis300")), qPrintable(alle));
+    }
+
+    // Remarks: "&" as it stands, wrapped at the box's width, inside the box on the sheet; more
+    // lines than the box holds go on on the second page.
     void bemerkungImRechteck() {
         const QString pdf = datei(QStringLiteral("bemerkung.pdf"));
         auto p = pdfDrucker(pdf);
@@ -539,12 +746,16 @@ private slots:
         nurDaten(d);
 
         const QPointF ursprung = p->pageLayout().paintRect(QPageLayout::Point).topLeft();
-        const QList<Wort> w = woerter(pdf);
+        const QList<Wort> w = woerter(pdf, 1);
         QStringList texte;
         for (const Wort& x : w)
             texte << x.text;
         QVERIFY2(texte.join(u' ').contains(QStringLiteral("Müller & Söhne")),
                  qPrintable(texte.join(u' ')));
+        QStringList alle;
+        for (const Wort& x : woerter(pdf))
+            alle << x.text;
+        QVERIFY2(alle.contains(QStringLiteral("Zeile8")), qPrintable(alle.join(u' ')));
         auto erstes =
             std::find_if(w.begin(), w.end(), [](const Wort& x) { return x.text == u"Schlüssel"; });
         QVERIFY(erstes != w.end());
@@ -555,7 +766,7 @@ private slots:
         const QImage img = bild(pdf);
         QVERIFY(!img.isNull());
         QCOMPARE_GT(tinte(img, ursprung, 4320, 6000, 7200, 6960), 0);
-        // Nothing beyond the bottom or right edge, although more lines follow than fit.
+        // Nothing beyond the bottom or right edge.
         QCOMPARE(tinte(img, ursprung, 4000, 6980, 7600, 7600), 0);
         QCOMPARE(tinte(img, ursprung, 7220, 5800, 8000, 6960), 0);
     }

@@ -254,8 +254,9 @@ private slots:
         const auto saetze = liesCsv(liesDatei(dir.filePath("b.csv")));
         for (int i = 1; i < saetze.size(); ++i)
             namen << saetze[i][0];
-        // The result's own order (descending by name), filtered to names beginning with "b".
-        QCOMPARE(namen, (QStringList{"Bär", "Bruno", "Berta"}));
+        // The result's own order (descending by name, in German order: "Bär" as "Bar"),
+        // filtered to names beginning with "b".
+        QCOMPARE(namen, (QStringList{"Bruno", "Berta", "Bär"}));
     }
 
     // A cancel or a failure leaves no file, and an existing one as it was.

@@ -35,6 +35,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QWidgetAction>
+#include <functional>
 #include <stdexcept>
 #include <utility>
 
@@ -67,11 +68,17 @@ public:
                  m && m->isVisible() ? m->Label1->text() : QString());
     }
 
-    void DSspeichern(Eingabe&) override {
+    void DSspeichern(Eingabe& e) override {
         aufrufe << QStringLiteral("DSspeichern") + lage();
         if (speichernWirft)
             throw std::runtime_error("Speichern misslungen");
+        if (speichern)
+            speichern(e);
     }
+    std::function<void(Eingabe&)> speichern; // what a store does to the frames
+    std::function<void()> beimLaden;         // a grid window's take-over, while it is open
+    bool druckGelungen = false;
+    bool DruckGelungen() override { return druckGelungen; }
     bool DSvorhanden(Eingabe&) override {
         aufrufe << QStringLiteral("DSvorhanden") + lage();
         return dsVorhanden;
@@ -83,6 +90,8 @@ public:
         if (e != m_f.eingabe)
             aufrufe << QStringLiteral("falsches Hauptfenster");
         filter = filterTexte;
+        if (beimLaden)
+            beimLaden();
         Melde::entlade(); // as a grid window's load does
         if (keinFenster)
             return nullptr;
@@ -296,7 +305,8 @@ private slots:
     }
 
     void statusleiste() {
-        global().AppPfad = QStringLiteral("/srv/programme/") + QString(300, QLatin1Char('x'));
+        global().AppPfad = QStringLiteral("/srv/programme");
+        global().DbPfad = QStringLiteral("/srv/daten/") + QString(300, QLatin1Char('x'));
         frmStart f;
         f.Start();
         f.resize(f.normalGroesse());
@@ -308,7 +318,7 @@ private slots:
         auto* zeit = qobject_cast<QLabel*>(f.panel(QStringLiteral("Uhrzeit")));
         QVERIFY(pfad && name && zeit);
         QCOMPARE(pfad->findChild<QLabel*>(QStringLiteral("Applikationspfad_Text"))->text(),
-                 global().AppPfad);
+                 global().DbPfad);
         bool bild = false;
         for (const QLabel* l : pfad->findChildren<QLabel*>())
             bild = bild || !l->pixmap().isNull();
@@ -324,6 +334,35 @@ private slots:
         QVERIFY(name->geometry().right() < zeit->geometry().left());
         QVERIFY(pfad->width() > f.width() / 2);
         QCOMPARE(f.statusBar()->objectName(), QStringLiteral("Sta1"));
+    }
+
+    // The status bar names the database in use: a file by its path, a server place by host,
+    // database and user, and never a connection parameter.
+    void statusleisteOrt_data() {
+        QTest::addColumn<QString>("ort");
+        QTest::addColumn<QString>("anzeige");
+        QTest::newRow("Datei") << "/home/büro/Aufträge 2026/vardel.dat"
+                               << "/home/büro/Aufträge 2026/vardel.dat";
+        QTest::newRow("Server") << "postgresql://buero@db.firma.example:5433/vardel?sslmode=require"
+                                << "Server db.firma.example:5433, Datenbank vardel, Benutzer buero";
+        QTest::newRow("Server ohne Benutzer und Port")
+            << "postgresql://db.firma.example/auftraege"
+            << "Server db.firma.example, Datenbank auftraege";
+        QTest::newRow("Server mit Passwort") << "postgresql://buero:geheim@db.firma.example/vardel"
+                                             << "Server (Ort nicht lesbar)";
+    }
+    void statusleisteOrt() {
+        QFETCH(QString, ort);
+        QFETCH(QString, anzeige);
+        global().DbPfad = ort;
+        frmStart f;
+        f.Start();
+        QWidget* pfad = f.panel(QStringLiteral("Applikationspfad"));
+        QVERIFY(pfad);
+        const auto* text = pfad->findChild<QLabel*>(QStringLiteral("Applikationspfad_Text"));
+        QCOMPARE(text->text(), anzeige);
+        QVERIFY(!pfad->toolTip().contains(QStringLiteral("geheim")));
+        QVERIFY(!pfad->toolTip().contains(QStringLiteral("sslmode")));
     }
 
     // The restored window is never narrower than 8940 twips, even with a long program path; it
@@ -421,6 +460,7 @@ private slots:
         fuelleEingabe(*f.eingabe);
         f.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f));
+        d.wahlAntworten = {1}; // "beenden" with the typed data: Nein, close without storing
 
         QAction* knopf = f.toolbarKnopf(schluessel);
         QVERIFY(knopf);
@@ -433,7 +473,8 @@ private slots:
                  aufrufe.startsWith(QLatin1String("lade")));
         // Deleting leaves the options and the protective-earth boxes alone.
         QVERIFY(f.eingabe->Option1[0]->isChecked() && f.eingabe->ChkSchutz[2]->isChecked());
-        QVERIFY(d.aufrufe.isEmpty());
+        // Only ending asks, about the data typed: "Änderungen speichern?"
+        QCOMPARE(d.aufrufe.size(), schluessel == u"beenden" ? 1 : 0);
     }
 
     void menueBefehle_data() {
@@ -586,6 +627,135 @@ private slots:
         QVERIFY(!anderes.isVisible());
     }
 
+    // Closing with data that were neither stored nor printed asks "Änderungen speichern?": Ja
+    // stores (and the window closes only when it was stored), Nein closes, Abbrechen stays. Every
+    // way of closing asks: the window's close button (Alt+F4), "Programm beenden", the toolbar.
+    void schliessenMitUngesichertem_data() {
+        QTest::addColumn<QString>("weg");      // "fenster", "menue", "toolbar"
+        QTest::addColumn<QString>("vorher");   // what happened to the frames before closing
+        QTest::addColumn<int>("antwort");      // 0 Ja, 1 Nein, 2 Abbrechen; -1: no question
+        QTest::addColumn<bool>("gespeichert"); // Ja: the store succeeds
+        QTest::addColumn<bool>("zu");
+        for (const char* weg : {"fenster", "menue", "toolbar"}) {
+            QTest::addRow("%s, getippt, Nein", weg) << weg << "getippt" << 1 << false << true;
+            QTest::addRow("%s, getippt, Abbrechen", weg) << weg << "getippt" << 2 << false << false;
+        }
+        QTest::newRow("getippt, Ja, gespeichert") << "fenster"
+                                                  << "getippt" << 0 << true << true;
+        QTest::newRow("getippt, Ja, nicht gespeichert") << "menue"
+                                                        << "getippt" << 0 << false << false;
+        QTest::newRow("nichts getippt") << "fenster"
+                                        << "nichts" << -1 << false << true;
+        QTest::newRow("getippt und wieder gelöscht") << "toolbar"
+                                                     << "gelöscht" << -1 << false << true;
+        QTest::newRow("gespeichert") << "fenster"
+                                     << "gespeichert" << -1 << false << true;
+        QTest::newRow("gedruckt") << "menue"
+                                  << "gedruckt" << -1 << false << true;
+        QTest::newRow("gedruckt, dann getippt") << "fenster"
+                                                << "gedruckt+nachgetippt" << 2 << false << false;
+        QTest::newRow("Kunde übernommen") << "fenster"
+                                          << "Kunde übernommen" << -1 << false << true;
+        QTest::newRow("getippt, dann Kunde übernommen")
+            << "fenster"
+            << "getippt+Kunde übernommen" << 2 << false << false;
+        QTest::newRow("getippt, dann Auftrag übernommen")
+            << "fenster"
+            << "getippt+Auftrag übernommen" << -1 << false << true;
+    }
+
+    void schliessenMitUngesichertem() {
+        QFETCH(QString, weg);
+        QFETCH(QString, vorher);
+        QFETCH(int, antwort);
+        QFETCH(bool, gespeichert);
+        QFETCH(bool, zu);
+        frmStart f;
+        Aufnahme a(f);
+        a.speichern = [&](Eingabe& e) {
+            if (gespeichert)
+                e.merkeStand();
+        };
+        a.druckGelungen = true;
+        f.Start();
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        Eingabe& e = *f.eingabe;
+        SkriptDialoge d;
+        const auto tippe = [&] {
+            e.Text2[0]->clear();
+            e.Text2[0]->setFocus();
+            QTest::keyClicks(e.Text2[0], QStringLiteral("Schr"));
+            e.Text2[0]->insert(QStringLiteral("öder"));
+            e.CmbWanVor->setEditText(QStringLiteral("Stahl"));
+        };
+        // A grid window's take-over writes into the frames while the main window waits.
+        const auto uebernimm = [&](lookup::Fenster fenster, const std::function<void()>& schreibe) {
+            a.beimLaden = schreibe;
+            if (fenster == lookup::Fenster::Aufgeber)
+                f.AuftraggeberSuchen();
+            else
+                f.AuftragSuchen();
+            QVERIFY(a.gitter);
+            a.beimLaden = nullptr;
+            a.gitter->close();
+            f.show(); // as the grid window does when it is left
+            f.setEnabled(true);
+        };
+        for (const QString& schritt : vorher.split(u'+')) {
+            if (schritt == u"getippt") {
+                tippe();
+            } else if (schritt == u"nachgetippt") {
+                QTest::keyClicks(e.Text2[1], QStringLiteral("Bonn"));
+            } else if (schritt == u"gelöscht") {
+                tippe();
+                f.LoescheAlle();
+            } else if (schritt == u"gespeichert") {
+                tippe();
+                gespeichert = true;
+                f.DatensatzSpeichern();
+                gespeichert = false;
+            } else if (schritt == u"gedruckt") {
+                tippe();
+                f.DruckeAlles();
+            } else if (schritt == u"Kunde übernommen") {
+                uebernimm(lookup::Fenster::Aufgeber, [&] {
+                    e.Text1[0]->setText(QStringLiteral("Wohnbau"));
+                    e.Text1[5]->setText(QStringLiteral("7"));
+                });
+            } else if (schritt == u"Auftrag übernommen") {
+                uebernimm(lookup::Fenster::Alles, [&] {
+                    e.Text2[0]->setText(QStringLiteral("Alt"));
+                    e.CmbWanVor->setEditText(QString());
+                });
+            }
+        }
+        QVERIFY(f.isVisible() && f.isEnabled());
+        d.aufrufe.clear();
+        if (antwort >= 0)
+            d.wahlAntworten = {antwort};
+
+        if (weg == u"fenster")
+            f.close();
+        else if (weg == u"menue")
+            f.mnuEnde->trigger();
+        else
+            f.toolbarKnopf(QStringLiteral("beenden"))->trigger();
+
+        if (antwort < 0) {
+            QCOMPARE(d.aufrufe.size(), 0);
+        } else {
+            QVERIFY(!d.aufrufe.isEmpty());
+            QCOMPARE(d.aufrufe[0].art, QStringLiteral("wahl"));
+            QCOMPARE(d.aufrufe[0].text, QStringLiteral("Änderungen speichern?"));
+            QCOMPARE(d.aufrufe[0].vorgabe, QStringLiteral("&Ja|&Nein|Abbrechen"));
+            QCOMPARE(a.aufrufe.filter(QStringLiteral("DSspeichern")).size(), antwort == 0 ? 1 : 0);
+        }
+        QCOMPARE(!f.isVisible(), zu);
+        if (!zu) // the typed data are still there
+            QCOMPARE(e.Text2[0]->text(), QStringLiteral("Schröder"));
+    }
+
     // The search buttons pass the name, town and street typed so far to their search window.
     void suchen_data() {
         QTest::addColumn<bool>("kunde");
@@ -689,12 +859,15 @@ private slots:
         QTest::addColumn<QString>("danach");    // control that has the focus afterwards
 
         const QString neuM = QStringLiteral("klick cmdMieter_1");
+        // A message that names a field puts the focus there: without a client id, the client's
+        // name box (the id itself cannot be typed).
         for (const char* a : {"Ja", "Nein", "unvollständig", "Speicherfehler"}) {
-            QTest::addRow("Neu (Mieter), %s", a) << "Text2_3" << neuM << a << ""
-                                                 << "cmdMieter_1";
-            QTest::addRow("Toolbar speichern, %s", a) << "Text3_4"
-                                                      << "toolbar speichern" << a << ""
-                                                      << "Text3_4";
+            const bool feld = QString::fromUtf8(a) == u"unvollständig";
+            QTest::addRow("Neu (Mieter), %s", a)
+                << "Text2_3" << neuM << a << "" << (feld ? "Text1_0" : "cmdMieter_1");
+            QTest::addRow("Toolbar speichern, %s", a)
+                << "Text3_4"
+                << "toolbar speichern" << a << "" << (feld ? "Text1_0" : "Text3_4");
         }
         QTest::newRow("Toolbar speichern aus der Liste, Ja") << "CmbWanVor"
                                                              << "toolbar speichern"
@@ -707,13 +880,13 @@ private slots:
                                                                      << ""
                                                                      << "rtbBemerkung";
         for (const char* a : {"Kunde neu", "Kunde vorhanden", "Feld fehlt", "Speicherfehler"}) {
-            QTest::addRow("Alt+N (Auftraggeber), %s", a) << "Text1_4"
-                                                         << "taste Alt+N" << a << ""
-                                                         << "cmdAuftraggeber_1";
+            const bool feld = QLatin1String(a) == QLatin1String("Feld fehlt"); // the empty phone
+            QTest::addRow("Alt+N (Auftraggeber), %s", a)
+                << "Text1_4"
+                << "taste Alt+N" << a << "" << (feld ? "Text1_4" : "cmdAuftraggeber_1");
             QTest::addRow("Klick &Neu (Auftraggeber), %s", a)
                 << "Text2_0"
-                << "klick cmdAuftraggeber_1" << a << ""
-                << "cmdAuftraggeber_1";
+                << "klick cmdAuftraggeber_1" << a << "" << (feld ? "Text1_4" : "cmdAuftraggeber_1");
         }
         QTest::newRow("Alt+S Kunde suchen, Beenden") << "Text1_0"
                                                      << "taste Alt+S"
@@ -824,7 +997,8 @@ private slots:
             tippeKunde(e, {"Wohnbau", "Köln", "Ring", "1", "0221"}, false);
         if (ausgang == QLatin1String("Feld fehlt"))
             e.Text1[4]->clear();
-        if (ausgang != QLatin1String("unvollständig"))
+        // (an umlaut: compared as UTF-16, never as Latin-1 bytes)
+        if (ausgang != u"unvollständig")
             e.Text1[5]->setText(QStringLiteral("1"));
         f.show();
         QVERIFY(QTest::qWaitForWindowActive(&f));

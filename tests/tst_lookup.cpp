@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCollator>
 #include <QComboBox>
 #include <QFile>
 #include <QHeaderView>
@@ -27,6 +28,7 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardItemModel>
 #include <QStyleFactory>
@@ -1285,13 +1287,15 @@ private slots:
                                  "M_Hausnummer", "M_Telefon", "Innen/Aussen"};
         QString ordnung = QStringLiteral("rowid");
         if (spalte >= 0) {
-            const QString f = QStringLiteral("\"%1\"%2 %3")
-                                  .arg(felder[spalte], spalte == 5 ? "" : " COLLATE NOCASE",
-                                       absteigend ? "DESC" : "ASC");
+            const QString feld = schema::q(felder[spalte]);
+            const QString f =
+                QStringLiteral("%1 %2").arg(spalte == 5 ? feld : schema::deutscherSchluessel(feld),
+                                            absteigend ? "DESC" : "ASC");
             ordnung = f + (absteigend ? ", rowid DESC" : ", rowid");
         }
-        // The order the clerk gets on every engine: empty fields first, texts with the letter case
-        // of A to Z ignored and otherwise by character code, numbers by value; equal ones in
+        // The order the clerk gets on every engine: empty fields first, texts in German order
+        // (the file: Ä, Ö, Ü as A, O, U, ß as ss, letter case of A to Z ignored, otherwise by
+        // character code; a server: its ICU German collation), numbers by value; equal ones in
         // stored order; descending the whole order reversed.
         struct Zeile {
             QString name;
@@ -1307,21 +1311,33 @@ private slots:
             while (q.next())
                 zeilen.push_back({q.value(0).toString(), q.value(1), q.value(2).toLongLong()});
         }
-        auto ascii = [](QString t) {
+        auto deutsch = [](QString t) {
             for (QChar& c : t)
                 if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
                     c = QChar(c.unicode() + 32);
+            for (const auto& [von, nach] : {std::pair{u"ä", u"a"},
+                                            {u"Ä", u"a"},
+                                            {u"ö", u"o"},
+                                            {u"Ö", u"o"},
+                                            {u"ü", u"u"},
+                                            {u"Ü", u"u"},
+                                            {u"ß", u"ss"},
+                                            {u"ẞ", u"ss"}})
+                t.replace(QString::fromUtf16(von), QString::fromUtf16(nach));
             return t;
+        };
+        QCollator icu{QLocale(QLocale::German, QLocale::Germany)};
+        const auto vergleiche = [&](const QString& a, const QString& b) {
+            return testAufServer() ? icu.compare(a, b) : deutsch(a).compare(deutsch(b));
         };
         auto vor = [&](const Zeile& a, const Zeile& b) {
             if (spalte >= 0) {
                 if (a.wert.isNull() != b.wert.isNull())
                     return a.wert.isNull();
                 if (!a.wert.isNull()) {
-                    const int c = spalte == 5
-                                      ? (a.wert.toLongLong() > b.wert.toLongLong()) -
-                                            (a.wert.toLongLong() < b.wert.toLongLong())
-                                      : ascii(a.wert.toString()).compare(ascii(b.wert.toString()));
+                    const int c = spalte == 5 ? (a.wert.toLongLong() > b.wert.toLongLong()) -
+                                                    (a.wert.toLongLong() < b.wert.toLongLong())
+                                              : vergleiche(a.wert.toString(), b.wert.toString());
                     if (c != 0)
                         return c < 0;
                 }
@@ -1356,6 +1372,68 @@ private slots:
         for (int r : {int(erwartet.size()) - 1, int(erwartet.size()) / 2, 250, 0, 101, 899})
             QCOMPARE(m->index(r, c).data().toString(), erwartet[r]);
         QCOMPARE(::spalte(w, "M_Name"), erwartet);
+        QVERIFY(d.aufrufe.isEmpty());
+        verlasse(w, false);
+    }
+
+    // A header sort puts names, towns and streets in German order (Ä with A, Ö with O, Ü with U,
+    // ß as ss; "Ärger" and "Öztürk" no longer after "Yılmaz"), both ways, on every engine, and
+    // the file reads the first screen from the field's index.
+    void deutscheSortierung_data() {
+        QTest::addColumn<QString>("tabelle");
+        QTest::addColumn<QString>("feld");
+        for (const char* f : {"M_Name", "M_Wohnort", "M_Strasse"})
+            QTest::addRow("%s", f) << "T_Gesamt" << f;
+        for (const char* f : {"A_Name", "A_Wohnort", "A_Strasse"})
+            QTest::addRow("%s", f) << "T_Auftraggeber" << f;
+    }
+    void deutscheSortierung() {
+        QFETCH(QString, tabelle);
+        QFETCH(QString, feld);
+        const QStringList reihe{"Adler", "Ärger", "arndt",  "Becker", "Müller",  "Mumm",
+                                "Otto",  "Oz",    "Öztürk", "Straub", "Strauch", "Strauß",
+                                "Tal",   "Übel",  "ÜBRIG",  "Vogel",  "Yılmaz",  "Zander"};
+        TestDatenbank db;
+        {
+            Verbindung v(db.pfad());
+            QSqlQuery q(v.db());
+            QVERIFY(q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (?)")
+                                  .arg(schema::q(tabelle), schema::q(feld))));
+            // Stored in an order of their own; one empty field.
+            for (int i = 0; i < reihe.size(); ++i) {
+                q.addBindValue(reihe[(i * 7) % reihe.size()]);
+                QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+            }
+            q.addBindValue(QVariant());
+            QVERIFY(q.exec());
+        }
+        SkriptDialoge d;
+        Haupt h;
+        const bool alles = tabelle == QLatin1String("T_Gesamt");
+        GitterFenster* w = alles ? static_cast<GitterFenster*>(oeffne<frmAlles>(Fenster::Alles, h))
+                                 : oeffne<frmAufgeber>(Fenster::Aufgeber, h);
+        Tabellenmodell* m = w->modell();
+        for (const bool ab : {false, true}) {
+            QVERIFY(m->sortiere(m->spalteVon(feld), ab));
+            QStringList erwartet = QStringList{QString()} + reihe;
+            if (ab)
+                std::reverse(erwartet.begin(), erwartet.end());
+            QCOMPARE(::spalte(w, feld), erwartet);
+            if (testAufServer())
+                continue;
+            Verbindung v(db.pfad());
+            QSqlQuery q(v.db());
+            QVERIFY(q.exec(
+                QStringLiteral("EXPLAIN QUERY PLAN SELECT rowid FROM %1 ORDER BY %2, "
+                               "rowid%3 LIMIT 30")
+                    .arg(schema::q(tabelle), v.kopfOrdnung(tabelle, feld, ab), ab ? " DESC" : "")));
+            QString plan;
+            while (q.next())
+                plan += q.value(3).toString() + '\n';
+            QVERIFY2(plan.contains(tabelle + "_" + feld + "_sortiert") &&
+                         !plan.contains("TEMP B-TREE"),
+                     qPrintable(plan));
+        }
         QVERIFY(d.aufrufe.isEmpty());
         verlasse(w, false);
     }

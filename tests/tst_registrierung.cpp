@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTest>
+#include <algorithm>
 
 namespace {
 
@@ -226,6 +227,8 @@ private slots:
             QCOMPARE(d.aufrufe[0].art, QStringLiteral("hinweis"));
             QCOMPARE(d.aufrufe[0].titel, kAppTitel);
             QCOMPARE(e.Text1[5]->text(), QStringLiteral("7"));
+            // The focus goes to the field the message names.
+            QCOMPARE(e.nimmFokusDanach(), e.Text1[std::ranges::min(leer)]);
         }
         QVERIFY(!QFileInfo::exists(pfad));
     }

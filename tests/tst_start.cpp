@@ -157,6 +157,8 @@ private slots:
 
     void startAblauf();
     void startMitFalscherVersion();
+    void startGehtNachNeuemPfadWeiter();
+    void startGehtNachImportWeiter();
     void zweiteInstanz();
     void instanzNameGehoertDemBenutzer_data();
     void instanzNameGehoertDemBenutzer();
@@ -632,7 +634,7 @@ void TstStart::falscheVersion() {
 
 void TstStart::echterImportStart() {
     // A stand-in "import" records its arguments: the real start passes "/i" without a shell and
-    // does not wait for it.
+    // waits until the companion ends, so that the start-up can go on with what it made.
     QTemporaryDir app;
     const QString programm = app.filePath(QStringLiteral("import"));
     QVERIFY(schreibeDatei(programm, "#!/bin/sh\nsleep 1\nprintf '%s|' \"$@\" > \"$0.aufruf\"\n"));
@@ -641,8 +643,7 @@ void TstStart::echterImportStart() {
     SkriptDialoge d;
     d.fragAntworten = {true};
     QCOMPARE(FalscheVersionDialog(app.path()), FalscheVersion::ImportGestartet);
-    QVERIFY(!QFileInfo::exists(programm + QStringLiteral(".aufruf"))); // not waited for
-    QTRY_VERIFY_WITH_TIMEOUT(liesDatei(programm + QStringLiteral(".aufruf")) == "/i|", 20000);
+    QCOMPARE(liesDatei(programm + QStringLiteral(".aufruf")), QByteArray("/i|")); // waited for
 
     // No import program in the folder: a clear message, nothing else.
     QTemporaryDir leer;
@@ -878,6 +879,62 @@ void TstStart::startMitFalscherVersion() {
     QVERIFY(s.hauptfenster()->windowTitle().isEmpty());
     QCOMPARE(s.hauptfenster()->eingabe->CmbWanVor->count(), 0);
     QVERIFY(s.hauptfenster()->toolbarSchluessel().isEmpty());
+}
+
+// The clerk answers No and types the place of a good database: the start-up checks it and the
+// program carries on with it.
+void TstStart::startGehtNachNeuemPfadWeiter() {
+    TestDatenbank db(true);
+    QTemporaryDir app;
+    SkriptDialoge d;
+    d.fragAntworten = {false};
+    d.eingabeAntworten = {db.pfad()};
+    Programmstart s(app.path(), instanzName("neuerpfad"));
+    QVERIFY(s.Form_Load());
+    QCOMPARE(global().DbPfad, db.pfad());
+    QCOMPARE(eintrag(), db.pfad());
+    QVERIFY(s.hauptfenster()->isVisible());
+    QVERIFY(s.hauptfenster()->eingabe->CmbWanVor->count() > 0);
+    QStringList gezeigt;
+    for (const auto& a : d.aufrufe)
+        gezeigt << a.art;
+    QCOMPARE(gezeigt, (QStringList{"frage", "eingabe"}));
+}
+
+// First start of an installed program: Yes runs the companion, which makes the database at the
+// program's place; the start-up waits for it and then carries on with the new database.
+void TstStart::startGehtNachImportWeiter() {
+    QTemporaryDir app;
+    const QString programm = app.filePath(QStringLiteral("import"));
+    const QString ziel = app.filePath(QStringLiteral("db/vardel.dat"));
+    // The companion as the clerk sees it, without its message box.
+    QVERIFY(
+        schreibeDatei(programm, QStringLiteral("#!/bin/sh\nmkdir -p '%1' && exec '%2' /neu '%3'\n")
+                                    .arg(app.filePath(QStringLiteral("db")),
+                                         binDir() + QStringLiteral("/import"), ziel)
+                                    .toUtf8()));
+    QVERIFY(
+        QFile::setPermissions(programm, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    SkriptDialoge d;
+    d.fragAntworten = {true};
+    Programmstart s(app.path(), instanzName("import"));
+    QVERIFY(s.Form_Load());
+    QCOMPARE(global().DbPfad, ziel);
+    QVERIFY(QFileInfo(ziel).isFile());
+    QVERIFY(s.hauptfenster()->isVisible());
+    QCOMPARE(d.aufrufe.size(), 1); // the question only
+
+    // A companion that makes nothing: the program ends as before.
+    QTemporaryDir app2;
+    QVERIFY(schreibeDatei(app2.filePath(QStringLiteral("import")), "#!/bin/sh\nexit 1\n"));
+    QVERIFY(QFile::setPermissions(app2.filePath(QStringLiteral("import")),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    SkriptDialoge d2;
+    d2.fragAntworten = {true};
+    Programmstart s2(app2.path(), instanzName("import2"));
+    QVERIFY(!s2.Form_Load());
+    QCOMPARE(s2.rueckgabe(), 0);
+    QVERIFY(!s2.hauptfenster()->isVisible());
 }
 
 void TstStart::zweiteInstanz() {

@@ -7,6 +7,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStyle>
 
 namespace {
@@ -58,6 +59,23 @@ bool QtDialoge::frage(const QString& text, const QString& titel, Symbol symbol,
                     QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
     box.setDefaultButton(jaIstStandard ? QMessageBox::Yes : QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
+}
+
+int QtDialoge::wahl(const QString& text, const QString& titel, Symbol symbol,
+                    const QStringList& knoepfe, int standard, int abbruch) {
+    QMessageBox box(icon(symbol), titelOderApp(titel), anzeigeText(text), QMessageBox::NoButton,
+                    QApplication::activeWindow());
+    QList<QAbstractButton*> k;
+    for (int i = 0; i < knoepfe.size(); ++i)
+        k.append(box.addButton(knoepfe[i],
+                               i == abbruch ? QMessageBox::RejectRole : QMessageBox::AcceptRole));
+    if (standard >= 0 && standard < k.size())
+        box.setDefaultButton(qobject_cast<QPushButton*>(k[standard]));
+    if (abbruch >= 0 && abbruch < k.size())
+        box.setEscapeButton(k[abbruch]);
+    box.exec();
+    const int i = int(k.indexOf(box.clickedButton()));
+    return i < 0 ? abbruch : i;
 }
 
 std::optional<QString> QtDialoge::eingabe(const QString& prompt, const QString& titel,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 class QWidget;
@@ -21,6 +22,13 @@ public:
     // Yes/No question; returns true for Yes. An empty title shows the application title.
     virtual bool frage(const QString& text, const QString& titel = QString(),
                        Symbol symbol = Symbol::Frage, bool jaIstStandard = true) = 0;
+    // A question with buttons of its own (captions, left to right, "&" marks the access key):
+    // the index of the button chosen. standard is the default button; abbruch is what Escape and
+    // the box's close button give.
+    virtual int wahl(const QString& /*text*/, const QString& /*titel*/, Symbol /*symbol*/,
+                     const QStringList& /*knoepfe*/, int /*standard*/, int abbruch) {
+        return abbruch;
+    }
     // Characters of a typed path that an input box shows at least, besides its whole title.
     static constexpr int kSichtbareZeichen = 80;
     // Input box; std::nullopt when cancelled.
@@ -42,6 +50,8 @@ public:
     void hinweis(const QString& text, Symbol symbol, const QString& titel) override;
     bool frage(const QString& text, const QString& titel, Symbol symbol,
                bool jaIstStandard) override;
+    int wahl(const QString& text, const QString& titel, Symbol symbol, const QStringList& knoepfe,
+             int standard, int abbruch) override;
     std::optional<QString> eingabe(const QString& prompt, const QString& titel,
                                    const QString& vorgabe) override;
     void piep() override;

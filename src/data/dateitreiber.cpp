@@ -661,12 +661,15 @@ public:
         return feldSql + QStringLiteral(" COLLATE NOCASE");
     }
     QString indexNamenSql() const override {
-        return QStringLiteral("SELECT group_concat(name, char(10)) FROM sqlite_master WHERE type = "
-                              "'index' AND tbl_name = ?");
+        return QStringLiteral("SELECT group_concat(name, char(10)) FROM sqlite_master WHERE (type "
+                              "IN ('index', 'trigger') AND tbl_name = ?) OR (type = 'table' AND "
+                              "name = ?)");
     }
+    // German order (schema::deutscherSchluessel); the fields a clerk sorts by have an index on
+    // exactly this expression.
     QString kopfOrdnung(const QString&, const QString& feld, bool absteigend) const override {
-        return schema::q(feld) + (absteigend ? QStringLiteral(" COLLATE NOCASE DESC")
-                                             : QStringLiteral(" COLLATE NOCASE"));
+        return schema::deutscherSchluessel(schema::q(feld)) +
+               (absteigend ? QStringLiteral(" DESC") : QString());
     }
     // SQLite orders NULL before every value.
     QString leereZuerst(bool) const override { return {}; }

@@ -2,6 +2,7 @@
 
 #include "schema.h"
 #include "verbindung.h"
+#include "volltext.h"
 
 #include <QSet>
 #include <unordered_map>
@@ -309,11 +310,19 @@ Bedingung baue(const QList<Klausel>& klauseln, const Verbindung* v, const Bereic
     QList<Eingrenzung> grenzen(klauseln.size());
     const Tabelle& t = *tabelle;
     QStringList indexeDa;
+    const QString volltextTabelle = volltext::indexTabelle(t.name);
     if (stretches) {
-        const QVariantList z = t.probe(t.v.indexNamenSql(), {t.name});
+        const QVariantList z = t.probe(t.v.indexNamenSql(), {t.name, volltextTabelle});
         if (!z.isEmpty())
             indexeDa = z.first().toString().split(QLatin1Char('\n'));
     }
+    // The substring index serves only while its triggers keep it (a client that dropped them
+    // may have changed rows behind its back).
+    bool volltextDa = !volltextTabelle.isEmpty() && indexeDa.contains(volltextTabelle);
+    for (const schema::Index& x : volltext::indexe())
+        if (x.tabelle == t.name)
+            for (const QString& n : x.namen)
+                volltextDa = volltextDa && indexeDa.contains(n);
     const auto vorhanden = [&](const schema::Index* x) {
         return x && indexeDa.contains(x->namen.first());
     };
@@ -374,8 +383,40 @@ Bedingung baue(const QList<Klausel>& klauseln, const Verbindung* v, const Bereic
         else
             haengeAn(grenzen[i].teile, b);
     }
-    for (const Klausel& k : klauseln)
-        haengeVergleichAn(k, v, b);
+    // A clause that no stretch narrows (no fixed start, or a field without such an index) is
+    // narrowed by the substring index where its text has a run of three characters; where the
+    // index finds exactly like()'s rows, like() is left out for it.
+    QStringList suchen;
+    QList<bool> ohneLike(klauseln.size(), false);
+    bool alleGenau = volltextDa && !klauseln.isEmpty();
+    const QStringList volltextFelder = volltext::felder(t.name);
+    for (int i = 0; i < klauseln.size(); ++i) {
+        const Klausel& k = klauseln[i];
+        volltext::Suche s;
+        if (volltextDa && k.art == Klausel::Art::Beginnt && !grenzen[i].fest &&
+            volltextFelder.contains(k.feld))
+            s = volltext::suche(k.feld, k.wert.toString());
+        if (!s.match.isEmpty())
+            suchen << s.match;
+        ohneLike[i] = s.genau && volltext::genauMoeglich(t.name);
+        alleGenau = alleGenau && ohneLike[i];
+    }
+    if (!suchen.isEmpty()) {
+        const QString match = suchen.join(QStringLiteral(" AND "));
+        if (!b.sql.isEmpty())
+            b.sql += QStringLiteral(" AND ");
+        b.sql += QStringLiteral("%1 IN (SELECT rowid FROM %2 WHERE %2 MATCH ?)")
+                     .arg(v->schluessel(), schema::q(volltextTabelle));
+        b.parameter << match;
+        if (alleGenau) {
+            b.nurQuelle = schema::q(volltextTabelle);
+            b.nurSql = schema::q(volltextTabelle) + QStringLiteral(" MATCH ?");
+            b.nurParameter = {match};
+        }
+    }
+    for (int i = 0; i < klauseln.size(); ++i)
+        if (!ohneLike[i])
+            haengeVergleichAn(klauseln[i], v, b);
     return b;
 }
 

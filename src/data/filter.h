@@ -52,6 +52,12 @@ Teil bereichSql(const QString& feld, const Bereich& b);
 struct Bedingung {
     QString sql;            // e.g. "\"A_Name\" LIKE ? ESCAPE '\\' AND \"A_Privat\" = ?"
     QVariantList parameter; // bound in order
+    // Where the substring index alone finds exactly the rows of every clause: the keys of those
+    // rows can be read from it without the table ("SELECT rowid FROM nurQuelle WHERE nurSql",
+    // in the order of the keys either way). Empty otherwise.
+    QString nurQuelle;
+    QString nurSql;
+    QVariantList nurParameter;
 };
 
 // Tells whether a stretch of a field holds any row at all (a look into the index); stretches that
@@ -73,7 +79,9 @@ using Probe = std::function<QVariantList(const QString& sql, const QVariantList&
 // (asked with probe). Where two such clauses meet in one index (name and town) and its first
 // field repeats its values a lot (tenants' surnames), the index is read by skipping from one
 // distinct value of the first field to the next and reading only the second field's stretch
-// under each, instead of the whole stretch of the first field. like() still decides every row.
+// under each, instead of the whole stretch of the first field. A clause no stretch narrows is
+// narrowed by the substring index (volltext.h) where its text allows. like() still decides every
+// row, but where the substring index finds exactly its rows.
 Bedingung bedingung(const QList<Klausel>& klauseln, const Verbindung& v, const QString& tabelle,
                     const Probe& probe);
 // The same on a connection: its database's case-folding match, and the NOCASE stretches only

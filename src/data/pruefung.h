@@ -11,6 +11,9 @@ struct Befund {
     // Set when the database could not be reached at all (a server that does not answer, refuses
     // the login, a place that is no valid URI): the reason, to be shown before anything else.
     QString unerreichbar;
+    // Set when the database was reached but cannot serve this program for a reason of its own
+    // (a server database made without the German collation): the reason, for the clerk.
+    QString grund;
 };
 
 // Opens the file at pfad (never creating it) and checks, within grenzeMs for the whole check (a

@@ -1,5 +1,7 @@
 #include "schema.h"
 
+#include "volltext.h"
+
 namespace schema {
 
 QString q(const QString& name) {
@@ -71,10 +73,12 @@ const QList<QPair<const char*, QList<const char*>>> kGesucht = {
     {"T_Gesamt", {"M_Wohnort"}},       {"T_Gesamt", {"M_Strasse"}},
 };
 
-// The text fields whose header sort a server serves from an index: those the file's indexes
-// order too.
-const QList<QPair<const char*, const char*>> kSortiert = {{"T_Gesamt", "M_Name"},
-                                                          {"T_Gesamt", "M_Wohnort"}};
+// The text fields a clerk sorts the grids by: both engines keep an index for each, in German
+// order, so the first screen of such a sort reads a few pages of the index.
+const QList<QPair<const char*, const char*>> kSortiert = {
+    {"T_Gesamt", "M_Name"},          {"T_Gesamt", "M_Wohnort"},      {"T_Gesamt", "M_Strasse"},
+    {"T_Gesamt", "AustauschAm"},     {"T_Gesamt", "AuftragVom"},     {"T_Auftraggeber", "A_Name"},
+    {"T_Auftraggeber", "A_Wohnort"}, {"T_Auftraggeber", "A_Strasse"}};
 
 } // namespace
 
@@ -140,12 +144,46 @@ QList<QPair<QString, QString>> sortierteFelder() {
     return r;
 }
 
+QString deutscherSchluessel(const QString& feldSql) {
+    // lower() folds A to Z only; the umlauts of both cases and ß are replaced after it. Nothing
+    // else changes, so every other text keeps the order of its characters' codes.
+    static const QList<QPair<QString, QString>> ersatz = {
+        {QStringLiteral("ä"), QStringLiteral("a")},  {QStringLiteral("Ä"), QStringLiteral("a")},
+        {QStringLiteral("ö"), QStringLiteral("o")},  {QStringLiteral("Ö"), QStringLiteral("o")},
+        {QStringLiteral("ü"), QStringLiteral("u")},  {QStringLiteral("Ü"), QStringLiteral("u")},
+        {QStringLiteral("ß"), QStringLiteral("ss")}, {QStringLiteral("ẞ"), QStringLiteral("ss")}};
+    QString a = QStringLiteral("lower(%1)").arg(feldSql);
+    for (const auto& [von, nach] : ersatz)
+        a = QStringLiteral("replace(%1, '%2', '%3')").arg(a, von, nach);
+    return a;
+}
+
 bool kopfIndex(const QString& tabelle, const QString& feld) {
     for (const auto& [t, f] : kSortiert)
         if (tabelle == QLatin1String(t) && feld == QLatin1String(f))
             return true;
     return false;
 }
+
+namespace {
+// One index per field a clerk sorts by, on the German order of its text: a header sort reads its
+// first screen from it, both ways.
+QList<Index> sortierIndexe() {
+    QList<Index> l;
+    for (const auto& [t, f] : kSortiert) {
+        const QString tabelle = QString::fromUtf8(t);
+        const QString feld = QString::fromUtf8(f);
+        const QString name = tabelle + QLatin1Char('_') + feld + QStringLiteral("_sortiert");
+        l << Index{tabelle,
+                   QStringLiteral("INDEX"),
+                   {name},
+                   {QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                        .arg(q(name), q(tabelle), deutscherSchluessel(q(feld)))},
+                   {}};
+    }
+    return l;
+}
+} // namespace
 
 QList<Index> indexe() {
     // Name and town of the tenant together: the order search's usual filter is read from the
@@ -194,16 +232,17 @@ QList<Index> indexe() {
     };
     const QString g = QStringLiteral("T_Gesamt");
     const QString a = QStringLiteral("T_Auftraggeber");
-    return {
-        index(g, {QStringLiteral("M_Name"), QStringLiteral("M_Wohnort")}),
-        index(g, {QStringLiteral("M_Wohnort")}),
-        zaehler(g),
-        index(a, {QStringLiteral("A_Name"), QStringLiteral("A_Wohnort")}),
-        index(a, {QStringLiteral("A_Wohnort")}),
-        index(a, {QStringLiteral("A_Strasse")}),
-        index(a, {QStringLiteral("A_Telefon")}),
-        zaehler(a),
-    };
+    return QList<Index>{
+               index(g, {QStringLiteral("M_Name"), QStringLiteral("M_Wohnort")}),
+               index(g, {QStringLiteral("M_Wohnort")}),
+               zaehler(g),
+               index(a, {QStringLiteral("A_Name"), QStringLiteral("A_Wohnort")}),
+               index(a, {QStringLiteral("A_Wohnort")}),
+               index(a, {QStringLiteral("A_Strasse")}),
+               index(a, {QStringLiteral("A_Telefon")}),
+               zaehler(a),
+           } +
+           sortierIndexe() + volltext::indexe();
 }
 
 QVariantList anzahlParameter(const QString& tabelle) {

@@ -36,10 +36,15 @@ inline const QString kServerSchluessel = QStringLiteral("_Zeile");
 // The fields the search windows filter by, one entry per index (several fields: one index on all
 // of them, in that order).
 QList<QPair<QString, QStringList>> gesuchteFelder();
-// The text fields whose header sort a server serves from an index (name and town of the orders),
-// and whether a field is one of them.
+// The text fields a clerk sorts the grids by (name, town and street of orders and clients, the
+// exchange and order dates): every engine keeps an index for the header sort by each; and whether
+// a field is one of them.
 QList<QPair<QString, QString>> sortierteFelder();
 bool kopfIndex(const QString& tabelle, const QString& feld);
+// A text as German readers sort it (DIN 5007-1: Ä as A, Ö as O, Ü as U, ß as ss, letter case
+// ignored), built from SQLite's own functions only, so that an index on it needs nothing of the
+// program: the file's header sorts order by it, and its indexes hold it.
+QString deutscherSchluessel(const QString& feldSql);
 
 // The indexes that serve the filters of the two search windows, their header sorts and the
 // duplicate test of the client register, and the row counts of the two large tables, as the

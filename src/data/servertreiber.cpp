@@ -2,6 +2,7 @@
 #include "pruefung.h"
 #include "schema.h"
 #include "treiber.h"
+#include "volltext.h"
 #include "wache.h"
 
 #include <QAtomicInt>
@@ -113,9 +114,31 @@ void setzeOrt(QSqlDatabase& db, const Datenbankort& ort, int anmeldungSekunden) 
     db.setConnectOptions(verbindungsOptionen(ort, anmeldungSekunden).join(QLatin1Char(';')));
 }
 
-// A text in a header sort: ASCII letter case ignored, then character codes.
+// A text in a header sort: the database's own ICU German order (DIN 5007-1: umlauts with their
+// base letters, ß as ss, letter case after the letters).
 QString kopfSchluessel(const QString& ausdruck) {
-    return QStringLiteral("lower(%1 COLLATE \"C\") COLLATE \"C\"").arg(ausdruck);
+    return ausdruck;
+}
+
+// The substring indexes: a GIN index of pg_trgm per field of the substring search, on the field
+// folded as the filter folds it, which the planner uses for the same LIKE the filter writes
+// anyway. pg_trgm is a trusted extension: the owner of the database may add it. Where it cannot
+// be added the layout is made without these indexes (the filters then read the table).
+QStringList teilIndexe() {
+    using schema::q;
+    QStringList s{QStringLiteral("DO $$BEGIN CREATE EXTENSION IF NOT EXISTS pg_trgm; EXCEPTION "
+                                 "WHEN OTHERS THEN NULL; END$$")};
+    QStringList indexe;
+    for (const QString& t : schema::tabellenNamen())
+        for (const QString& f : volltext::felder(t))
+            indexe << QStringLiteral("EXECUTE $i$CREATE INDEX %1 ON %2 USING gin ((%3) "
+                                     "gin_trgm_ops)$i$;")
+                          .arg(q(t + QLatin1Char('_') + f + QStringLiteral("_teil")), q(t),
+                               falte(q(f)));
+    s << QStringLiteral("DO $$BEGIN IF EXISTS (SELECT 1 FROM pg_extension WHERE extname = "
+                        "'pg_trgm') THEN %1 END IF; END$$")
+             .arg(indexe.join(QLatin1Char(' ')));
+    return s;
 }
 
 // The layout on a server: a hidden identity key per table, the search and header sort indexes on
@@ -151,8 +174,8 @@ QStringList anlageAufServer() {
                         QStringLiteral("_klein")),
                       q(t), teile.join(QStringLiteral(", ")));
     }
-    // The header sorts of all orders by name and by town: the first page is read from the index
-    // in both directions, as the file's indexes serve them.
+    // The header sorts a clerk uses: the first page is read from the index in both directions,
+    // in the database's German order, as the file's indexes serve them.
     for (const auto& [t, f] : schema::sortierteFelder()) {
         s << QStringLiteral("CREATE INDEX %1 ON %2 ((%3) NULLS FIRST, %4)")
                  .arg(q(t + QLatin1Char('_') + f + QStringLiteral("_kopf")), q(t),
@@ -184,6 +207,7 @@ QStringList anlageAufServer() {
                      .arg(q(schema::anzahlTrigger(t, QLatin1String(art))), QLatin1String(ereignis),
                           q(t), QLatin1String(tabelle), QLatin1String(art));
     }
+    s << teilIndexe();
     s << schema::versionEintragen();
     return s;
 }
@@ -197,6 +221,8 @@ schema::Befund pruefeServer(const Datenbankort& ort, int grenzeMs) {
     if (!v.ok()) {
         if (v.fehler().art == DbFehler::Art::Verbindung)
             b.unerreichbar = v.fehler().beschreibung;
+        else
+            b.grund = v.fehler().beschreibung;
         return b;
     }
     b.nurLesen = v.nurLesen();
@@ -419,25 +445,24 @@ public:
     QString sortierung(const QString& feldSql) const override { return feldSql; }
     QString indexNamenSql() const override {
         return QStringLiteral("SELECT string_agg(indexname, E'\\n') FROM pg_indexes WHERE "
-                              "schemaname = current_schema() AND tablename = ?");
+                              "schemaname = current_schema() AND tablename IN (?, ?)");
     }
-    // What the file's NOCASE does: only A to Z folded (lower() under the C collation folds ASCII
-    // only), then the code points (UTF-8 bytes compare in code point order); the database's
-    // German collation would put "Bär" before "Berta". The index of a sorted field holds the
-    // first kIndexLaenge characters (a B-tree entry has a size limit, a field none); the whole
-    // field after them orders only fields alike that far, which makes the same order as the
-    // whole field alone, since the folding keeps every character in its place. A field without
-    // such an index is ordered by the whole field alone (one key less to work out per row).
+    // German order, as the file's header sort gives it: "Ärger" among the A, "Öztürk" among
+    // the O. The index of a sorted field holds its first kIndexLaenge characters (a B-tree entry
+    // has a size limit, a field none) and the row key: the order is that of those characters,
+    // then of storing, so the first page is read from the index even where many fields are
+    // alike (all the empty exchange dates). Fields that differ only after their first 500
+    // characters keep their stored order among themselves. A field without such an index is
+    // ordered by the whole field.
     QString kopfOrdnung(const QString& tabelle, const QString& feld,
                         bool absteigend) const override {
         const QString richtung =
             absteigend ? QStringLiteral(" DESC NULLS LAST") : QStringLiteral(" NULLS FIRST");
-        const QString ganz = kopfSchluessel(schema::q(feld)) + richtung;
         if (!schema::kopfIndex(tabelle, feld))
-            return ganz;
+            return kopfSchluessel(schema::q(feld)) + richtung;
         return kopfSchluessel(
                    QStringLiteral("left(%1, %2)").arg(schema::q(feld)).arg(kIndexLaenge)) +
-               richtung + QStringLiteral(", ") + ganz;
+               richtung;
     }
     // The server orders NULL after every value unless told otherwise.
     QString leereZuerst(bool absteigend) const override {

@@ -83,11 +83,13 @@ public:
     virtual bool nocaseIndexe() const = 0;
     // A text column as the search indexes order it.
     virtual QString sortierung(const QString& feldSql) const = 0;
-    // The names of a table's indexes in one text, one a line (the table bound to the one
-    // placeholder).
+    // The names of a table's indexes and triggers in one text, one a line, with the name of the
+    // table bound to the second placeholder where there is such a table (the table bound to the
+    // first placeholder; the second names its substring index table).
     virtual QString indexNamenSql() const = 0;
-    // The ORDER BY terms of a text column in a header sort: ASCII letter case ignored, otherwise by
-    // character code, empty fields (NULL) first ascending and last descending.
+    // The ORDER BY terms of a text column in a header sort: German order (umlauts with their base
+    // letters, ß as ss, letter case ignored), empty fields (NULL) first ascending and last
+    // descending.
     virtual QString kopfOrdnung(const QString& tabelle, const QString& feld,
                                 bool absteigend) const = 0;
     // Appended after ASC/DESC: NULL as the smallest value.

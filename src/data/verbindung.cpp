@@ -258,6 +258,7 @@ Schreibtransaktion::Schreibtransaktion(Verbindung& v, int fristMs) : m_v(v) {
         return;
     }
     v.m_treiber->setzeFrist(v.db(), fristMs < 0 ? g_antwortfristMs : fristMs);
+    meldeSchritt("vor BEGIN", v.db());
     m_fehler = v.m_treiber->beginne(v.db());
     m_offen = !m_fehler.istFehler();
     if (m_offen)

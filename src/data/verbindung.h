@@ -104,8 +104,9 @@ public:
     DbFehler sperreDublettentest();
     // True when the search indexes use SQLite's NOCASE collation (prefix stretches serve them).
     bool nocaseIndexe() const;
-    // A statement that gives the names of a table's indexes (the table bound to its one
-    // placeholder) in one text, one name a line.
+    // A statement that gives the names of a table's indexes and triggers, and the name of the
+    // table bound to its second placeholder where there is one (its substring index table), in
+    // one text, one name a line (the table bound to the first placeholder).
     QString indexNamenSql() const;
     // True when the database may keep the tables' row counts (see schema::anzahlSql).
     bool fuehrtAnzahlen() const;
@@ -115,9 +116,9 @@ public:
     QString gekuerzt(const QString& feldSql, int n) const;
     // The text column feldSql as the indexes order it, for a header sort.
     QString sortierung(const QString& feldSql) const;
-    // The ORDER BY terms of the text field feld of tabelle in the grid's header sort: ASCII letter
-    // case ignored, otherwise by character code, empty fields (NULL) first ascending and last
-    // descending, the same order on every engine.
+    // The ORDER BY terms of the text field feld of tabelle in the grid's header sort: German
+    // order (DIN 5007-1: Ä as A, Ö as O, Ü as U, ß as ss, letter case ignored), empty fields
+    // (NULL) first ascending and last descending, on every engine.
     QString kopfOrdnung(const QString& tabelle, const QString& feld, bool absteigend) const;
     // What follows a column's direction in a header sort so that empty fields (NULL) come first
     // ascending and last descending, on every engine.
@@ -178,8 +179,9 @@ private:
 };
 
 // For tests: called with the connection at the named steps of a server log-in ("angemeldet", right
-// after Qt's driver opened it) and of every write transaction ("nach BEGIN", "vor COMMIT",
-// "nach COMMIT"), so that a test can break the connection there. Empty: nothing is called.
+// after Qt's driver opened it) and of every write transaction ("vor BEGIN", "nach BEGIN",
+// "vor COMMIT", "nach COMMIT"), so that a test can break the connection there. Empty: nothing is
+// called.
 using Schritthaken = std::function<void(const char* schritt, QSqlDatabase& db)>;
 void setzeSchritthaken(Schritthaken haken);
 // The process id of the server session behind db (0 for the file or a closed connection).

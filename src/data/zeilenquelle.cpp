@@ -134,8 +134,8 @@ bool Zeilenquelle::sortiere(int spalte, bool absteigend) {
     return true;
 }
 
-// The order of a result: by rowid, or by a column (texts as the indexes hold them, letter case of
-// ASCII ignored) and then by rowid; umgekehrt gives the same order from its end.
+// The order of a result: by rowid, or by a column (texts in German order, as the indexes hold
+// them) and then by rowid; umgekehrt gives the same order from its end.
 QString Zeilenquelle::ordnung(int sortSpalte, bool absteigend, bool umgekehrt) const {
     const bool ab = absteigend != umgekehrt;
     const QString richtung = ab ? QStringLiteral(" DESC") : QString();
@@ -230,9 +230,13 @@ bool Zeilenquelle::lies(const QList<filter::Klausel>& klauseln, int sortSpalte, 
         m_fehler = probeFehler;
         return false;
     }
+    // Rows the substring index finds exactly are read from it alone in stored order; any other
+    // order needs the table's fields.
+    const bool nurIndex = !b.nurQuelle.isEmpty() && sortSpalte < 0;
     Anweisung ids(db, QStringLiteral("SELECT %4 FROM %1 WHERE %2 ORDER BY %3")
-                          .arg(tabelle, b.sql, ordnung(sortSpalte, absteigend, false), zeile));
-    ids.binde(b.parameter);
+                          .arg(nurIndex ? b.nurQuelle : tabelle, nurIndex ? b.nurSql : b.sql,
+                               ordnung(sortSpalte, absteigend, false), zeile));
+    ids.binde(nurIndex ? b.nurParameter : b.parameter);
     if (!liesSchluessel(ids, e.ids, m_fehler))
         return false;
     e.anzahl = qint64(e.ids.size());

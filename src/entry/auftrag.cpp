@@ -119,7 +119,13 @@ DbFehler speichere(const std::vector<Feld>& satz, DbFehler* unbestaetigt) {
 
 void DSspeichern(Eingabe& e) {
     if (!e.DatenLeer()) {
-        Meldung(QStringLiteral("Es wurden nicht alle Datenfelder ausgefüllt"));
+        QString text = QStringLiteral("Es wurden nicht alle Datenfelder ausgefüllt");
+        if (e.Text1[5]->text().isEmpty())
+            text += vbCrLf + vbCrLf +
+                    QStringLiteral("Der Auftraggeber muss zuerst angelegt („Neu“) oder über "
+                                   "„Suchen“ übernommen werden.");
+        Meldung(text);
+        e.fokusDanach(e.erstesLeeresPflichtfeld());
         return;
     }
     // A date that cannot be read is reported before the clerk confirms anything.
@@ -130,6 +136,7 @@ void DSspeichern(Eingabe& e) {
         if (!datum) {
             dialoge().hinweis(e.Label1[5]->text() + vbCrLf + vbCrLf + QStringLiteral("»") +
                               zitat(am) + QStringLiteral("« ist kein gültiges Datum."));
+            e.fokusDanach(e.Text3[5]);
             return;
         }
         austauschAm = datum->toString(Qt::ISODate);
@@ -168,5 +175,6 @@ void DSspeichern(Eingabe& e) {
             Dialoge::Symbol::Ausruf);
         return;
     }
+    e.merkeStand();
     Meldung(QStringLiteral("Daten wurden erfolgreich eingetragen"));
 }

@@ -238,6 +238,60 @@ Eingabe::Eingabe(QWidget* parent) : QWidget(parent) {
             (c == CmbWanVor ? Label1[3] : Label1[6])->text().remove(QLatin1Char('&')));
 
     connect(ChkLeerwohnung, &QCheckBox::toggled, this, [this] { ChkLeerwohnung_Click(); });
+    merkeStand();
+}
+
+QStringList Eingabe::inhalt() const {
+    QStringList r;
+    for (const auto* t : Text2)
+        r << t->text();
+    for (const auto* t : Text1)
+        r << t->text();
+    for (const auto* t : Text3)
+        r << t->text();
+    r << CmbWanVor->currentText() << CmbAusAb->currentText() << rtbBemerkung->toPlainText();
+    const QList<const QAbstractButton*> wahlen = {OptOrt[1],    OptOrt[2],    OptOrt[3],
+                                                  Option1[0],   OptTel[0],    ChkLeerwohnung,
+                                                  ChkSchutz[1], ChkSchutz[2], ChkSchutz[3]};
+    QString wahl;
+    for (const QAbstractButton* b : wahlen)
+        wahl += b->isChecked() ? QLatin1Char('1') : QLatin1Char('0');
+    r << wahl;
+    return r;
+}
+
+void Eingabe::merkeStand() {
+    m_gemerkt = inhalt();
+}
+
+bool Eingabe::ungesichert() const {
+    const QStringList jetzt = inhalt();
+    if (jetzt == m_gemerkt)
+        return false;
+    // Every entry but the last (the choices) is a text.
+    for (qsizetype i = 0; i + 1 < jetzt.size(); ++i)
+        if (!jetzt[i].isEmpty())
+            return true;
+    return false;
+}
+
+void Eingabe::fokusDanach(QWidget* w) {
+    m_fokusDanach = w;
+}
+
+QWidget* Eingabe::nimmFokusDanach() {
+    QWidget* w = m_fokusDanach;
+    m_fokusDanach = nullptr;
+    return w;
+}
+
+QWidget* Eingabe::erstesLeeresPflichtfeld() const {
+    for (QLineEdit* t : Text2)
+        if (t->text().isEmpty())
+            return t;
+    if (Text1[5]->text().isEmpty())
+        return Text1[0];
+    return nullptr;
 }
 
 QSize Eingabe::sizeHint() const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPointer>
+#include <QStringList>
 #include <QWidget>
 #include <array>
 
@@ -61,6 +63,22 @@ public:
     // True when the client id and the five tenant fields are filled (blanks count as filled).
     bool DatenLeer() const;
 
+    // The first required field that is empty: the first empty tenant box, else the client's name
+    // box when the client id is missing (the id itself cannot be typed); nullptr when complete.
+    QWidget* erstesLeeresPflichtfeld() const;
+
+    // Unsaved data. The frames' contents (every text and choice) are remembered when they are
+    // stored, printed or taken over; ungesichert() is true when they differ from that and hold
+    // some text (empty frames have nothing to lose).
+    QStringList inhalt() const;
+    void merkeStand();
+    bool ungesichert() const;
+
+    // The control a message named: the main window puts the focus there once it takes the
+    // clerk's input again. nimmFokusDanach() hands it out once.
+    void fokusDanach(QWidget* w);
+    QWidget* nimmFokusDanach();
+
     // Room for the three frames with a margin right and below.
     QSize sizeHint() const override;
 
@@ -78,6 +96,9 @@ public:
 
 private:
     static bool istTabHalt(QWidget* w);
+
+    QStringList m_gemerkt;
+    QPointer<QWidget> m_fokusDanach;
 
 protected:
     // Tab and Shift+Tab follow tabReihenfolge(), passing over disabled controls; an option group

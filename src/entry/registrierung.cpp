@@ -15,11 +15,12 @@ namespace {
 
 // Names the first empty field of the client frame (name, town, street, house number, phone);
 // false when one is empty.
-bool felderVollstaendig(const Eingabe& e) {
+bool felderVollstaendig(Eingabe& e) {
     for (int i = 0; i <= 4; ++i) {
         if (e.Text1[i]->text().isEmpty()) {
             dialoge().hinweis(e.Auftraggeber[i]->text() + vbCrLf + vbCrLf +
                               QStringLiteral("wurde nicht eingegeben"));
+            e.fokusDanach(e.Text1[i]);
             return false;
         }
     }

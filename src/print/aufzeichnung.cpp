@@ -18,6 +18,10 @@ void AufzeichnendeFlaeche::textImRechteck(const QString& t, const QRect& punkte)
     zuege.append({Art::TextImRechteck, {}, {}, 0, schrift, t, punkte});
 }
 
+void AufzeichnendeFlaeche::neueSeite() {
+    zuege.append({Art::NeueSeite, {}, {}, 0, {}, {}, {}});
+}
+
 void AufzeichnendeFlaeche::dokumentEnde() {
     zuege.append(Zug{});
 }
@@ -56,6 +60,8 @@ QString beschreibe(const AufzeichnendeFlaeche::Zug& z) {
             .arg(z.punkte.width())
             .arg(z.punkte.height())
             .arg(beschreibe(z.schrift));
+    case Art::NeueSeite:
+        return QStringLiteral("neueSeite");
     case Art::Ende:
         break;
     }

@@ -17,7 +17,7 @@ public:
         bool operator==(const Schrift&) const = default;
     };
 
-    enum class Art { Linie, Rechteck, Text, TextImRechteck, Ende };
+    enum class Art { Linie, Rechteck, Text, TextImRechteck, NeueSeite, Ende };
 
     struct Zug {
         Art art = Art::Ende;
@@ -46,6 +46,7 @@ public:
     void position(int x, int y) override { pos = QPoint(x, y); }
     void text(const QString& t) override;
     void textImRechteck(const QString& t, const QRect& punkte) override;
+    void neueSeite() override;
     void dokumentEnde() override;
 
     // Number of documents ended so far.

@@ -172,6 +172,21 @@ void DruckerFlaeche::textImRechteck(const QString& t, const QRect& punkte) {
     pruefe();
 }
 
+void DruckerFlaeche::neueSeite() {
+    // The page so far is drawn (a page is opened first when nothing was); the next drawing
+    // operation starts the new one.
+    if (!bereit())
+        return;
+    if (m_drucker->newPage()) {
+        pruefe();
+        return;
+    }
+    m_zustand = Zustand::Gescheitert;
+    m_drucker->abort();
+    m_maler.end();
+    meldeDruckfehler();
+}
+
 void DruckerFlaeche::dokumentEnde() {
     if (m_mehrseitig && m_zustand == Zustand::Offen) {
         m_seiteFertig = true;

@@ -47,6 +47,7 @@ public:
     void position(int x, int y) override { m_pos = QPoint(x, y); }
     void text(const QString& t) override;
     void textImRechteck(const QString& t, const QRect& punkte) override;
+    void neueSeite() override;
     void dokumentEnde() override;
 
 private:

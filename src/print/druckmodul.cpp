@@ -90,6 +90,10 @@ void DruckeDaten(const DruckDaten& d, bool flag) {
     ::DruckeDaten(flaeche(), d, flag);
 }
 
+bool letzterDruckGelungen() {
+    return g_flaeche && !g_flaeche->fehlgeschlagen();
+}
+
 void DruckerEinrichten(QWidget* parent) {
     QPrintDialog dlg(&drucker(), parent);
     dlg.setWindowTitle(QStringLiteral("Drucker einrichten"));

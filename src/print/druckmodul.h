@@ -34,6 +34,8 @@ void DruckeDaten(Zeichenflaeche& z, const DruckDaten& d, bool flag);
 namespace DruckModul {
 void DruckeFormular(bool flag);
 void DruckeDaten(const DruckDaten& d, bool flag);
+// True when the last document reached the printer (false after a failure the clerk was told of).
+bool letzterDruckGelungen();
 // The printer set-up dialog on the program's printer; Cancel changes nothing.
 void DruckerEinrichten(QWidget* parent);
 

@@ -6,7 +6,8 @@
 // The printer as the two print passes see it: positions in twips (origin at the printable area's
 // top left), pen widths and the text rectangle in printer dots (1 dot = 1/300 inch), one page.
 // Pen, font and position stay in force until they are changed. The first drawing operation
-// (line, rectangle, text) opens the document; dokumentEnde() hands it to the printer.
+// (line, rectangle, text) opens the document; dokumentEnde() hands it to the printer. A sheet is
+// one page; only what does not fit on it continues on further pages.
 class Zeichenflaeche {
 public:
     virtual ~Zeichenflaeche() = default;
@@ -24,5 +25,7 @@ public:
     // Word-wrapped text cut at the rectangle (printer dots: left, top, width, height; the right and
     // bottom edges lie outside); "&" printed literally.
     virtual void textImRechteck(const QString& t, const QRect& punkte) = 0;
+    // Ends the current page; the next drawing operation draws on a new page of the same document.
+    virtual void neueSeite() = 0;
     virtual void dokumentEnde() = 0;
 };

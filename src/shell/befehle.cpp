@@ -1,6 +1,7 @@
 // The commands of the main window: toolbar, menus and the buttons of the entry frames.
 
 #include "befehlsziele.h"
+#include "dialoge.h"
 #include "druckmodul.h"
 #include "eingabe.h"
 #include "frmstart.h"
@@ -64,6 +65,24 @@ void frmStart::sperre() {
 void frmStart::changeEvent(QEvent* e) {
     QMainWindow::changeEvent(e);
     const bool frei = e->type() == QEvent::EnabledChange && isEnabled();
+    if (frei && m_liste) {
+        // A take-over from a grid window: an order replaces the frames, which then hold what is
+        // stored; a client alone leaves typed data of the order as unsaved as it was.
+        const OffeneListe l = *m_liste;
+        m_liste.reset();
+        if (eingabe->inhalt() != l.inhalt &&
+            (l.fenster == lookup::Fenster::Alles || !l.ungesichert))
+            eingabe->merkeStand();
+    }
+    // A message that named a field: the focus goes there.
+    if (frei) {
+        if (QWidget* w = eingabe->nimmFokusDanach()) {
+            if (w->isEnabled()) {
+                m_fokus = w;
+                m_fokusSichtbar = true;
+            }
+        }
+    }
     if (frei && m_fokus) {
         // A control that the command disabled (a vacant-flat box after a take-over) hands the
         // focus on to the next control of the tab order.
@@ -94,6 +113,7 @@ template <typename F> void frmStart::pruefeDaten(F arbeit) {
 }
 
 void frmStart::oeffneListe(lookup::Fenster f, const QStringList& filterTexte) {
+    m_liste = OffeneListe{f, eingabe->inhalt(), eingabe->ungesichert()};
     sperre();
     Melde::zeige(QStringLiteral("Daten werden sortiert")); // lets the notice paint
     QWidget* fenster = ziele().lade(f, eingabe, filterTexte);
@@ -203,7 +223,11 @@ void frmStart::DruckeLeerBlatt(bool flag) {
 }
 
 void frmStart::DruckeDatenBlatt() {
+    const QStringList gedruckt = eingabe->inhalt();
     ziele().DruckeDaten(druckDatenAus(*eingabe), true);
+    // What is on paper is not lost.
+    if (ziele().DruckGelungen() && eingabe->inhalt() == gedruckt)
+        eingabe->merkeStand();
 }
 
 void frmStart::mnuSeitenansicht_Click() {
@@ -219,13 +243,37 @@ void frmStart::mnuSicherung_Click() {
 }
 
 void frmStart::Ende() {
+    if (!darfSchliessen())
+        return;
+    m_schliessenErlaubt = true;
     Melde::entlade();
     close();
+    m_schliessenErlaubt = false;
     QApplication::closeAllWindows();
     QCoreApplication::quit();
 }
 
+bool frmStart::darfSchliessen() {
+    if (!eingabe->ungesichert())
+        return true;
+    const int antwort = dialoge().wahl(
+        QStringLiteral("Änderungen speichern?"), QString(), Dialoge::Symbol::Frage,
+        {QStringLiteral("&Ja"), QStringLiteral("&Nein"), QStringLiteral("Abbrechen")}, 0, 2);
+    if (antwort == 1)
+        return true;
+    if (antwort != 0)
+        return false;
+    // Stored: it closes. Not stored (incomplete, answered No, a failure): the window stays, with
+    // the data and the message that said why.
+    DatensatzSpeichern();
+    return !eingabe->ungesichert();
+}
+
 void frmStart::closeEvent(QCloseEvent* e) {
+    if (!m_schliessenErlaubt && isVisible() && isEnabled() && !darfSchliessen()) {
+        e->ignore();
+        return;
+    }
     QMainWindow::closeEvent(e);
     // Closing the main window ends the program, whatever other window is still loaded.
     if (e->isAccepted())

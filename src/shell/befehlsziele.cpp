@@ -36,6 +36,10 @@ void Befehlsziele::DruckeDaten(const DruckDaten& d, bool flag) {
     DruckModul::DruckeDaten(d, flag);
 }
 
+bool Befehlsziele::DruckGelungen() {
+    return DruckModul::letzterDruckGelungen();
+}
+
 void Befehlsziele::DruckerEinrichten(QWidget* parent) {
     DruckModul::DruckerEinrichten(parent);
 }

@@ -22,6 +22,8 @@ public:
     virtual QWidget* lade(lookup::Fenster f, Eingabe* e, const QStringList& filterTexte);
     virtual void DruckeFormular(bool flag);
     virtual void DruckeDaten(const DruckDaten& d, bool flag);
+    // True when the last print reached the printer.
+    virtual bool DruckGelungen();
     virtual void DruckerEinrichten(QWidget* parent);
     // "Seitenansicht …" and "Als PDF speichern …" of the complete sheet with d.
     virtual void Seitenansicht(const DruckDaten& d, QWidget* parent);

@@ -99,22 +99,42 @@ bool DatenbankPfadAbfragen() {
     const QString prompt = QStringLiteral("Geben Sie den Verzeichnispfad ein.") + vbCrLf +
                            QStringLiteral("Falls Sie Ihn nicht kennen,") + vbCrLf +
                            QStringLiteral("fragen Sie den Netzwerkadministrator");
-    const std::optional<QString> antwort = dialoge().eingabe(
-        prompt, QStringLiteral("Datenbank-Pfadeingabe"), einstellung::datenbankPfad());
-    // Blanks around the entry (pasted with the text, as a rule) are no part of a path or URI.
-    const QString text = antwort ? antwort->trimmed() : QString();
-    if (!text.isEmpty()) {
+    QString vorgabe = einstellung::datenbankPfad();
+    for (;;) {
+        const std::optional<QString> antwort =
+            dialoge().eingabe(prompt, QStringLiteral("Datenbank-Pfadeingabe"), vorgabe);
+        // Blanks around the entry (pasted with the text, as a rule) are no part of a path or URI.
+        const QString text = antwort ? antwort->trimmed() : QString();
+        if (text.isEmpty()) {
+            dialoge().hinweis(QStringLiteral("Fehler bei der Eingabe"));
+            return false;
+        }
         // A server given with its password is refused: no password is ever stored.
         const Datenbankort ort = Datenbankort::aus(text);
         if (!ort.gueltig()) {
             dialoge().hinweis(ort.fehler(), Dialoge::Symbol::Kritisch);
             return false;
         }
-        einstellung::setzeDatenbankPfad(text);
+        QString pfad = text;
+        // A folder is no database: the database file in it is taken, or the clerk is asked
+        // again with what was typed.
+        if (!ort.istServer() && QFileInfo(pfad).isDir()) {
+            const QString darin = QDir(pfad).filePath(QStringLiteral("vardel.dat"));
+            if (!QFileInfo(darin).isFile()) {
+                dialoge().hinweis(
+                    QStringLiteral("„%1“ ist ein Ordner, keine Datenbankdatei.").arg(pfad) +
+                        vbCrLf + vbCrLf +
+                        QStringLiteral("Geben Sie den Pfad der Datei ein, zum Beispiel „%1“.")
+                            .arg(darin),
+                    Dialoge::Symbol::Ausruf);
+                vorgabe = pfad;
+                continue;
+            }
+            pfad = darin;
+        }
+        einstellung::setzeDatenbankPfad(pfad);
         return true;
     }
-    dialoge().hinweis(QStringLiteral("Fehler bei der Eingabe"));
-    return false;
 }
 
 void Verzeichniseinstellungen() {

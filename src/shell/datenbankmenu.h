@@ -8,7 +8,9 @@
 namespace DatenbankMenue {
 // Asks for the path of the database file ("Datenbank-Pfadeingabe", pre-filled with the settings
 // entry) and stores a non-empty answer exactly as typed; an empty or cancelled answer shows
-// "Fehler bei der Eingabe" and leaves the entry as it was. True when a path was stored.
+// "Fehler bei der Eingabe" and leaves the entry as it was. A folder is not taken: the file
+// "vardel.dat" in it is stored instead, or (without one) the clerk is told and asked again. True
+// when a path was stored.
 bool DatenbankPfadAbfragen();
 // Location dialog: asks for the path and stores a non-empty answer for the next start. The running
 // program keeps the database it opened at start-up.

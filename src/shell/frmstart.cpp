@@ -1,6 +1,7 @@
 #include "frmstart.h"
 
 #include "eingabe.h"
+#include "ort.h"
 #include "startzustand.h"
 #include "twips.h"
 
@@ -235,6 +236,24 @@ void frmStart::ToolBarEinrichten() {
     }
 }
 
+QString datenbankAnzeige(const QString& dbPfad) {
+    const Datenbankort ort = Datenbankort::aus(dbPfad);
+    if (!ort.istServer())
+        return dbPfad;
+    if (!ort.gueltig())
+        return QStringLiteral("Server (Ort nicht lesbar)");
+    // Host, port, database and user: what tells the clerk where the data are, and never a
+    // parameter of the connection (nothing of a password can show).
+    QString t =
+        QStringLiteral("Server ") + (ort.host().isEmpty() ? QStringLiteral("(lokal)") : ort.host());
+    if (ort.port() >= 0)
+        t += QLatin1Char(':') + QString::number(ort.port());
+    t += QStringLiteral(", Datenbank ") + ort.datenbank();
+    if (!ort.benutzer().isEmpty())
+        t += QStringLiteral(", Benutzer ") + ort.benutzer();
+    return t;
+}
+
 void frmStart::StatusbarEinrichten() {
     QStatusBar* sta = statusBar();
     for (QWidget*& p : m_panels) {
@@ -245,7 +264,7 @@ void frmStart::StatusbarEinrichten() {
         }
     }
 
-    // 1: the application directory with the bathtub icon, taking the width the others leave.
+    // 1: the database in use with the bathtub icon, taking the width the others leave.
     auto* pfad = new QFrame(sta);
     pfad->setObjectName(QStringLiteral("Applikationspfad"));
     pfad->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -254,7 +273,8 @@ void frmStart::StatusbarEinrichten() {
     reihe->setSpacing(4);
     auto* bild = new QLabel(pfad);
     bild->setPixmap(icon(5).pixmap(QSize(16, 16)));
-    auto* pfadText = new QLabel(global().AppPfad, pfad);
+    auto* pfadText = new QLabel(datenbankAnzeige(global().DbPfad), pfad);
+    pfad->setToolTip(QStringLiteral("Datenbank: ") + pfadText->text());
     pfadText->setObjectName(QStringLiteral("Applikationspfad_Text"));
     // A long path is cut rather than widening the window.
     pfadText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <array>
+#include <optional>
 
 class Befehlsziele;
 class Eingabe;
@@ -16,6 +17,10 @@ class QMenu;
 class QTimer;
 class QToolBar;
 struct DruckDaten;
+
+// The database place as the status bar shows it: a file's path, or the server, its database and
+// the user name of a server place (never the rest of its parameters).
+QString datenbankAnzeige(const QString& dbPfad);
 
 // The main window: menus, toolbar, status bar and the three entry frames, and the commands that
 // the toolbar, the menus and the frame buttons start.
@@ -64,7 +69,8 @@ public:
     QStringList toolbarSchluessel() const;
     // The button with this key, or nullptr.
     QAction* toolbarKnopf(const QString& schluessel) const;
-    // The status bar panel with this key ("Applikationspfad", "Applikationsname", "Uhrzeit").
+    // The status bar panel with this key ("Applikationspfad": the database in use,
+    // "Applikationsname", "Uhrzeit").
     QWidget* panel(const QString& schluessel) const;
 
     // Size of the window (inside its frame) in the restored state.
@@ -101,8 +107,11 @@ public:
     // "Über dieses Programm" and "Info"
     void zeigeInfo();
     void mnuEnde_Click();
-    // Closes every window and ends the program.
+    // Closes every window and ends the program; stays when the clerk keeps unsaved data.
     void Ende();
+    // Before the window closes: unsaved data in the frames ask "Änderungen speichern?" (Ja
+    // stores and closes once stored, Nein closes, Abbrechen stays). True when it may close.
+    bool darfSchliessen();
 
     // The targets of the commands (nullptr: the real ones).
     void setzeBefehlsziele(Befehlsziele* ziele);
@@ -126,6 +135,15 @@ private:
     void zeigeUhrzeit();
 
     Befehlsziele* m_ziele = nullptr;
+    // A grid window is open: what the frames held when it opened, whether that was unsaved, and
+    // which window it is (its take-over may replace the frames' contents).
+    struct OffeneListe {
+        lookup::Fenster fenster;
+        QStringList inhalt;
+        bool ungesichert = false;
+    };
+    std::optional<OffeneListe> m_liste;
+    bool m_schliessenErlaubt = false; // Ende() has asked already
     // The control that had the focus before a command, and whether its focus frame showed.
     QPointer<QWidget> m_fokus;
     bool m_fokusSichtbar = false;

@@ -15,6 +15,7 @@
 #include "vorgaben.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocalServer>
@@ -56,11 +57,33 @@ bool echterStart(const QString& programm, const QStringList& argumente, QString*
     QProcess p;
     p.setProgram(programm);
     p.setArguments(argumente);
-    if (p.startDetached())
-        return true;
-    if (fehler)
-        *fehler = p.errorString();
-    return false;
+    p.setProcessChannelMode(QProcess::ForwardedChannels);
+    QEventLoop warten;
+    QObject::connect(&p, &QProcess::finished, &warten, &QEventLoop::quit);
+    QObject::connect(&p, &QProcess::errorOccurred, &warten, [&warten](QProcess::ProcessError e) {
+        if (e == QProcess::FailedToStart)
+            warten.quit();
+    });
+    p.start();
+    if (!p.waitForStarted(10000)) {
+        if (fehler)
+            *fehler = p.errorString();
+        return false;
+    }
+    // Its dialogs are the clerk's work now: the program's windows only paint meanwhile, and the
+    // start-up picture steps aside so that nothing covers them.
+    QList<QPointer<QWidget>> versteckt;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && w->windowType() == Qt::SplashScreen) {
+            w->hide();
+            versteckt.append(w);
+        }
+    }
+    warten.exec(QEventLoop::ExcludeUserInputEvents);
+    for (const QPointer<QWidget>& w : versteckt)
+        if (w)
+            w->show();
+    return true;
 }
 
 // ---- single instance: a one-line request and a one-line answer ----
@@ -154,6 +177,10 @@ bool VersionPruefen(bool* nurLesen) {
 }
 
 bool VersionPruefen(bool* nurLesen, QString* unerreichbar) {
+    return VersionPruefen(nurLesen, unerreichbar, nullptr);
+}
+
+bool VersionPruefen(bool* nurLesen, QString* unerreichbar, QString* grund) {
     // The file is never created; a missing file, a directory, a file that is not a database, a
     // T_Version that is not a table, a layout without the fields the program writes, and a check
     // that does not end within a few seconds all give false. The first record is the one in table
@@ -163,6 +190,8 @@ bool VersionPruefen(bool* nurLesen, QString* unerreichbar) {
         *nurLesen = b.passt && b.nurLesen;
     if (unerreichbar)
         *unerreichbar = b.unerreichbar;
+    if (grund)
+        *grund = b.grund;
     return b.passt;
 }
 
@@ -233,11 +262,32 @@ void IndexeErgaenzen(const QString& dbPfad) {
     Melde::entlade();
 }
 
-FalscheVersion FalscheVersionDialog(const QString& appPfad) {
-    const QString frage = QStringLiteral("Falsche Version, wollen Sie von") + vbCrLf + vbCrLf +
-                          QStringLiteral("eine alte Version importieren[JA] oder den Pfad "
-                                         "eingeben [NEIN] ?");
-    if (dialoge().frage(frage, QStringLiteral("Warnung!"), Dialoge::Symbol::Kein, true)) {
+FalscheVersion FalscheVersionDialog(const QString& appPfad, const QString& unerreichbar) {
+    bool importieren = false;
+    if (unerreichbar.isEmpty()) {
+        const QString frage = QStringLiteral("Falsche Version, wollen Sie von") + vbCrLf + vbCrLf +
+                              QStringLiteral("eine alte Version importieren[JA] oder den Pfad "
+                                             "eingeben [NEIN] ?");
+        importieren =
+            dialoge().frage(frage, QStringLiteral("Warnung!"), Dialoge::Symbol::Kein, true);
+    } else {
+        // A server that is stopped or a network that is down may be back in a moment.
+        const QString text = QStringLiteral("Die Datenbank ist nicht erreichbar:") + vbCrLf +
+                             vbCrLf + unerreichbar + vbCrLf + vbCrLf +
+                             QStringLiteral("Wollen Sie es wiederholen, eine alte Version "
+                                            "importieren oder den Pfad eingeben?");
+        const int wahl =
+            dialoge().wahl(text, QStringLiteral("Warnung!"), Dialoge::Symbol::Kritisch,
+                           {QStringLiteral("&Wiederholen"), QStringLiteral("&Importieren"),
+                            QStringLiteral("&Pfad eingeben"), QStringLiteral("&Beenden")},
+                           0, 3);
+        if (wahl == 0)
+            return FalscheVersion::Wiederholen;
+        if (wahl != 1 && wahl != 2)
+            return FalscheVersion::Beendet;
+        importieren = wahl == 1;
+    }
+    if (importieren) {
         const QString programm = appPfad + QStringLiteral("/import");
         QString fehler;
         const bool ok = g_starter ? g_starter(programm, {QStringLiteral("/i")}, &fehler)
@@ -479,20 +529,35 @@ bool Programmstart::Form_Load() {
         return false;
     }
     bool nurLesen = false;
-    QString unerreichbar;
     // The version check and the two preset lists log in to a server once.
     std::optional<EineAktion> anmeldung(std::in_place);
-    if (!VersionPruefen(&nurLesen, &unerreichbar)) {
+    for (;;) {
+        QString unerreichbar, grund;
+        if (VersionPruefen(&nurLesen, &unerreichbar, &grund))
+            break;
         anmeldung.reset();
-        // A database that cannot be reached is no wrong version: its reason comes first.
-        if (!unerreichbar.isEmpty())
-            dialoge().hinweis(QStringLiteral("Die Datenbank ist nicht erreichbar:") + vbCrLf +
-                                  vbCrLf + unerreichbar,
+        // A database that was reached but cannot serve the program says why, before the question.
+        if (unerreichbar.isEmpty() && !grund.isEmpty())
+            dialoge().hinweis(QStringLiteral("Die Datenbank kann nicht benutzt werden:") + vbCrLf +
+                                  vbCrLf + grund,
                               Dialoge::Symbol::Kritisch);
-        // 6. The start-up picture stays beneath the dialogs; the program ends afterwards.
-        const FalscheVersion e = FalscheVersionDialog(m_appPfad);
-        m_rueckgabe = e == FalscheVersion::ImportFehlgeschlagen ? 1 : 0;
-        return false;
+        // 6. The start-up picture stays beneath the dialogs.
+        const FalscheVersion e = FalscheVersionDialog(m_appPfad, unerreichbar);
+        bool nochmal = e == FalscheVersion::Wiederholen;
+        // A new place, or a database the companion has just made: checked again, and the
+        // program carries on when it is right.
+        if (e == FalscheVersion::PfadGespeichert || e == FalscheVersion::ImportGestartet) {
+            QString fehler;
+            nochmal = Initialisieren(m_haupt, m_appPfad, &fehler) &&
+                      (e == FalscheVersion::PfadGespeichert || VersionPruefen());
+            if (!fehler.isEmpty())
+                dialoge().hinweis(fehler, Dialoge::Symbol::Kritisch);
+        }
+        if (!nochmal) {
+            m_rueckgabe = e == FalscheVersion::ImportFehlgeschlagen ? 1 : 0;
+            return false;
+        }
+        anmeldung.emplace();
     }
 
     // A file made before the searches had their indexes gets them once, while a notice shows.
@@ -505,6 +570,7 @@ bool Programmstart::Form_Load() {
     // 7.
     UhrzeitEinrichten(m_haupt->eingabe->CmbAusAb);
     WannenEinrichten(m_haupt->eingabe->CmbWanVor);
+    m_haupt->eingabe->merkeStand(); // nothing typed yet
     anmeldung.reset();
     m_haupt->Start();
     m_haupt->setWindowTitle(Beschriftung());

@@ -32,6 +32,9 @@ bool VersionPruefen(bool* nurLesen);
 // The same; unerreichbar receives the reason when the database could not be reached at all (a
 // server that does not answer), empty otherwise.
 bool VersionPruefen(bool* nurLesen, QString* unerreichbar);
+// The same; grund receives why a database that was reached cannot be used, when it is known
+// (a server database without the German collation), empty otherwise.
+bool VersionPruefen(bool* nurLesen, QString* unerreichbar, QString* grund);
 // The notice shown once at start-up for a database this user can only read.
 QString nurLesenText(const QString& pfad);
 // Builds the search indexes an existing file lacks, under the notice window (only when some lack).
@@ -55,22 +58,26 @@ bool ladeQtUebersetzung();
 
 // ---- Wrong-version dialog ----
 
-// Starts a program without waiting for it; false (and a reason in fehler) when it cannot start.
+// Runs a program and waits until it ends, while the program's windows keep painting; false (and
+// a reason in fehler) when it cannot start.
 using Programmstarter =
     std::function<bool(const QString& programm, const QStringList& argumente, QString* fehler)>;
 // Installs the starter used by the wrong-version dialog; an empty one restores the real start
-// through QProcess::startDetached (no shell).
+// through QProcess (no shell).
 void setzeProgrammstarter(Programmstarter starter);
 
 enum class FalscheVersion {
-    ImportGestartet,      // Yes: "import /i" was started
+    ImportGestartet,      // Yes: "import /i" ran (the start-up waited for it to end)
     ImportFehlgeschlagen, // Yes, but the import program could not be started (message shown)
     PfadGespeichert,      // No: the typed path was stored
-    EingabeFehler         // No: empty or cancelled ("Fehler bei der Eingabe")
+    EingabeFehler,        // No: empty or cancelled ("Fehler bei der Eingabe")
+    Wiederholen,          // the database could not be reached: try it again
+    Beendet               // the database could not be reached: the clerk ends the program
 };
-// Asks whether to import an old version (starts appPfad + "/import /i") or to enter the database
-// path. The program ends after it in every case.
-FalscheVersion FalscheVersionDialog(const QString& appPfad);
+// Asks whether to import an old version (runs appPfad + "/import /i" and waits for it) or to
+// enter the database path. A database that could not be reached at all (unerreichbar: the
+// reason) is named first, and the clerk may also try again or end the program.
+FalscheVersion FalscheVersionDialog(const QString& appPfad, const QString& unerreichbar = {});
 
 // ---- Single instance ----
 
@@ -128,8 +135,9 @@ public:
     Programmstart& operator=(const Programmstart&) = delete;
 
     // Runs the start-up. True when the main window is shown and the program runs; false when it
-    // must end (another instance runs, or the database version is wrong): rueckgabe() is then the
-    // exit code.
+    // must end (another instance runs, or no usable database was found): rueckgabe() is then the
+    // exit code. After a new path was entered, or the companion made the database, the start-up
+    // checks again and carries on when the database is right.
     bool Form_Load();
     int rueckgabe() const { return m_rueckgabe; }
 
