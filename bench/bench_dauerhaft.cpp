@@ -11,7 +11,7 @@
 #include "auftrag.h"
 #include "benchhilfe.h"
 #include "eingabe.h"
-#include "schema.h"
+#include "datenbank.h"
 #include "startzustand.h"
 #include "verbindung.h"
 

@@ -11,6 +11,7 @@
 #include "sicherung.h"
 #include "tabellenmodell.h"
 #include "verbindung.h"
+#include "zeilenquelle.h"
 
 #include <QApplication>
 #include <QDir>
@@ -124,8 +125,8 @@ int main(int argc, char** argv) {
         return 1;
 
     // ---- CSV export ----
-    lookup::Tabellenmodell m(QStringLiteral("T_Gesamt"), {}, {QStringLiteral("AustauschAm")});
-    if (!m.binde(datei))
+    Zeilenquelle m(QStringLiteral("T_Gesamt"));
+    if (!m.oeffne(datei))
         return 1;
     const qint64 zeilen = m.anzahl();
     const QString csvDatei = QDir::tempPath() + QStringLiteral("/vardel_export_bench.csv");

@@ -10,6 +10,7 @@
 #include "benchhilfe.h"
 #include "filter.h"
 #include "kundenregister.h"
+#include "datenbank.h"
 #include "schema.h"
 #include "tabellenmodell.h"
 #include "verbindung.h"

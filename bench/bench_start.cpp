@@ -6,7 +6,7 @@
 //   bench_start [RUNDEN]    (under xvfb-run or on a desktop; offscreen works too)
 #include "benchhilfe.h"
 #include "frmstart.h"
-#include "schema.h"
+#include "datenbank.h"
 #include "start.h"
 #include "startzustand.h"
 

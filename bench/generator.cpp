@@ -2,6 +2,7 @@
 // Writes a new database file of realistic size and content for the benchmarks: German names,
 // towns, streets and phone numbers, clients (firms and private persons) and orders that name them.
 // Never touches an existing file. Fixed seed: the same arguments give the same file.
+#include "datenbank.h"
 #include "schema.h"
 
 #include <QCoreApplication>

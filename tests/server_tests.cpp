@@ -2,6 +2,7 @@
 // restart, a lock held by another session, a password in the settings), and the companion's copy.
 // Runs against the throw-away test cluster only.
 #include "auftrag.h"
+#include "datenbank.h"
 #include "datenbankmenu.h"
 #include "eingabe.h"
 #include "einstellungen.h"

@@ -2,6 +2,7 @@
 
 #include "eingabe.h"
 #include "registrierung.h"
+#include "datenbank.h"
 #include "schema.h"
 #include "startzustand.h"
 #include "verbindung.h"

@@ -1,13 +1,15 @@
 #include "anlage.h"
+#include "anweisung.h"
+#include "datenbank.h"
 #include "einstellungen.h"
 #include "filter.h"
 #include "like.h"
 #include "pruefung.h"
 #include "schema.h"
-#include "tabelle.h"
 #include "testhilfe.h"
 #include "verbindung.h"
 #include "volltext.h"
+#include "zeilenquelle.h"
 
 #include <QCryptographicHash>
 #include <QDirIterator>
@@ -88,18 +90,31 @@ void lege(const QString& art, const QString& pfad) {
         QFAIL(qPrintable(art));
 }
 
-// Stores one record in a table, every field given by name.
-qint64 speichere(const QString& dbPfad, const QString& tabelle, const QVariantMap& felder) {
+// Stores one record in a table, every field given by name, as the program's own statements do.
+bool speichere(const QString& dbPfad, const QString& tabelle, const QVariantMap& felder) {
     Verbindung v(dbPfad);
     Schreibtransaktion t(v);
-    Tabelle tab(v, tabelle);
-    bool ok = t.ok() && tab.istOffen() && tab.addNew();
-    for (auto it = felder.cbegin(); ok && it != felder.cend(); ++it)
-        ok = tab.setValue(it.key(), it.value());
-    ok = ok && tab.update() && t.commit();
+    Anweisung ins(v, schema::einfuegen(tabelle, felder.keys()));
+    ins.binde(felder.values());
+    const bool ok = t.ok() && ins.ausfuehren() && ins.geaendert() == 1 && t.commit();
     if (!ok)
-        qWarning() << tab.fehler().nummer << tab.fehler().beschreibung << t.fehler().beschreibung;
-    return ok ? tab.lastInsertId() : -1;
+        qWarning() << ins.fehler().beschreibung << t.fehler().beschreibung;
+    return ok;
+}
+
+// Every field of the newest row of tabelle (the last stored), by name.
+QVariantMap neuesteZeile(Verbindung& v, const QString& tabelle) {
+    QStringList spalten;
+    for (const QString& f : schema::feldNamen(tabelle))
+        spalten << schema::q(f);
+    Anweisung a(v,
+                QStringLiteral("SELECT %1 FROM %2 ORDER BY %3 DESC LIMIT 1")
+                    .arg(spalten.join(QStringLiteral(", ")), schema::q(tabelle), v.schluessel()));
+    QVariantMap r;
+    if (a.schritt())
+        for (int i = 0; i < spalten.size(); ++i)
+            r.insert(schema::feldNamen(tabelle).at(i), a.wert(i));
+    return r;
 }
 
 // ---- reference matcher for like(): plain table of "first i pattern items match first j chars"
@@ -262,9 +277,13 @@ private slots:
         QFETCH(QStringList, felder);
         TestDatenbank db;
         Verbindung v(db.pfad());
-        Tabelle t(v, tabelle);
-        QVERIFY2(t.istOffen(), qPrintable(t.fehler().beschreibung));
-        QCOMPARE(t.felder(), felder);
+        DbFehler f;
+        QStringList namen;
+        for (const Spalte& s : v.spalten(tabelle, &f))
+            namen << s.name;
+        QVERIFY2(!f.istFehler(), qPrintable(f.beschreibung));
+        QCOMPARE(namen, felder);
+        QCOMPARE(schema::feldNamen(tabelle), felder);
         QCOMPARE(db.wert(QStringLiteral("SELECT Version FROM T_Version")).toString(),
                  QStringLiteral("2.0"));
     }
@@ -287,8 +306,6 @@ private slots:
             << "L_Schlüssel" << QVariant("Frau Ünal") << QVariant("Frau Ünal") << "text";
         QTest::newRow("großes E, CR LF") << "BemErkung" << QVariant("Zeile 1\r\nZeile 2")
                                          << QVariant("Zeile 1\r\nZeile 2") << "text";
-        QTest::newRow("Name ohne Groß/klein")
-            << "bemerkung" << QVariant("klein") << QVariant("klein") << "text";
         QTest::newRow("wahr") << "Telefonisch" << QVariant(true) << QVariant(-1) << "integer";
         QTest::newRow("falsch") << "Leerwohnung" << QVariant(false) << QVariant(0) << "integer";
         QTest::newRow("-1 als Zahl") << "M_Privat" << QVariant(-1) << QVariant(-1) << "integer";
@@ -312,226 +329,107 @@ private slots:
         QFETCH(QVariant, gelesen);
         QFETCH(QString, typ);
         TestDatenbank db;
-        const qint64 rowid =
-            speichere(db.pfad(), QStringLiteral("T_Gesamt"), {{feld, geschrieben}});
-        QVERIFY(rowid > 0);
+        QVERIFY(speichere(db.pfad(), QStringLiteral("T_Gesamt"), {{feld, geschrieben}}));
 
         Verbindung v(db.pfad());
-        Tabelle t(v, QStringLiteral("T_Gesamt"));
-        QVERIFY(t.moveLast());
-        QCOMPARE(t.rowid(), rowid);
-        const QVariant w = t.value(feld);
-        QVERIFY(t.ok());
+        const QVariantMap zeile = neuesteZeile(v, QStringLiteral("T_Gesamt"));
+        QCOMPARE(zeile.size(), schema::feldNamen(QStringLiteral("T_Gesamt")).size());
+        const QVariant w = zeile.value(feld);
         QCOMPARE(w.isNull(), gelesen.isNull());
         if (!gelesen.isNull())
             QCOMPARE(w.toString(), gelesen.toString());
         // Every field that was not written reads back as null, not as 0 or "".
-        for (const QString& f : t.felder())
-            if (f.compare(feld, Qt::CaseInsensitive) != 0)
-                QVERIFY2(t.value(f).isNull() && !t.value(f).isValid(), qPrintable(f));
+        for (auto it = zeile.cbegin(); it != zeile.cend(); ++it)
+            if (it.key() != feld)
+                QVERIFY2(it.value().isNull() && !it.value().isValid(), qPrintable(it.key()));
         QCOMPARE(db.typ(QStringLiteral("T_Gesamt"), feld), typ);
     }
 
-    void datumAlsDatum() {
-        TestDatenbank db;
-        QVERIFY(speichere(db.pfad(), QStringLiteral("T_Gesamt"),
-                          {{QStringLiteral("AustauschAm"), QDate(2027, 2, 28)}}) > 0);
-        Verbindung v(db.pfad());
-        Tabelle t(v, QStringLiteral("T_Gesamt"));
-        QCOMPARE(t.datum(QStringLiteral("AustauschAm")), QDate(2027, 2, 28));
-        QVERIFY(t.datum(QStringLiteral("MessenAm")).isNull());
-    }
-
+    // The clients' counter: given out by the database, always increasing, never given again.
     void zaehlerSteigtUndWirdNieWiederVergeben() {
         TestDatenbank db;
+        const auto neuester = [&] {
+            return db.wert(QStringLiteral("SELECT max(A_ID) FROM T_Auftraggeber")).toLongLong();
+        };
         qint64 vorher = 0;
         for (int i = 0; i < 3; ++i) {
-            Verbindung v(db.pfad());
-            Schreibtransaktion tr(v);
-            Tabelle t(v, QStringLiteral("T_Auftraggeber"));
-            QVERIFY(t.addNew());
-            QVERIFY(t.setValue(QStringLiteral("A_Name"), QStringLiteral("Kunde %1").arg(i)));
-            QVERIFY(t.setValue(QStringLiteral("A_Privat"), i % 2 == 0));
-            QVERIFY(t.value(QStringLiteral("A_ID")).isNull()); // not stored yet
-            QVERIFY2(t.update(), qPrintable(t.fehler().beschreibung));
-            QVERIFY(tr.commit());
-            const qint64 id = t.value(QStringLiteral("A_ID")).toLongLong();
+            QVERIFY(speichere(db.pfad(), QStringLiteral("T_Auftraggeber"),
+                              {{QStringLiteral("A_Name"), QStringLiteral("Kunde %1").arg(i)},
+                               {QStringLiteral("A_Privat"), i % 2 == 0}}));
+            const qint64 id = neuester();
             QVERIFY(id > vorher);
-            QCOMPARE(id, t.lastInsertId());
-            QVERIFY(t.moveLast());
-            QCOMPARE(t.value(QStringLiteral("A_ID")).toLongLong(), id);
-            QCOMPARE(t.value(QStringLiteral("A_Name")).toString(),
-                     QStringLiteral("Kunde %1").arg(i));
             vorher = id;
         }
         // The newest client is deleted: its number is still never given out again.
         db.sql(QStringLiteral("DELETE FROM T_Auftraggeber WHERE A_ID = %1").arg(vorher));
-        const qint64 neu =
-            speichere(db.pfad(), QStringLiteral("T_Auftraggeber"),
-                      {{QStringLiteral("A_Name"), QStringLiteral("Nach dem Löschen")}});
-        QVERIFY(neu > vorher);
+        QVERIFY(speichere(db.pfad(), QStringLiteral("T_Auftraggeber"),
+                          {{QStringLiteral("A_Name"), QStringLiteral("Nach dem Löschen")}}));
+        QVERIFY(neuester() > vorher);
         QCOMPARE(db.wert(QStringLiteral("SELECT A_Privat FROM T_Auftraggeber WHERE A_ID = 1")),
                  QVariant(qlonglong(-1)));
     }
 
-    // ---- the cursor ----------------------------------------------------------------------------
+    // ---- the rows behind a grid ----------------------------------------------------------------
 
-    void leereTabelle_data() {
-        QTest::addColumn<QString>("tabelle");
-        QTest::addColumn<QString>("feld");
-        QTest::newRow("T_Auftraggeber") << "T_Auftraggeber"
-                                        << "A_ID";
-        QTest::newRow("T_Gesamt") << "T_Gesamt"
-                                  << "A_ID";
-        QTest::newRow("T_Wannen") << "T_Wannen"
-                                  << "Wannenvorschlag";
-        QTest::newRow("T_Uhrzeit") << "T_Uhrzeit"
-                                   << "Uhrzeit";
-    }
-    void leereTabelle() {
-        QFETCH(QString, tabelle);
-        QFETCH(QString, feld);
+    // Count, keys and rows of a result; rows read by key in one go (a key twice, a key of a row
+    // gone, no key); one row written, changed and deleted; and between two calls the source holds
+    // no lock, so another workstation stores at once.
+    void zeilenquelle() {
         TestDatenbank db;
-        Verbindung v(db.pfad());
-        Tabelle t(v, tabelle);
-        QVERIFY(t.istOffen());
-        QVERIFY(t.ok()); // opening an empty table is no failure
-        QVERIFY(t.eof());
-        QCOMPARE(t.recordCount(), 0);
-        using Schritt = bool (Tabelle::*)();
-        for (Schritt s :
-             {&Tabelle::moveFirst, &Tabelle::moveLast, &Tabelle::moveNext, &Tabelle::edit}) {
-            t.loescheFehler();
-            QVERIFY(!(t.*s)());
-            QCOMPARE(t.fehler().nummer, kKeinAktuellerDatensatz);
-            QCOMPARE(t.fehler().beschreibung, QStringLiteral("Kein aktueller Datensatz."));
-        }
-        t.loescheFehler();
-        QVERIFY(t.value(feld).isNull());
-        QCOMPARE(t.fehler().nummer, kKeinAktuellerDatensatz);
-
-        // The first record of an empty table can be stored.
-        Schreibtransaktion tr(v);
-        QVERIFY(t.addNew());
-        if (feld != QLatin1String("A_ID"))
-            QVERIFY(t.setValue(feld, QStringLiteral("erster")));
-        QVERIFY2(t.update(), qPrintable(t.fehler().beschreibung));
-        QVERIFY(tr.commit());
-        QVERIFY(!t.eof());
-        QCOMPARE(t.recordCount(), 1);
-        QVERIFY(t.moveLast());
-        QVERIFY(t.moveFirst());
-        QCOMPARE(t.rowid(), t.lastInsertId());
-    }
-
-    void reihenfolgeUndEof() {
-        TestDatenbank db;
-        for (const char* w : {"A", "B", "C", "D", "E"})
+        for (const char* w : {"A", "B", "C", "D"})
             db.sql(QStringLiteral("INSERT INTO T_Wannen VALUES ('%1')").arg(QLatin1String(w)));
-        db.sql(QStringLiteral("DELETE FROM T_Wannen WHERE Wannenvorschlag = 'C'"));
-        Verbindung v(db.pfad());
-        Tabelle t(v, QStringLiteral("T_Wannen"));
-        QCOMPARE(t.value(QStringLiteral("Wannenvorschlag")).toString(), QStringLiteral("A"));
-        QCOMPARE(t.recordCount(), 4);
-        QStringList gelesen;
-        QVERIFY(t.moveFirst());
-        while (!t.eof()) {
-            gelesen << t.value(QStringLiteral("Wannenvorschlag")).toString();
-            QVERIFY(t.moveNext());
-        }
-        QCOMPARE(gelesen, (QStringList{"A", "B", "D", "E"}));
-        QVERIFY(!t.moveNext());
-        QCOMPARE(t.fehler().nummer, kKeinAktuellerDatensatz);
-        QVERIFY(t.moveLast());
-        QCOMPARE(t.value(QStringLiteral("Wannenvorschlag")).toString(), QStringLiteral("E"));
-        t.close();
-        QVERIFY(!t.moveFirst());
-        QCOMPARE(t.fehler().nummer, kTabelleGeschlossen);
-    }
-
-    // Between two calls the cursor holds no lock: another connection stores and commits at once.
-    void cursorHaeltKeineSperre() {
-        TestDatenbank db;
-        for (int i = 0; i < 5; ++i)
-            db.sql(QStringLiteral("INSERT INTO T_Uhrzeit VALUES ('%1:00')").arg(7 + i));
         Verbindung::setzeWartezeitMs(300);
-        Verbindung leser(db.pfad());
-        Tabelle t(leser, QStringLiteral("T_Uhrzeit"));
-        QVERIFY(t.moveFirst());
-        QVERIFY(t.moveNext());
-        QCOMPARE(t.value(QStringLiteral("Uhrzeit")).toString(), QStringLiteral("8:00"));
-        QCOMPARE(t.recordCount(), 5);
+        Zeilenquelle z(QStringLiteral("T_Wannen"));
+        QVERIFY2(z.oeffne(db.pfad()), qPrintable(z.fehler().beschreibung));
+        QCOMPARE(z.felder(), QStringList{"Wannenvorschlag"});
+        QCOMPARE(z.anzahl(), 4);
+        QList<qint64> schluessel;
+        for (qint64 r = 0; r < z.anzahl(); ++r)
+            schluessel << z.schluessel(r);
+        QCOMPARE(z.schluessel(4), 0);
+        QVERIFY(schluessel.first() != 0 && schluessel.first() < schluessel.last());
+
         {
+            // Another connection stores between two reads.
             Verbindung schreiber(db.pfad());
-            Schreibtransaktion tr(schreiber);
-            QVERIFY2(tr.ok(), qPrintable(tr.fehler().beschreibung));
-            QSqlQuery q(schreiber.db());
-            QVERIFY(q.exec(gequotet(QStringLiteral("INSERT INTO T_Uhrzeit VALUES ('ganztägig')"))));
-            QVERIFY2(tr.commit(), qPrintable(tr.fehler().beschreibung));
+            Schreibtransaktion t(schreiber);
+            QVERIFY2(t.ok(), qPrintable(t.fehler().beschreibung));
+            Anweisung loeschen(schreiber, gequotet(QStringLiteral(
+                                              "DELETE FROM T_Wannen WHERE Wannenvorschlag = 'C'")));
+            QVERIFY(loeschen.ausfuehren());
+            QVERIFY2(t.commit(), qPrintable(t.fehler().beschreibung));
         }
-        QCOMPARE(t.recordCount(), 6);
-        QVERIFY(t.moveLast());
-        QCOMPARE(t.value(QStringLiteral("Uhrzeit")).toString(), QStringLiteral("ganztägig"));
-    }
+        std::vector<QVector<QVariant>> zeilen;
+        QVERIFY(z.liesZeilen(
+            QList<qint64>{schluessel[3], schluessel[0], schluessel[2], 0, schluessel[0]}, zeilen));
+        QCOMPARE(zeilen.size(), size_t(5));
+        QCOMPARE(zeilen[0], QVector<QVariant>{QVariant("D")});
+        QCOMPARE(zeilen[1], QVector<QVariant>{QVariant("A")});
+        QVERIFY(zeilen[2].isEmpty()); // gone
+        QVERIFY(zeilen[3].isEmpty());
+        QCOMPARE(zeilen[4], zeilen[1]);
+        // The same rows by their place in the result.
+        QVERIFY(z.liesZeilen(1, 3, zeilen));
+        QCOMPARE(zeilen[0], QVector<QVariant>{QVariant("B")});
+        QVERIFY(zeilen[1].isEmpty());
 
-    void bearbeiten() {
-        TestDatenbank db(true);
-        Verbindung v(db.pfad());
-        Tabelle t(v, QStringLiteral("T_Gesamt"));
-        QVERIFY(t.moveFirst());
-        const qint64 erste = t.rowid();
-        const QString name = t.value(QStringLiteral("M_Name")).toString();
-        QVERIFY(t.edit());
-        QVERIFY(t.setValue(QStringLiteral("L_Schlüssel"), QStringLiteral("Nachbar")));
-        QCOMPARE(t.value(QStringLiteral("L_Schlüssel")).toString(), QStringLiteral("Nachbar"));
-        QVERIFY(t.update());
-        QCOMPARE(t.rowid(), erste);
-        QCOMPARE(db.wert(QStringLiteral("SELECT \"L_Schlüssel\" || M_Name FROM T_Gesamt "
-                                        "WHERE rowid = %1")
-                             .arg(erste))
-                     .toString(),
-                 QStringLiteral("Nachbar") + name);
-        // A pending change is dropped by a move.
-        QVERIFY(t.edit());
-        QVERIFY(t.setValue(QStringLiteral("M_Name"), QStringLiteral("verworfen")));
-        QVERIFY(t.moveFirst());
-        QCOMPARE(t.value(QStringLiteral("M_Name")).toString(), name);
-        // Someone else deleted the record meanwhile.
-        QVERIFY(t.edit());
-        db.sql(QStringLiteral("DELETE FROM T_Gesamt WHERE rowid = %1").arg(erste));
-        QVERIFY(t.setValue(QStringLiteral("M_Name"), QStringLiteral("weg")));
-        QVERIFY(!t.update());
-        QCOMPARE(t.fehler().nummer, kDatensatzGeloescht);
-        QVERIFY(!db.wert(QStringLiteral("SELECT 1 FROM T_Gesamt WHERE M_Name = 'weg'")).isValid());
-    }
-
-    void fehlerMitNummer_data() {
-        QTest::addColumn<QString>("was");
-        QTest::addColumn<int>("nummer");
-        QTest::newRow("Tabelle fehlt") << "tabelle" << kTabelleNichtGefunden;
-        QTest::newRow("Feld fehlt beim Lesen") << "feldLesen" << kFeldNichtGefunden;
-        QTest::newRow("Feld fehlt beim Schreiben") << "feldSchreiben" << kFeldNichtGefunden;
-        QTest::newRow("setValue ohne addNew") << "ohneNeu" << kOhneNeuOderBearbeiten;
-        QTest::newRow("update ohne addNew") << "updateOhneNeu" << kOhneNeuOderBearbeiten;
-    }
-    void fehlerMitNummer() {
-        QFETCH(QString, was);
-        QFETCH(int, nummer);
-        TestDatenbank db(true);
-        Verbindung v(db.pfad());
-        Tabelle t(v, was == QLatin1String("tabelle") ? QStringLiteral("T_Gibtsnicht")
-                                                     : QStringLiteral("T_Auftraggeber"));
-        if (was == QLatin1String("feldLesen"))
-            QVERIFY(t.value(QStringLiteral("A_Vorname")).isNull());
-        else if (was == QLatin1String("feldSchreiben"))
-            QVERIFY(t.addNew() && !t.setValue(QStringLiteral("A_Vorname"), 1));
-        else if (was == QLatin1String("ohneNeu"))
-            QVERIFY(!t.setValue(QStringLiteral("A_Name"), QStringLiteral("x")));
-        else if (was == QLatin1String("updateOhneNeu"))
-            QVERIFY(!t.update());
-        QCOMPARE(t.fehler().nummer, nummer);
-        QVERIFY(!t.fehler().beschreibung.isEmpty());
-        QCOMPARE(t.istOffen(), was != QLatin1String("tabelle"));
+        // Writing one row: a change, a new row at the end of the result, a row that is gone.
+        QVERIFY(z.schreibeZeile(schluessel[1], {{"Wannenvorschlag", "B2"}}));
+        qint64 neu = 0;
+        QVERIFY(z.schreibeZeile(0, {{"Wannenvorschlag", "E"}}, &neu));
+        QVERIFY(neu > schluessel.last());
+        QCOMPARE(z.anzahl(), 5);
+        QCOMPARE(z.schluessel(4), neu);
+        QCOMPARE(z.zeile(1).value("Wannenvorschlag"), QVariant("B2"));
+        QVERIFY(!z.schreibeZeile(schluessel[2], {{"Wannenvorschlag", "weg"}}));
+        QVERIFY(!z.schreibeZeile(schluessel[0], {{"Gibtsnicht", "x"}}));
+        QVERIFY(!db.wert(gequotet(QStringLiteral(
+                             "SELECT 1 FROM T_Wannen WHERE Wannenvorschlag IN ('weg', 'x')")))
+                     .isValid());
+        QVERIFY(z.loescheZeile(0));
+        QCOMPARE(z.anzahl(), 4);
+        QCOMPARE(z.schluessel(0), schluessel[1]);
+        QCOMPARE(db.wert(QStringLiteral("SELECT COUNT(*) FROM T_Wannen")).toLongLong(), 3);
     }
 
     // ---- opening -------------------------------------------------------------------------------
@@ -559,9 +457,9 @@ private slots:
             if (!v.ok())
                 QVERIFY(v.fehler().nummer != 0 && !v.fehler().beschreibung.isEmpty());
             // Either way the version table cannot be read.
-            Tabelle t(v, QStringLiteral("T_Version"));
-            QVERIFY(!t.istOffen());
-            QVERIFY(t.fehler().nummer != 0);
+            Anweisung a(v, QStringLiteral("SELECT Version FROM T_Version"));
+            QVERIFY(!a.schritt());
+            QVERIFY(a.fehler().nummer != 0);
             if (v.db().isOpen()) {
                 QSqlQuery q(v.db());
                 QVERIFY(!q.exec(QStringLiteral("SELECT Version FROM T_Version")));
@@ -582,8 +480,9 @@ private slots:
         {
             Verbindung v(pfad);
             QVERIFY2(v.ok(), qPrintable(v.fehler().beschreibung));
-            Tabelle t(v, QStringLiteral("T_Version"));
-            QCOMPARE(t.value(QStringLiteral("Version")).toString(), QStringLiteral("2.0"));
+            Anweisung a(v, QStringLiteral("SELECT Version FROM T_Version"));
+            QVERIFY(a.schritt());
+            QCOMPARE(a.wert(0).toString(), QStringLiteral("2.0"));
         }
         QCOMPARE(bestand(dir.path()), vorher);
         // Under a missing neighbour nothing appears either.
@@ -1323,7 +1222,7 @@ private slots:
         Verbindung v(pfad);
         for (const QString t : {"T_Gesamt", "T_Auftraggeber"}) {
             QSqlQuery q(v.db());
-            QVERIFY(q.prepare(schema::anzahlSql()));
+            QVERIFY(q.prepare(v.anzahlSql()));
             const QVariantList p = schema::anzahlParameter(t);
             for (int i = 0; i < p.size(); ++i)
                 q.bindValue(i, p[i]);

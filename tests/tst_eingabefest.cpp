@@ -5,6 +5,7 @@
 #include "einstellungen.h"
 #include "frmstart.h"
 #include "gitterfenster.h"
+#include "datenbank.h"
 #include "schema.h"
 #include "start.h"
 #include "startzustand.h"

@@ -11,6 +11,7 @@
 #include "tabellenmodell.h"
 #include "testhilfe.h"
 #include "verbindung.h"
+#include "zeilenquelle.h"
 
 #include <QAction>
 #include <QDate>
@@ -296,13 +297,14 @@ private slots:
     void filterUndOrdnung() {
         TestDatenbank db;
         speichereAuftraege(db.pfad(), {"Berta", "Anton", "Bruno", "Cäsar", "Bär"});
-        Tabellenmodell m(QStringLiteral("T_Gesamt"), {}, {"AustauschAm"});
-        QVERIFY(m.binde(db.pfad()));
+        // Read straight from the rows behind a grid, no grid needed.
+        Zeilenquelle m(QStringLiteral("T_Gesamt"));
+        QVERIFY(m.oeffne(db.pfad()));
         filter::Klausel k;
         k.feld = QStringLiteral("M_Name");
         k.wert = QStringLiteral("b");
         QVERIFY(m.filtere({k}));
-        QVERIFY(m.sortiere(m.spalteVon("M_Name"), true));
+        QVERIFY(m.sortiere(int(m.felder().indexOf("M_Name")), true));
         QTemporaryDir dir;
         QString fehler;
         QCOMPARE(csv::exportiere(m, dir.filePath("b.csv"), {}, &fehler), csv::Ausgang::Gespeichert);
@@ -310,8 +312,8 @@ private slots:
         const auto saetze = liesCsv(liesDatei(dir.filePath("b.csv")));
         for (int i = 1; i < saetze.size(); ++i)
             namen << saetze[i][0];
-        // The model's own order (descending by name, in German order: "Bär" as "Bar"), filtered to
-        // names beginning with "b".
+        // The result's own order (descending by name, in German order: "Bär" as "Bar"),
+        // filtered to names beginning with "b".
         QCOMPARE(namen, (QStringList{"Bruno", "Berta", "Bär"}));
     }
 
@@ -322,8 +324,8 @@ private slots:
         for (int i = 0; i < 2500; ++i)
             viele << QStringLiteral("M%1").arg(i);
         speichereAuftraege(db.pfad(), viele);
-        Tabellenmodell m(QStringLiteral("T_Gesamt"), {}, {});
-        QVERIFY(m.binde(db.pfad()));
+        Zeilenquelle m(QStringLiteral("T_Gesamt"));
+        QVERIFY(m.oeffne(db.pfad()));
         QTemporaryDir dir;
         const QString datei = dir.filePath("x.csv");
         QVERIFY(schreibeDatei(datei, "alt"));
@@ -355,8 +357,8 @@ private slots:
         QFETCH(bool, zielDa);
         TestDatenbank db;
         speichereAuftraege(db.pfad(), {"Anton"});
-        Tabellenmodell m(QStringLiteral("T_Gesamt"), {}, {});
-        QVERIFY(m.binde(db.pfad()));
+        Zeilenquelle m(QStringLiteral("T_Gesamt"));
+        QVERIFY(m.oeffne(db.pfad()));
         QTemporaryDir dir;
         const QString fremd = dir.filePath("fremd.txt");
         if (zielDa)

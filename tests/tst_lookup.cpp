@@ -1273,6 +1273,29 @@ private slots:
         verlasse(w, false);
     }
 
+    // Bound anew, a grid starts in stored order: the direction of an earlier header sort does not
+    // stay behind and turn the next filter's rows round.
+    void neuGebundenInGespeicherterOrdnung() {
+        TestDatenbank db;
+        for (const char* n : {"Berta", "Anton", "Bruno"})
+            db.sql(gequotet(QStringLiteral("INSERT INTO T_Gesamt (M_Name) VALUES ('%1')")
+                                .arg(QLatin1String(n))));
+        Tabellenmodell m(QStringLiteral("T_Gesamt"), {}, {});
+        QVERIFY(m.binde(db.pfad()));
+        const int c = m.spalteVon("M_Name");
+        QVERIFY(m.sortiere(c, true));
+        QVERIFY(m.binde(db.pfad()));
+        QCOMPARE(m.sortSpalte(), -1);
+        filter::Klausel k;
+        k.feld = QStringLiteral("M_Name");
+        k.wert = QStringLiteral("B");
+        QVERIFY(m.filtere({k}));
+        QStringList namen;
+        for (int r = 0; r < m.rowCount(); ++r)
+            namen << m.index(r, c).data().toString();
+        QCOMPARE(namen, (QStringList{"Berta", "Bruno"}));
+    }
+
     // The whole table read page by page where the clerk looks (from the start, from the end, on
     // from a page read before) gives the rows of one plain query, in the same order: stored order
     // and a header sort either way, with and without gaps between the rowids.

@@ -6,9 +6,7 @@
 #include <QVariant>
 #include <memory>
 
-class QSqlQuery;
-struct sqlite3;
-struct sqlite3_stmt;
+class Befehl;
 
 // One SQL statement on an open connection, with "?" placeholders. Prepared when constructed and
 // finished when destroyed, so no statement outlives the few lines that use it: an unfinished
@@ -20,8 +18,8 @@ public:
     Anweisung(const Anweisung&) = delete;
     Anweisung& operator=(const Anweisung&) = delete;
 
-    bool ok() const { return !m_fehler.istFehler(); }
-    const DbFehler& fehler() const { return m_fehler; }
+    bool ok() const { return !fehler().istFehler(); }
+    const DbFehler& fehler() const;
 
     // Binds values from position `ab` (1-based). A null or invalid QVariant binds NULL, true -1.
     void binde(const QVariantList& werte, int ab = 1);
@@ -32,23 +30,15 @@ public:
     // Runs a statement that returns no rows; true when it finished.
     bool ausfuehren();
     // Rows the last INSERT, UPDATE or DELETE changed.
-    qint64 geaendert() const { return m_geaendert; }
+    qint64 geaendert() const;
 
     QVariant wert(int spalte) const; // null → QVariant()
     qint64 ganzzahl(int spalte) const;
     int spalten() const;
 
 private:
-    void setzeFehler();
-
-    Verbindung& m_v;
-    // The file: the engine's own statement (fast for large results).
-    sqlite3* m_db = nullptr;
-    sqlite3_stmt* m_stmt = nullptr;
-    // A server: a query that runs at the first step.
-    std::unique_ptr<QSqlQuery> m_q;
-    bool m_gelaufen = false;
-    qint64 m_geaendert = 0;
+    // The engine's own statement; none when the connection was not open.
+    std::unique_ptr<Befehl> m_befehl;
     DbFehler m_fehler;
 };
 

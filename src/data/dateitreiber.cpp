@@ -1,13 +1,16 @@
 // The shared database file (SQLite).
 #include "dateiwarten.h"
 #include "like.h"
+#include "pruefung.h"
 #include "schema.h"
 #include "treiber.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -94,11 +97,437 @@ sqlite3* handleVon(const QSqlDatabase& db) {
     return *static_cast<sqlite3* const*>(v.data());
 }
 
+// ---- the check of a file before the program works with it
+
+struct Pruefling {
+    QString name;
+    QList<schema::Feld> felder;
+};
+
+// The program's layout with what each field must hold, taken from the schema's one list.
+const QList<Pruefling>& tabellen() {
+    static const QList<Pruefling> t = [] {
+        QList<Pruefling> r;
+        for (const QString& name : schema::tabellenNamen()) {
+            r.append({name, schema::felder(name)});
+        }
+        return r;
+    }();
+    return t;
+}
+
+enum class Affinitaet { Integer, Text, Blob, Real, Numeric };
+
+// The column affinity SQLite derives from a declared type.
+Affinitaet affinitaet(const QString& typ) {
+    const QString t = typ.toUpper();
+    if (t.contains(QLatin1String("INT")))
+        return Affinitaet::Integer;
+    if (t.contains(QLatin1String("CHAR")) || t.contains(QLatin1String("CLOB")) ||
+        t.contains(QLatin1String("TEXT")))
+        return Affinitaet::Text;
+    if (t.isEmpty() || t.contains(QLatin1String("BLOB")))
+        return Affinitaet::Blob;
+    if (t.contains(QLatin1String("REAL")) || t.contains(QLatin1String("FLOA")) ||
+        t.contains(QLatin1String("DOUB")))
+        return Affinitaet::Real;
+    return Affinitaet::Numeric;
+}
+
+// A text field must keep "007" as typed (no numeric affinity); a number field must keep -1 a
+// number (no text affinity).
+bool passtArt(schema::Art art, const QString& typ, int pk, int pkAnzahl) {
+    const Affinitaet a = affinitaet(typ);
+    switch (art) {
+    case schema::Art::Text:
+        return a == Affinitaet::Text || a == Affinitaet::Blob;
+    case schema::Art::Zahl:
+        return a != Affinitaet::Text;
+    case schema::Art::Zaehler:
+        // Only "INTEGER PRIMARY KEY" makes the field the row id, which SQLite fills itself.
+        return typ.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0 && pk == 1 &&
+               pkAnzahl == 1;
+    }
+    return false;
+}
+
+struct Frist {
+    QElapsedTimer seit;
+    qint64 grenzeMs;
+};
+
+// Called by SQLite every few hundred steps of a statement: stops it once the time has run out.
+int fristAbgelaufen(void* frist) {
+    const auto* f = static_cast<const Frist*>(frist);
+    return f->seit.elapsed() > f->grenzeMs ? 1 : 0;
+}
+
+bool pruefeTabelle(QSqlDatabase& db, const Pruefling& t, const QHash<QString, QString>& arten) {
+    if (arten.value(t.name.toCaseFolded()) != QLatin1String("table"))
+        return false; // missing, or a view
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(schema::q(t.name))))
+        return false;
+    struct Spalte {
+        QString typ;
+        int pk;
+    };
+    QHash<QString, Spalte> spalten;
+    int pkAnzahl = 0;
+    while (q.next()) {
+        const int pk = q.value(5).toInt();
+        if (pk > 0)
+            ++pkAnzahl;
+        spalten.insert(q.value(1).toString().toCaseFolded(), {q.value(2).toString(), pk});
+    }
+    if (q.lastError().isValid())
+        return false;
+    q.finish();
+    for (const schema::Feld& f : t.felder) {
+        const auto it = spalten.constFind(f.name.toCaseFolded());
+        if (it == spalten.constEnd() || !passtArt(f.art, it->typ, it->pk, pkAnzahl))
+            return false;
+    }
+    // The grids and the first record rely on the row id (a table WITHOUT ROWID has none).
+    QSqlQuery rowid(db);
+    return rowid.prepare(QStringLiteral("SELECT rowid FROM %1 LIMIT 0").arg(schema::q(t.name)));
+}
+
+bool pruefe(Verbindung& v) {
+    QSqlQuery q(v.db());
+    q.setForwardOnly(true);
+    if (!q.exec(
+            QStringLiteral("SELECT name, type FROM sqlite_master WHERE type IN ('table', 'view')")))
+        return false;
+    QHash<QString, QString> arten;
+    while (q.next())
+        arten.insert(q.value(0).toString().toCaseFolded(), q.value(1).toString());
+    if (q.lastError().isValid())
+        return false;
+    q.finish();
+    for (const Pruefling& t : tabellen()) {
+        if (!pruefeTabelle(v.db(), t, arten))
+            return false;
+    }
+    QSqlQuery version(v.db());
+    version.setForwardOnly(true);
+    if (!version.exec(
+            QStringLiteral("SELECT \"Version\" FROM \"T_Version\" ORDER BY rowid LIMIT 1")) ||
+        !version.next())
+        return false;
+    const QVariant wert = version.value(0);
+    version.finish();
+    return wert.typeId() == QMetaType::QString && wert.toString() == schema::kVersion;
+}
+
+schema::Befund pruefeDatei(const Datenbankort& pfad, int grenzeMs) {
+    schema::Befund b;
+    Frist frist{{}, grenzeMs};
+    frist.seit.start();
+    Verbindung v(pfad, grenzeMs);
+    if (!v.ok())
+        return b;
+    b.nurLesen = v.nurLesen();
+    sqlite3* h = handleVon(v.db());
+    if (!h)
+        return b;
+    // Nothing of the check may run unbounded: not a statement, not the wait for a file another
+    // workstation holds (the connection waits at most grenzeMs at a time).
+    sqlite3_progress_handler(h, 1000, fristAbgelaufen, &frist);
+    b.passt = pruefe(v) && frist.seit.elapsed() <= grenzeMs;
+    sqlite3_progress_handler(h, 0, nullptr, nullptr);
+    return b;
+}
+
+// ---- the indexes an older file lacks
+
+// Stops a statement once its time has run out.
+int abgelaufen(void* uhr) {
+    const auto* u = static_cast<const std::pair<QElapsedTimer, qint64>*>(uhr);
+    return u->first.elapsed() > u->second ? 1 : 0;
+}
+
+bool fuehreAus(sqlite3* db, const char* sql) {
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+// The indexes the open file lacks; false when that cannot be read.
+bool fehlendIn(sqlite3* db, QList<schema::Index>& fehlend) {
+    sqlite3_busy_timeout(db, 2000);
+    sqlite3_stmt* st = nullptr;
+    bool gelesen = sqlite3_prepare_v2(db,
+                                      "SELECT 1 FROM sqlite_master WHERE type IN ('index', "
+                                      "'trigger') AND name = ? AND tbl_name = ?",
+                                      -1, &st, nullptr) == SQLITE_OK;
+    for (const schema::Index& i : schema::indexe()) {
+        bool da = true;
+        for (const QString& n : i.namen) {
+            if (!gelesen)
+                break;
+            const QByteArray name = n.toUtf8();
+            const QByteArray t = i.tabelle.toUtf8();
+            sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(st, 2, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+            const int rc = sqlite3_step(st);
+            if (rc == SQLITE_DONE)
+                da = false;
+            else if (rc != SQLITE_ROW)
+                gelesen = false;
+            sqlite3_reset(st);
+        }
+        if (!da)
+            fehlend << i;
+    }
+    sqlite3_finalize(st);
+    return gelesen;
+}
+
+sqlite3* oeffneRoh(const QString& pfad, bool schreiben) {
+    const QFileInfo info(pfad);
+    if (!info.isFile())
+        return nullptr;
+    QUrl url = QUrl::fromLocalFile(info.absoluteFilePath());
+    url.setQuery(schreiben ? QStringLiteral("mode=rw") : QStringLiteral("mode=ro"));
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(url.toString(QUrl::FullyEncoded).toUtf8().constData(), &db,
+                        (schreiben ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) |
+                            SQLITE_OPEN_URI,
+                        nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return nullptr;
+    }
+    return db;
+}
+
+int fehlendeIndexeIn(const QString& pfad) {
+    sqlite3* db = oeffneRoh(pfad, false);
+    if (!db)
+        return -1;
+    QList<schema::Index> fehlend;
+    const bool ok = fehlendIn(db, fehlend);
+    sqlite3_close(db);
+    return ok ? int(fehlend.size()) : -1;
+}
+
+schema::IndexStand legeIndexeIn(const QString& pfad, int budgetMs) {
+    using schema::IndexStand;
+    sqlite3* db = oeffneRoh(pfad, true);
+    if (!db)
+        return IndexStand::NichtMoeglich;
+    QList<schema::Index> fehlend;
+    if (!fehlendIn(db, fehlend)) {
+        sqlite3_close(db);
+        return IndexStand::NichtMoeglich;
+    }
+    if (fehlend.isEmpty()) {
+        sqlite3_close(db);
+        return IndexStand::Vollstaendig;
+    }
+    // The write lock only when it is free at once; room in memory so that building an index
+    // rarely has to write (and lock the file for readers) before its commit.
+    sqlite3_busy_timeout(db, 0);
+    fuehreAus(db, "PRAGMA cache_size=-32768");
+    std::pair<QElapsedTimer, qint64> uhr;
+    uhr.second = budgetMs;
+    int gebaut = 0;
+    IndexStand stand = IndexStand::Angelegt;
+    for (const schema::Index& i : std::as_const(fehlend)) {
+        sqlite3_busy_timeout(db, 0);
+        uhr.first.start();
+        sqlite3_progress_handler(db, 20000, abgelaufen, &uhr);
+        if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            const int rc = sqlite3_errcode(db) & 0xFF;
+            stand = rc == SQLITE_BUSY || rc == SQLITE_LOCKED || rc == SQLITE_INTERRUPT
+                        ? IndexStand::Belegt
+                        : IndexStand::NichtMoeglich;
+            break;
+        }
+        // Readers that are still at work may delay writing the index out, for a moment only.
+        sqlite3_busy_timeout(db, 1000);
+        bool gemacht = true;
+        for (const QString& anweisung : i.sql) {
+            const QByteArray sql = anweisung.toUtf8();
+            gemacht = gemacht && fuehreAus(db, sql.constData());
+        }
+        if (!gemacht || !fuehreAus(db, "COMMIT")) {
+            fuehreAus(db, "ROLLBACK");
+            stand =
+                uhr.first.elapsed() > budgetMs ? IndexStand::Teilweise : IndexStand::NichtMoeglich;
+            break;
+        }
+        ++gebaut;
+    }
+    sqlite3_progress_handler(db, 0, nullptr, nullptr);
+    sqlite3_close(db);
+    if (stand != IndexStand::Angelegt && gebaut > 0)
+        return IndexStand::Teilweise;
+    return stand;
+}
+
+std::optional<QString> versionIn(const QString& pfad) {
+    const QFileInfo info(pfad);
+    if (!info.isFile())
+        return std::nullopt;
+    // Read-only and "immutable": SQLite takes no lock and writes nothing, not even a journal.
+    QUrl url = QUrl::fromLocalFile(info.absoluteFilePath());
+    url.setQuery(QStringLiteral("mode=ro&immutable=1"));
+    sqlite3* db = nullptr;
+    std::optional<QString> version;
+    if (sqlite3_open_v2(url.toString(QUrl::FullyEncoded).toUtf8().constData(), &db,
+                        SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT \"Version\" FROM \"T_Version\" ORDER BY rowid LIMIT 1",
+                               -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW) {
+            const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+            version = t ? QString::fromUtf8(t, sqlite3_column_bytes(st, 0)) : QString();
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return version;
+}
+
+// A statement of the file in SQLite's own terms (fast for large results). Reset as soon as it is
+// done, so that it holds no lock while it waits for its destructor.
+class DateiBefehl final : public Befehl {
+public:
+    DateiBefehl(sqlite3* db, const QString& sql) : m_db(db) {
+        const QByteArray text = sql.toUtf8();
+        if (!m_db ||
+            sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &m_stmt, nullptr) !=
+                SQLITE_OK ||
+            !m_stmt)
+            setzeFehler();
+    }
+    ~DateiBefehl() override { sqlite3_finalize(m_stmt); }
+
+    void binde(int stelle, const QVariant& wert) override {
+        if (!m_stmt)
+            return;
+        int rc = SQLITE_OK;
+        if (!wert.isValid()) {
+            rc = sqlite3_bind_null(m_stmt, stelle);
+        } else {
+            switch (wert.typeId()) {
+            case QMetaType::Bool:
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::Long:
+            case QMetaType::LongLong:
+            case QMetaType::Short:
+            case QMetaType::UShort:
+                rc = sqlite3_bind_int64(m_stmt, stelle, wert.toLongLong());
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                rc = sqlite3_bind_double(m_stmt, stelle, wert.toDouble());
+                break;
+            case QMetaType::QByteArray: {
+                const QByteArray b = wert.toByteArray();
+                rc = sqlite3_bind_blob64(m_stmt, stelle, b.constData(), sqlite3_uint64(b.size()),
+                                         SQLITE_TRANSIENT);
+                break;
+            }
+            default: {
+                const QByteArray t = wert.toString().toUtf8();
+                rc = sqlite3_bind_text64(m_stmt, stelle, t.constData(), sqlite3_uint64(t.size()),
+                                         SQLITE_TRANSIENT, SQLITE_UTF8);
+                break;
+            }
+            }
+        }
+        if (rc != SQLITE_OK && !m_fehler.istFehler())
+            setzeFehler();
+    }
+
+    bool schritt() override {
+        if (!m_stmt || m_fehler.istFehler())
+            return false;
+        const int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc != SQLITE_DONE)
+            setzeFehler();
+        else
+            m_geaendert = sqlite3_changes(m_db);
+        sqlite3_reset(m_stmt);
+        return false;
+    }
+
+    qint64 geaendert() const override { return m_geaendert; }
+
+    QVariant wert(int spalte) const override {
+        switch (sqlite3_column_type(m_stmt, spalte)) {
+        case SQLITE_INTEGER:
+            return QVariant(qlonglong(sqlite3_column_int64(m_stmt, spalte)));
+        case SQLITE_FLOAT:
+            return QVariant(sqlite3_column_double(m_stmt, spalte));
+        case SQLITE_TEXT:
+            return QVariant(QString::fromUtf8(
+                reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, spalte)),
+                sqlite3_column_bytes(m_stmt, spalte)));
+        case SQLITE_BLOB:
+            return QVariant(
+                QByteArray(static_cast<const char*>(sqlite3_column_blob(m_stmt, spalte)),
+                           sqlite3_column_bytes(m_stmt, spalte)));
+        default:
+            return QVariant();
+        }
+    }
+
+    qint64 ganzzahl(int spalte) const override { return sqlite3_column_int64(m_stmt, spalte); }
+    int spalten() const override { return m_stmt ? sqlite3_column_count(m_stmt) : 0; }
+
+private:
+    void setzeFehler() {
+        m_fehler.nummer = m_db ? sqlite3_errcode(m_db) : SQLITE_MISUSE;
+        if (m_fehler.nummer == SQLITE_OK)
+            m_fehler.nummer = SQLITE_ERROR;
+        m_fehler.beschreibung = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db))
+                                     : QString::fromUtf8(sqlite3_errstr(SQLITE_MISUSE));
+    }
+
+    sqlite3* m_db = nullptr;
+    sqlite3_stmt* m_stmt = nullptr;
+    qint64 m_geaendert = 0;
+};
+
 class DateiTreiber final : public Treiber {
 public:
     const char* qtTreiber() const override { return "QSQLITE"; }
 
     DbFehler fehler(const QSqlError& e) const override { return fehlerAus(e); }
+
+    std::unique_ptr<Befehl> befehl(QSqlDatabase& db, const QString& sql) const override {
+        return std::make_unique<DateiBefehl>(handleVon(db), sql);
+    }
+
+    schema::Befund pruefe(const Datenbankort& ort, int grenzeMs) const override {
+        return pruefeDatei(ort, grenzeMs);
+    }
+    // The clients' counter A_ID is the rowid itself and counts on from the highest one.
+    bool zaehlerIstSchluessel(const QString& tabelle) const override {
+        return schema::felder(tabelle).value(0).art == schema::Art::Zaehler;
+    }
+    QList<QPair<QString, QVariantList>> zaehlerNachKopie(const QString&) const override {
+        return {};
+    }
+    // The count triggers keep the counts right row by row.
+    QStringList vorKopie() const override { return {}; }
+    QStringList nachKopie() const override { return {}; }
+    QStringList auffrischen(const QString&) const override { return {}; }
+
+    std::optional<QString> gefundeneVersion(const Datenbankort& ort) const override {
+        return versionIn(ort.pfad());
+    }
+    int fehlendeIndexe(const Datenbankort& ort) const override {
+        return fehlendeIndexeIn(ort.pfad());
+    }
+    schema::IndexStand legeIndexeAn(const Datenbankort& ort, int budgetMs) const override {
+        return legeIndexeIn(ort.pfad(), budgetMs);
+    }
 
     DbFehler oeffne(QSqlDatabase& db, const Datenbankort& ort, int warten,
                     bool* nurLesen) override {
@@ -228,6 +657,14 @@ public:
     }
 
     bool nocaseIndexe() const override { return true; }
+    QString sortierung(const QString& feldSql) const override {
+        return feldSql + QStringLiteral(" COLLATE NOCASE");
+    }
+    QString indexNamenSql() const override {
+        return QStringLiteral("SELECT group_concat(name, char(10)) FROM sqlite_master WHERE (type "
+                              "IN ('index', 'trigger') AND tbl_name = ?) OR (type = 'table' AND "
+                              "name = ?)");
+    }
     // German order (schema::deutscherSchluessel); the fields a clerk sorts by have an index on
     // exactly this expression.
     QString kopfOrdnung(const QString&, const QString& feld, bool absteigend) const override {
@@ -237,7 +674,34 @@ public:
     // SQLite orders NULL before every value.
     QString leereZuerst(bool) const override { return {}; }
     bool fuehrtAnzahlen() const override { return true; }
-    QString anzahlSql() const override { return schema::anzahlSql(); }
+    // Only while both triggers are there: without them the stored count may be stale.
+    QString anzahlSql() const override {
+        return QStringLiteral(
+            "SELECT (SELECT \"anzahl\" FROM \"vardel_anzahl\" WHERE \"tabelle\" = ?) WHERE "
+            "(SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND tbl_name = ? AND name "
+            "IN (?, ?)) = 2");
+    }
+
+    // The layout in the file: the counter is the rowid itself, the indexes and kept counts as
+    // schema::indexe() makes them.
+    QStringList anlage() const override {
+        QStringList s;
+        for (const QString& t : schema::tabellenNamen()) {
+            QStringList spalten;
+            for (const schema::Feld& f : schema::felder(t))
+                spalten << schema::q(f.name) +
+                               (f.art == schema::Art::Zaehler
+                                    ? QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT")
+                                : f.art == schema::Art::Zahl ? QStringLiteral(" INTEGER")
+                                                             : QStringLiteral(" TEXT"));
+            s << QStringLiteral("CREATE TABLE %1 (%2)")
+                     .arg(schema::q(t), spalten.join(QStringLiteral(", ")));
+        }
+        s << schema::versionEintragen();
+        for (const schema::Index& i : schema::indexe())
+            s << i.sql;
+        return s;
+    }
 
     // A field of the file may hold any type, whatever its column says.
     QString gekuerzt(const QString& feldSql, int n) const override {

@@ -147,10 +147,12 @@ Teil bereichSql(const QString& feld, const Bereich& b) {
 
 namespace {
 
-// What the search window's table adds: its name and a way to ask the file.
+// What the search window's table adds: its name, a way to ask the database, and its connection
+// (whose driver knows the order of its indexes).
 struct Tabelle {
     QString name;
     Probe probe;
+    const Verbindung& v;
 };
 
 // The index of the table whose fields start with these, if the schema has one.
@@ -204,7 +206,7 @@ void haengeAn(const QList<Teil>& teile, Bedingung& b) {
 // Tells whether the first values of a stretch repeat so much (at least 16 rows a value among the
 // first 64 rows) that skipping from one distinct value to the next reads less than the stretch.
 bool wiederholtSich(const Tabelle& t, const QString& feld, const Teil& bereich) {
-    const QString f = schema::q(feld) + QStringLiteral(" COLLATE NOCASE");
+    const QString f = t.v.sortierung(schema::q(feld));
     return !t.probe(QStringLiteral("SELECT 1 FROM (SELECT count(*) AS n, count(DISTINCT w) AS d "
                                    "FROM (SELECT %1 AS w FROM %2 WHERE %3 ORDER BY 1 LIMIT 64)) "
                                    "WHERE n > 0 AND d * 16 <= n")
@@ -216,9 +218,9 @@ bool wiederholtSich(const Tabelle& t, const QString& feld, const Teil& bereich) 
 // The distinct values (NOCASE) of a field within one text stretch, each found by one look into
 // the index from the one before: "field IN (those values)" then reads, under each value, only the
 // stretch of the index's second field.
-Teil sprung(const QString& tabelle, const QString& feld, const Bereich& b) {
-    const QString f = schema::q(feld) + QStringLiteral(" COLLATE NOCASE");
-    const QString t = schema::q(tabelle);
+Teil sprung(const Tabelle& tabelle, const QString& feld, const Bereich& b) {
+    const QString f = tabelle.v.sortierung(schema::q(feld));
+    const QString t = schema::q(tabelle.name);
     const Teil erster = bereichSql(feld, b);
     Teil s;
     s.sql = QStringLiteral("%1 IN (WITH RECURSIVE \"vardel_sprung\"(\"vardel_wert\") AS (SELECT "
@@ -251,7 +253,7 @@ Bedingung bedingung(const QList<Klausel>& klauseln, const Verbindung& v,
 
 Bedingung bedingung(const QList<Klausel>& klauseln, const Verbindung& v, const QString& tabelle,
                     const Probe& probe) {
-    const Tabelle t{tabelle, probe};
+    const Tabelle t{tabelle, probe, v};
     return baue(klauseln, &v, {}, &t);
 }
 
@@ -310,11 +312,7 @@ Bedingung baue(const QList<Klausel>& klauseln, const Verbindung* v, const Bereic
     QStringList indexeDa;
     const QString volltextTabelle = volltext::indexTabelle(t.name);
     if (stretches) {
-        const QVariantList z = t.probe(QStringLiteral("SELECT group_concat(name, char(10)) FROM "
-                                                      "sqlite_master WHERE (type IN ('index', "
-                                                      "'trigger') AND tbl_name = ?) OR (type = "
-                                                      "'table' AND name = ?)"),
-                                       {t.name, volltextTabelle});
+        const QVariantList z = t.probe(t.v.indexNamenSql(), {t.name, volltextTabelle});
         if (!z.isEmpty())
             indexeDa = z.first().toString().split(QLatin1Char('\n'));
     }
@@ -342,14 +340,14 @@ Bedingung baue(const QList<Klausel>& klauseln, const Verbindung* v, const Bereic
         }
     }
     if (!fragen.isEmpty()) {
-        const QVariantList belegt =
+        const QVariantList mitZeilen =
             t.probe(QStringLiteral("SELECT ") + fragen.join(QStringLiteral(", ")), fragenParameter);
         qsizetype n = 0;
         for (Eingrenzung& e : grenzen) {
             Eingrenzung rest;
             rest.fest = e.fest;
             for (qsizetype j = 0; j < e.teile.size(); ++j, ++n) {
-                if (!belegt.value(n).toBool())
+                if (!mitZeilen.value(n).toBool())
                     continue;
                 rest.bereiche << e.bereiche[j];
                 rest.teile << e.teile[j];
@@ -381,7 +379,7 @@ Bedingung baue(const QList<Klausel>& klauseln, const Verbindung* v, const Bereic
         if (!grenzen[i].fest)
             continue;
         if (i == erste && zweite >= 0)
-            haengeAn({sprung(t.name, klauseln[i].feld, grenzen[i].bereiche.first())}, b);
+            haengeAn({sprung(t, klauseln[i].feld, grenzen[i].bereiche.first())}, b);
         else
             haengeAn(grenzen[i].teile, b);
     }

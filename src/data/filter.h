@@ -41,8 +41,8 @@ struct Bereich {
 // be read). At most maxTexte spellings: a longer prefix is shortened until it fits.
 QList<Bereich> bereiche(const QString& getippt, int maxTexte = 32);
 
-// The SQL of one stretch of a field, with its parameters. The only place that knows the collation
-// of the indexes.
+// The SQL of one stretch of a field, with its parameters, in the collation of the file's indexes
+// (NOCASE).
 struct Teil {
     QString sql;
     QVariantList parameter;

@@ -1,7 +1,9 @@
 // Copying a whole database from the shared file to a server or back.
 #include "anweisung.h"
+#include "datenbank.h"
 #include "ort.h"
 #include "schema.h"
+#include "treiber.h"
 #include "verbindung.h"
 
 #include <QDir>
@@ -14,8 +16,6 @@
 #include <fcntl.h>
 
 namespace schema {
-
-bool erzeugeAufServer(const Datenbankort& ort, bool demo, QString* fehler);
 
 namespace {
 
@@ -70,9 +70,8 @@ struct Kopie {
         Anweisung lesen(von, QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
                                  .arg(spaltenSql(von.schluessel(), f), q(name), von.schluessel()));
         QSqlQuery schreiben(nach.db());
-        // In the file, the clients' counter A_ID is the rowid itself.
-        const bool ohneSchluessel =
-            !nach.ort().istServer() && name == QLatin1String("T_Auftraggeber");
+        // A counter that is the row key itself takes the key's value.
+        const bool ohneSchluessel = treiberFuer(nach.ort())->zaehlerIstSchluessel(name);
         const int ab = ohneSchluessel ? 1 : 0;
         QStringList spalten = spaltenSql(nach.schluessel(), f).split(QStringLiteral(", "));
         if (ohneSchluessel)
@@ -99,21 +98,14 @@ struct Kopie {
             fehler = lesen.fehler().beschreibung;
             return false;
         }
-        if (nach.ort().istServer()) {
-            for (const QString& zaehler :
-                 name == QLatin1String("T_Auftraggeber")
-                     ? QStringList{kServerSchluessel, QStringLiteral("A_ID")}
-                     : QStringList{kServerSchluessel}) {
-                QSqlQuery z(nach.db());
-                z.prepare(QStringLiteral("SELECT setval(pg_get_serial_sequence(?, ?), "
-                                         "coalesce((SELECT max(%1) FROM %2), 0) + 1, false)")
-                              .arg(q(zaehler), q(name)));
-                z.addBindValue(q(name));
-                z.addBindValue(zaehler);
-                if (!z.exec()) {
-                    fehler = nach.fehlerVon(z).beschreibung;
-                    return false;
-                }
+        for (const auto& [sql, werte] : treiberFuer(nach.ort())->zaehlerNachKopie(name)) {
+            QSqlQuery z(nach.db());
+            z.prepare(sql);
+            for (const QVariant& w : werte)
+                z.addBindValue(w);
+            if (!z.exec()) {
+                fehler = nach.fehlerVon(z).beschreibung;
+                return false;
             }
         }
         return pruefe(name, f, n);
@@ -228,25 +220,15 @@ bool kopiereDatenbank(const QString& quelle, const QString& ziel, QString* fehle
             ok = ok && t.ok();
             if (ok && !t.ok())
                 k.fehler = t.fehler().beschreibung;
-            // A server keeps its counts by one trigger per statement: a million single inserts
-            // would update the count a million times in this one transaction. The triggers rest
-            // while the rows go in; the counts are then set once.
-            const bool server = zielOrt.istServer();
-            if (server)
-                for (const QString& name : gezaehlteTabellen())
-                    ok = ok &&
-                         k.sql(QStringLiteral("ALTER TABLE %1 DISABLE TRIGGER USER").arg(q(name)));
+            const std::unique_ptr<Treiber> treiber = treiberFuer(zielOrt);
+            for (const QString& sql : treiber->vorKopie())
+                ok = ok && k.sql(sql);
             for (const QString& name : tabellenNamen()) {
                 ok = ok && k.sql(QStringLiteral("DELETE FROM %1").arg(q(name)));
                 ok = ok && k.tabelle(name);
             }
-            if (server)
-                for (const QString& name : gezaehlteTabellen())
-                    ok = ok &&
-                         k.sql(QStringLiteral("UPDATE \"vardel_anzahl\" SET \"anzahl\" = "
-                                              "(SELECT count(*) FROM %1) WHERE \"tabelle\" = '%2'")
-                                   .arg(q(name), name)) &&
-                         k.sql(QStringLiteral("ALTER TABLE %1 ENABLE TRIGGER USER").arg(q(name)));
+            for (const QString& sql : treiber->nachKopie())
+                ok = ok && k.sql(sql);
             ok = ok && t.commit();
             if (!ok && k.fehler.isEmpty())
                 k.fehler = t.fehler().beschreibung;
@@ -275,19 +257,29 @@ bool kopiereDatenbank(const QString& quelle, const QString& ziel, QString* fehle
     }
     if (!ok)
         return melde(grund);
-    if (zielOrt.istServer()) {
-        // Rows written in bulk are not yet known to the planner (statistics) nor marked visible to
-        // every transaction (which index-only reads need); the server's own background vacuum
-        // would get there later, the first hours of work should not wait for it. The copy stands
-        // either way: a failure here is only reported.
-        Verbindung nach(ziel);
+    {
+        // The copy stands either way: a failure here is only reported.
+        const std::unique_ptr<Treiber> treiber = treiberFuer(zielOrt);
+        std::unique_ptr<Verbindung> nach;
         for (const QString& name : tabellenNamen()) {
-            QSqlQuery z(nach.db());
-            if (!z.exec(QStringLiteral("VACUUM (ANALYZE) %1").arg(q(name)))) {
-                bericht << QStringLiteral("Hinweis: VACUUM ANALYZE %1 nicht ausgeführt: %2")
-                               .arg(name, nach.fehlerVon(z).beschreibung);
-                break;
+            const QStringList anweisungen = treiber->auffrischen(name);
+            if (anweisungen.isEmpty())
+                continue;
+            if (!nach)
+                nach = std::make_unique<Verbindung>(ziel);
+            bool gut = true;
+            for (const QString& sql : anweisungen) {
+                QSqlQuery z(nach->db());
+                if (!z.exec(sql)) {
+                    // What a server does here is its VACUUM ANALYZE.
+                    bericht << QStringLiteral("Hinweis: VACUUM ANALYZE %1 nicht ausgeführt: %2")
+                                   .arg(name, nach->fehlerVon(z).beschreibung);
+                    gut = false;
+                    break;
+                }
             }
+            if (!gut)
+                break;
         }
     }
     if (meldung)

@@ -37,9 +37,9 @@ Datenbankort Datenbankort::aus(const QString& eingabe) {
         return o; // a file path, taken as it is
     o.m_server = true;
     o.m_text = text;
-    static const QRegularExpression schema(QStringLiteral("^postgres(ql)?://"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    if (!schema.match(text).hasMatch()) {
+    static const QRegularExpression vorsatz(QStringLiteral("^postgres(ql)?://"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    if (!vorsatz.match(text).hasMatch()) {
         const QString rest = text.mid(text.indexOf(QLatin1Char(':')) + 1);
         o.m_fehler = nenntKennwort(rest)
                          ? kKennwort
@@ -76,14 +76,14 @@ Datenbankort Datenbankort::aus(const QString& eingabe) {
         return o;
     }
     static const QRegularExpression name(QStringLiteral("^[a-z_]+$"));
-    static const QRegularExpression wert(QStringLiteral("^[^\\s'\"\\\\;=]*$"));
+    static const QRegularExpression erlaubt(QStringLiteral("^[^\\s'\"\\\\;=]*$"));
     const QUrlQuery abfrage(url);
     for (const auto& [k, v] : abfrage.queryItems(QUrl::FullyDecoded)) {
         if (k == QLatin1String("password")) {
             o.m_fehler = kKennwort;
             return o;
         }
-        if (!name.match(k).hasMatch() || !wert.match(v).hasMatch() ||
+        if (!name.match(k).hasMatch() || !erlaubt.match(v).hasMatch() ||
             k == QLatin1String("dbname") || k == QLatin1String("user")) {
             o.m_fehler =
                 ungueltig(text, QStringLiteral("Der Parameter »%1« ist nicht zulässig.").arg(k));

@@ -1,36 +1,6 @@
 #include "schema.h"
 
-#include "ort.h"
-#include "verbindung.h"
 #include "volltext.h"
-
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QUrl>
-#include <QUuid>
-#include <QVariant>
-#include <cerrno>
-#include <cstdio>
-#include <fcntl.h>
-#include <memory>
-#include <sqlite3.h>
-#include <tuple>
-#include <unistd.h>
-
-namespace schema {
-
-bool erzeugeAufServer(const Datenbankort& ort, bool demo, QString* fehler);
-} // namespace schema
-
-// servertreiber.cpp: letter case folded on a server as the program folds it; a text as a header
-// sort orders it.
-QString serverFaltung(const QString& ausdruck);
-QString serverKopfSchluessel(const QString& ausdruck);
 
 namespace schema {
 
@@ -51,65 +21,74 @@ QString einfuegen(const QString& tabelle, const QStringList& felder) {
 
 namespace {
 
-struct Feld {
+struct Eintrag {
     const char* name;
-    bool ganzzahl;
+    Art art;
 };
 struct Layout {
     const char* tabelle;
-    QList<Feld> felder;
+    QList<Eintrag> felder;
 };
+
+constexpr Art T = Art::Text;
+constexpr Art Z = Art::Zahl;
 
 // The five tables with their fields in column order. T_Auftraggeber's first field "A_ID" is the
 // counter of the clients.
 const QList<Layout>& layout() {
     static const QList<Layout> l = {
         {"T_Auftraggeber",
-         {{"A_ID", true},
-          {"A_Name", false},
-          {"A_Wohnort", false},
-          {"A_Strasse", false},
-          {"A_Hausnummer", false},
-          {"A_Telefon", false},
-          {"A_Privat", true}}},
-        {"T_Gesamt", {{"M_Name", false},          {"M_Wohnort", false}, {"M_Strasse", false},
-                      {"M_Hausnummer", false},    {"M_Telefon", false}, {"Innen/Aussen", true},
-                      {"Wannenvorschlag", false}, {"BemErkung", false}, {"AustauschAm", false},
-                      {"AustauschAb", false},     {"Schutz", true},     {"AuftragVom", false},
-                      {"Telefonisch", true},      {"MessenAm", false},  {"Leerwohnung", true},
-                      {"L_Schlüssel", false},     {"L_Wohnung", false}, {"L_Tel", false},
-                      {"M_Privat", true},         {"A_ID", true}}},
-        {"T_Wannen", {{"Wannenvorschlag", false}}},
-        {"T_Uhrzeit", {{"Uhrzeit", false}}},
-        {"T_Version", {{"Version", false}}},
+         {{"A_ID", Art::Zaehler},
+          {"A_Name", T},
+          {"A_Wohnort", T},
+          {"A_Strasse", T},
+          {"A_Hausnummer", T},
+          {"A_Telefon", T},
+          {"A_Privat", Z}}},
+        {"T_Gesamt",
+         {{"M_Name", T},      {"M_Wohnort", T},    {"M_Strasse", T},       {"M_Hausnummer", T},
+          {"M_Telefon", T},   {"Innen/Aussen", Z}, {"Wannenvorschlag", T}, {"BemErkung", T},
+          {"AustauschAm", T}, {"AustauschAb", T},  {"Schutz", Z},          {"AuftragVom", T},
+          {"Telefonisch", Z}, {"MessenAm", T},     {"Leerwohnung", Z},     {"L_Schlüssel", T},
+          {"L_Wohnung", T},   {"L_Tel", T},        {"M_Privat", Z},        {"A_ID", Z}}},
+        {"T_Wannen", {{"Wannenvorschlag", T}}},
+        {"T_Uhrzeit", {{"Uhrzeit", T}}},
+        {"T_Version", {{"Version", T}}},
     };
     return l;
 }
 
-bool istZaehler(const Layout& t, const Feld& f) {
-    return zaehlerFeld(QString::fromUtf8(t.tabelle), QString::fromUtf8(f.name));
+const Layout* finde(const QString& tabelle) {
+    for (const Layout& t : layout())
+        if (tabelle == QString::fromUtf8(t.tabelle))
+            return &t;
+    return nullptr;
 }
 
-QString versionEintragen() {
-    return QStringLiteral("INSERT INTO \"T_Version\" (\"Version\") VALUES ('%1')").arg(kVersion);
-}
-
-// The search indexes of a server: the search windows' filters (prefix, letter case ignored). The
-// order search's usual filter, name and town, is narrowed by one index on both, as in the file;
-// a name alone reads the same index.
+// The search windows' filters (prefix, letter case ignored). The order search's usual filter,
+// name and town, is narrowed by one index on both; a name alone reads the same index.
 const QList<QPair<const char*, QList<const char*>>> kGesucht = {
     {"T_Auftraggeber", {"A_Name"}},    {"T_Auftraggeber", {"A_Wohnort"}},
     {"T_Auftraggeber", {"A_Strasse"}}, {"T_Gesamt", {"M_Name", "M_Wohnort"}},
     {"T_Gesamt", {"M_Wohnort"}},       {"T_Gesamt", {"M_Strasse"}},
 };
 
-// The name of the trigger that keeps a table's row count on an insert ("neu") or a delete
-// ("weg"), in the file and on a server alike.
+// The text fields a clerk sorts the grids by: both engines keep an index for each, in German
+// order, so the first screen of such a sort reads a few pages of the index.
+const QList<QPair<const char*, const char*>> kSortiert = {
+    {"T_Gesamt", "M_Name"},          {"T_Gesamt", "M_Wohnort"},      {"T_Gesamt", "M_Strasse"},
+    {"T_Gesamt", "AustauschAm"},     {"T_Gesamt", "AuftragVom"},     {"T_Auftraggeber", "A_Name"},
+    {"T_Auftraggeber", "A_Wohnort"}, {"T_Auftraggeber", "A_Strasse"}};
+
+} // namespace
+
 QString anzahlTrigger(const QString& tabelle, QLatin1String art) {
     return QStringLiteral("vardel_anzahl_%1_%2").arg(tabelle, art);
 }
 
-} // namespace
+QString versionEintragen() {
+    return QStringLiteral("INSERT INTO \"T_Version\" (\"Version\") VALUES ('%1')").arg(kVersion);
+}
 
 QStringList tabellenNamen() {
     QStringList n;
@@ -118,32 +97,52 @@ QStringList tabellenNamen() {
     return n;
 }
 
+QList<Feld> felder(const QString& tabelle) {
+    QList<Feld> r;
+    if (const Layout* t = finde(tabelle))
+        for (const Eintrag& f : t->felder)
+            r.append({QString::fromUtf8(f.name), f.art});
+    return r;
+}
+
 QStringList feldNamen(const QString& tabelle) {
     QStringList n;
-    for (const Layout& t : layout())
-        if (tabelle == QString::fromUtf8(t.tabelle))
-            for (const Feld& f : t.felder)
-                n << QString::fromUtf8(f.name);
+    for (const Feld& f : felder(tabelle))
+        n << f.name;
     return n;
 }
 
 bool ganzzahlFeld(const QString& tabelle, const QString& feld) {
-    for (const Layout& t : layout())
-        if (tabelle == QString::fromUtf8(t.tabelle))
-            for (const Feld& f : t.felder)
-                if (feld == QString::fromUtf8(f.name))
-                    return f.ganzzahl;
+    for (const Feld& f : felder(tabelle))
+        if (f.name == feld)
+            return f.art != Art::Text;
     return false;
 }
 
-namespace {
-// The text fields a clerk sorts the grids by: both backends keep an index for each, in German
-// order, so the first screen of such a sort reads a few pages of the index.
-const QList<QPair<const char*, const char*>> kSortiert = {
-    {"T_Gesamt", "M_Name"},          {"T_Gesamt", "M_Wohnort"},      {"T_Gesamt", "M_Strasse"},
-    {"T_Gesamt", "AustauschAm"},     {"T_Gesamt", "AuftragVom"},     {"T_Auftraggeber", "A_Name"},
-    {"T_Auftraggeber", "A_Wohnort"}, {"T_Auftraggeber", "A_Strasse"}};
-} // namespace
+bool zaehlerFeld(const QString& tabelle, const QString& feld) {
+    for (const Feld& f : felder(tabelle))
+        if (f.name == feld)
+            return f.art == Art::Zaehler;
+    return false;
+}
+
+QList<QPair<QString, QStringList>> gesuchteFelder() {
+    QList<QPair<QString, QStringList>> r;
+    for (const auto& [tabelle, felder] : kGesucht) {
+        QStringList n;
+        for (const char* f : felder)
+            n << QString::fromUtf8(f);
+        r.append({QString::fromUtf8(tabelle), n});
+    }
+    return r;
+}
+
+QList<QPair<QString, QString>> sortierteFelder() {
+    QList<QPair<QString, QString>> r;
+    for (const auto& [t, f] : kSortiert)
+        r.append({QString::fromUtf8(t), QString::fromUtf8(f)});
+    return r;
+}
 
 QString deutscherSchluessel(const QString& feldSql) {
     // lower() folds A to Z only; the umlauts of both cases and ß are replaced after it. Nothing
@@ -164,10 +163,6 @@ bool kopfIndex(const QString& tabelle, const QString& feld) {
         if (tabelle == QLatin1String(t) && feld == QLatin1String(f))
             return true;
     return false;
-}
-
-bool zaehlerFeld(const QString& tabelle, const QString& feld) {
-    return tabelle == QLatin1String("T_Auftraggeber") && feld == QLatin1String("A_ID");
 }
 
 namespace {
@@ -250,535 +245,11 @@ QList<Index> indexe() {
            sortierIndexe() + volltext::indexe();
 }
 
-QString anzahlSql() {
-    // Only while both triggers are there: without them the stored count may be stale.
-    return QStringLiteral(
-        "SELECT (SELECT \"anzahl\" FROM \"vardel_anzahl\" WHERE \"tabelle\" = ?) WHERE "
-        "(SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND tbl_name = ? AND name "
-        "IN (?, ?)) = 2");
-}
-
 QVariantList anzahlParameter(const QString& tabelle) {
     return {tabelle, tabelle, anzahlTrigger(tabelle, QLatin1String("neu")),
             anzahlTrigger(tabelle, QLatin1String("weg"))};
 }
-
-QStringList erzeugeStatements() {
-    QStringList s;
-    for (const Layout& t : layout()) {
-        QStringList spalten;
-        for (const Feld& f : t.felder)
-            spalten << q(QString::fromUtf8(f.name)) +
-                           (istZaehler(t, f) ? QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT")
-                            : f.ganzzahl     ? QStringLiteral(" INTEGER")
-                                             : QStringLiteral(" TEXT"));
-        s << QStringLiteral("CREATE TABLE %1 (%2)")
-                 .arg(q(QString::fromUtf8(t.tabelle)), spalten.join(QStringLiteral(", ")));
-    }
-    s << versionEintragen();
-    for (const Index& i : indexe())
-        s << i.sql;
-    return s;
-}
-
-QStringList serverStatements() {
-    QStringList s;
-    for (const Layout& t : layout()) {
-        QStringList spalten;
-        for (const Feld& f : t.felder)
-            spalten << q(QString::fromUtf8(f.name)) +
-                           (istZaehler(t, f)
-                                ? QStringLiteral(
-                                      " BIGINT GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY")
-                            : f.ganzzahl ? QStringLiteral(" BIGINT")
-                                         : QStringLiteral(" TEXT"));
-        // The hidden key: what rowid is to the file (order of storing, one row of equal ones).
-        spalten << q(kServerSchluessel) +
-                       QStringLiteral(" BIGINT GENERATED BY DEFAULT AS IDENTITY UNIQUE");
-        s << QStringLiteral("CREATE TABLE %1 (%2)")
-                 .arg(q(QString::fromUtf8(t.tabelle)), spalten.join(QStringLiteral(", ")));
-    }
-    for (const auto& [tabelle, felder] : kGesucht) {
-        const QString t = QString::fromUtf8(tabelle);
-        QStringList namen;
-        QStringList teile;
-        for (const char* f : felder) {
-            const QString n = QString::fromUtf8(f);
-            namen << n;
-            // The start of the field only: a B-tree entry has a size limit, a field none.
-            teile << serverFaltung(QStringLiteral("left(%1, 500)").arg(q(n))) +
-                         QStringLiteral(" text_pattern_ops");
-        }
-        s << QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
-                 .arg(q(t + QStringLiteral("_") + namen.join(QLatin1Char('_')) +
-                        QStringLiteral("_klein")),
-                      q(t), teile.join(QStringLiteral(", ")));
-    }
-    // The header sorts a clerk uses: the first page is read from the index in both directions,
-    // in the database's German order, as the file's indexes serve them.
-    for (const auto& [tabelle, feld] : kSortiert) {
-        const QString t = QString::fromUtf8(tabelle);
-        const QString f = QString::fromUtf8(feld);
-        s << QStringLiteral("CREATE INDEX %1 ON %2 ((%3) NULLS FIRST, %4)")
-                 .arg(q(t + QLatin1Char('_') + f + QStringLiteral("_kopf")), q(t),
-                      serverKopfSchluessel(QStringLiteral("left(%1, 500)").arg(q(f))),
-                      q(kServerSchluessel));
-    }
-    // The duplicate test compares for equality only; a hash index has no size limit.
-    s << QStringLiteral("CREATE INDEX \"T_Auftraggeber_A_Name_gross\" ON \"T_Auftraggeber\" "
-                        "USING hash (upper(\"A_Name\"))");
-    // The row counts of the two large tables, as the file keeps them: opening a grid reads one row
-    // instead of counting a million. One trigger per statement (not per row) adds or takes the
-    // statement's rows; every client's inserts and deletes keep it right.
-    s << QStringLiteral("CREATE TABLE \"vardel_anzahl\" (\"tabelle\" TEXT PRIMARY KEY, "
-                        "\"anzahl\" BIGINT NOT NULL)");
-    for (const auto& [art, zeichen, tabelle] :
-         {std::tuple{"neu", "+", "NEW"}, std::tuple{"weg", "-", "OLD"}})
-        s << QStringLiteral("CREATE FUNCTION \"vardel_anzahl_%1\"() RETURNS trigger LANGUAGE "
-                            "plpgsql AS $$BEGIN UPDATE \"vardel_anzahl\" SET \"anzahl\" = "
-                            "\"anzahl\" %2 (SELECT count(*) FROM \"zeilen\") WHERE \"tabelle\" = "
-                            "TG_TABLE_NAME; RETURN NULL; END$$")
-                 .arg(QLatin1String(art), QLatin1String(zeichen));
-    for (const QString& t : gezaehlteTabellen()) {
-        s << QStringLiteral("INSERT INTO \"vardel_anzahl\" VALUES ('%1', 0)").arg(t);
-        for (const auto& [art, ereignis, tabelle] :
-             {std::tuple{"neu", "INSERT", "NEW"}, std::tuple{"weg", "DELETE", "OLD"}})
-            s << QStringLiteral("CREATE TRIGGER %1 AFTER %2 ON %3 REFERENCING %4 TABLE AS "
-                                "\"zeilen\" FOR EACH STATEMENT EXECUTE FUNCTION "
-                                "\"vardel_anzahl_%5\"()")
-                     .arg(q(anzahlTrigger(t, QLatin1String(art))), QLatin1String(ereignis), q(t),
-                          QLatin1String(tabelle), QLatin1String(art));
-    }
-    s << volltext::serverStatements();
-    s << versionEintragen();
-    return s;
-}
-
 QStringList gezaehlteTabellen() {
     return {QStringLiteral("T_Gesamt"), QStringLiteral("T_Auftraggeber")};
 }
-
-QString serverAnzahlSql() {
-    return QStringLiteral(
-        "SELECT (SELECT \"anzahl\" FROM \"vardel_anzahl\" WHERE \"tabelle\" = ?) WHERE "
-        "(SELECT count(*) FROM pg_trigger WHERE tgrelid = to_regclass(quote_ident(?)) AND tgname "
-        "IN (?, ?) AND tgenabled <> 'D') = 2");
-}
-
-namespace {
-
-const QVariant N; // null: a field the program would not have written
-
-// A few records for a first look at the program: truth values -1/0, AustauschAm as ISO date.
-struct Beispiel {
-    QString tabelle;
-    QStringList felder;
-    QList<QVariantList> zeilen;
-};
-
-// clang-format off
-QList<Beispiel> beispiele() {
-    return {
-        {"T_Wannen", {"Wannenvorschlag"},
-         {{"Stahlwanne 170 x 75"}, {"Acrylwanne 170 x 70"}, {"Körperformwanne 180 x 80"},
-          {"Eckwanne 140 x 140"}, {"Duschtasse 80 x 80"}, {"Duschtasse 90 x 90"}}},
-        {"T_Uhrzeit", {"Uhrzeit"},
-         {{"7:00"}, {"7:30"}, {"8:00"}, {"10:00"}, {"13:00"}, {"ganztägig"}}},
-        {"T_Auftraggeber",
-         {"A_Name", "A_Wohnort", "A_Strasse", "A_Hausnummer", "A_Telefon", "A_Privat"},
-         {{"Wohnbau Nord GmbH", "Hamburg", "Hafenstraße", "12", "040 123456", 0},
-          {"Müller, Erika", "Köln", "Domgasse", "3a", "0221 98765", -1},
-          {"Siedlungswerk Süd eG", "München", "Isarweg", "45", "089 555123", 0},
-          {"Grundbesitz Rhein-Ruhr AG", "Essen", "Kettwiger Straße", "101", "0201 4455660", 0},
-          {"Weiß, Günter", "Leipzig", "Karl-Liebknecht-Straße", "88", "0341 2223344", -1}}},
-        {"T_Gesamt",
-         {"M_Name", "M_Wohnort", "M_Strasse", "M_Hausnummer", "M_Telefon", "Innen/Aussen",
-          "Wannenvorschlag", "BemErkung", "AustauschAm", "AustauschAb", "Schutz", "AuftragVom",
-          "Telefonisch", "MessenAm", "Leerwohnung", "L_Schlüssel", "L_Wohnung", "L_Tel",
-          "M_Privat", "A_ID"},
-         {{"Schröder", "Hamburg", "Elbchaussee", "7", "040 777888", 1,
-           "Stahlwanne 170 x 75", "Bitte vorher anrufen.\r\nHund im Haus.", "2026-12-21", "8:00", 1,
-           "10.12.2026", -1, "15.12.2026", 0, N, N, N, 0, 1},
-          {"Yılmaz", "Köln", "Ringstraße", "21", "0221 444333", 3,
-           N, N, N, N, N,
-           "11.12.2026", 0, N, -1, "Hausmeister Becker", "EG links", "0221 111222", -1, 2},
-          {"Kowalski", "München", "Leopoldstraße", "130", "089 3456789", 2,
-           "Duschtasse 90 x 90", "Fliesen sind vorhanden.", "2027-01-11", "7:30", 3,
-           "04.01.2027", -1, "07.01.2027", 0, N, N, N, 0, 3},
-          {"Neumann", "Essen", "Rüttenscheider Str.", "5", "0201 998877", 1,
-           "Acrylwanne 170 x 70", N, "2027-01-18", "ganztägig", 2,
-           "05.01.2027", 0, N, -1, "Frau Albers", "1. OG rechts", "0201 123123", 0, 4},
-          {"Wagner", "Leipzig", "Gohliser Straße", "17", "0341 5566778", 3,
-           "Eckwanne 140 x 140", N, N, "10:00", N,
-           "06.01.2027", -1, N, 0, N, N, N, -1, 5},
-          {"Öztürk", "Hamburg", "Große Bergstraße", "201", "040 3344556", 1,
-           "Körperformwanne 180 x 80", N, "2027-02-01", "13:00", 1,
-           "07.01.2027", -1, "12.01.2027", 0, N, N, N, 0, 1}}},
-    };
-}
-// clang-format on
-
-bool ausfuehren(QSqlDatabase& db, const QString& sql, QString* fehler) {
-    QSqlQuery query(db);
-    if (query.exec(sql))
-        return true;
-    *fehler = query.lastError().text();
-    return false;
-}
-
-// One prepared insert per table, every value bound.
-bool fuelle(QSqlDatabase& db, QString* fehler) {
-    for (const Beispiel& b : beispiele()) {
-        QSqlQuery ins(db);
-        if (!ins.prepare(einfuegen(b.tabelle, b.felder))) {
-            *fehler = ins.lastError().text();
-            return false;
-        }
-        for (const QVariantList& zeile : b.zeilen) {
-            for (int i = 0; i < zeile.size(); ++i)
-                ins.bindValue(i, zeile.at(i));
-            if (!ins.exec()) {
-                *fehler = ins.lastError().text();
-                return false;
-            }
-        }
-    }
-    return true;
-}
-
-// Writes the complete database into the new file neu (which exists, empty).
-bool schreibe(const QString& neu, bool demo, QString* fehler) {
-    const QString name = QStringLiteral("erzeugen-") + QUuid::createUuid().toString();
-    bool ok = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(neu);
-        if (!db.open()) {
-            *fehler = db.lastError().text();
-        } else {
-            ok = ausfuehren(db, QStringLiteral("PRAGMA journal_mode=DELETE"), fehler) &&
-                 ausfuehren(db, QStringLiteral("BEGIN IMMEDIATE"), fehler);
-            for (const QString& sql : erzeugeStatements())
-                ok = ok && ausfuehren(db, sql, fehler);
-            ok = ok && (!demo || fuelle(db, fehler));
-            ok = ok && ausfuehren(db, QStringLiteral("COMMIT"), fehler);
-            db.close();
-        }
-    }
-    QSqlDatabase::removeDatabase(name);
-    return ok;
-}
-
-enum class Umbenannt { Ja, Vorhanden, NichtMoeglich };
-
-// Gives the file neu the name pfad in one step that never replaces anything, a dangling link
-// included: renameat2 with RENAME_NOREPLACE, else a hard link.
-Umbenannt umbenennen(const QString& neu, const QString& pfad) {
-    const QByteArray von = QFile::encodeName(neu);
-    const QByteArray nach = QFile::encodeName(pfad);
-    if (::renameat2(AT_FDCWD, von.constData(), AT_FDCWD, nach.constData(), RENAME_NOREPLACE) == 0)
-        return Umbenannt::Ja;
-    if (errno == EEXIST)
-        return Umbenannt::Vorhanden;
-    if (::link(von.constData(), nach.constData()) == 0) {
-        ::unlink(von.constData());
-        return Umbenannt::Ja;
-    }
-    return errno == EEXIST ? Umbenannt::Vorhanden : Umbenannt::NichtMoeglich;
-}
-
-QString vorhanden(const QString& pfad) {
-    return QStringLiteral("Die Datei %1 ist bereits vorhanden und wird nicht verändert.").arg(pfad);
-}
-
-} // namespace
-
-namespace {
-
-// Opens a server database for creating its layout: refused unless it holds no tables.
-std::unique_ptr<Verbindung> leererServer(const Datenbankort& ort, QString* fehler) {
-    if (!ort.gueltig()) {
-        *fehler = ort.fehler(); // never the text itself: it may hold a password
-        return nullptr;
-    }
-    auto v = std::make_unique<Verbindung>(ort);
-    if (!v->ok()) {
-        *fehler = QStringLiteral("Die Datenbank %1 ist nicht erreichbar: %2")
-                      .arg(ort.text(), v->fehler().beschreibung);
-        return nullptr;
-    }
-    QSqlQuery z(v->db());
-    if (!z.exec(QStringLiteral("SELECT count(*) FROM pg_tables WHERE schemaname = "
-                               "current_schema()")) ||
-        !z.next()) {
-        *fehler = v->fehlerVon(z).beschreibung;
-        return nullptr;
-    }
-    if (z.value(0).toLongLong() != 0) {
-        *fehler = QStringLiteral("Die Datenbank %1 enthält bereits Tabellen und wird nicht "
-                                 "verändert.")
-                      .arg(ort.text());
-        return nullptr;
-    }
-    return v;
-}
-
-} // namespace
-
-bool erzeugeAufServer(const Datenbankort& ort, bool demo, QString* fehler) {
-    if (!ort.gueltig()) {
-        if (fehler)
-            *fehler = ort.fehler(); // never the text itself: it may hold a password
-        return false;
-    }
-    QString grund;
-    auto v = leererServer(ort, &grund);
-    bool ok = v != nullptr;
-    if (ok) {
-        QSqlDatabase& db = v->db();
-        ok = db.transaction();
-        if (!ok)
-            grund = db.lastError().text();
-        for (const QString& sql : serverStatements())
-            ok = ok && ausfuehren(db, sql, &grund);
-        ok = ok && (!demo || fuelle(db, &grund));
-        if (ok && !db.commit()) {
-            grund = db.lastError().text();
-            ok = false;
-        }
-        if (!ok)
-            db.rollback();
-    }
-    if (!ok && fehler)
-        *fehler = grund.startsWith(QStringLiteral("Die Datenbank"))
-                      ? grund
-                      : QStringLiteral("Die Datenbank %1 konnte nicht angelegt werden: %2")
-                            .arg(ort.text(), grund);
-    return ok;
-}
-
-QString ortAnzeige(const QString& ort) {
-    if (Datenbankort::aus(ort).istServer())
-        return ort;
-    return QDir::toNativeSeparators(QFileInfo(ort).absoluteFilePath());
-}
-
-bool belegt(const QString& pfad) {
-    if (Datenbankort::aus(pfad).istServer())
-        return false; // a server database is checked when its layout is created
-    const QFileInfo info(pfad);
-    return info.exists() || info.isSymLink();
-}
-
-bool erzeugeDatenbank(const QString& pfad, bool demo, QString* fehler) {
-    const Datenbankort ort = Datenbankort::aus(pfad);
-    if (ort.istServer())
-        return erzeugeAufServer(ort, demo, fehler);
-    QString grund;
-    const QFileInfo info(pfad);
-    if (pfad.isEmpty())
-        grund = QStringLiteral("Es wurde kein Pfad für die Datenbank angegeben.");
-    else if (belegt(pfad))
-        grund = vorhanden(pfad);
-    else if (!info.absoluteDir().exists())
-        grund = QStringLiteral("Die Datenbank %1 konnte nicht angelegt werden: Das Verzeichnis %2 "
-                               "ist nicht vorhanden.")
-                    .arg(pfad, info.absolutePath());
-    if (!grund.isEmpty()) {
-        if (fehler)
-            *fehler = grund;
-        return false;
-    }
-    // The database is built under a name of its own beside the target and then given the target's
-    // name in one step that never replaces a file: nobody ever sees half a database, and a file
-    // that appeared meanwhile stays as it was. A file system without such a step gets the file
-    // claimed under its final name first (never opened when it exists) and written there.
-    const QString neu = info.absolutePath() + QStringLiteral("/.") + info.fileName() +
-                        QStringLiteral(".neu-") +
-                        QUuid::createUuid().toString(QUuid::WithoutBraces).left(8);
-    QString meldung;
-    bool ok = false;
-    for (const QString& ziel : {neu, pfad}) {
-        QFile datei(ziel);
-        if (!datei.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            meldung = ziel == pfad && belegt(pfad) ? vorhanden(pfad) : datei.errorString();
-            break;
-        }
-        datei.close();
-        ok = schreibe(ziel, demo, &meldung);
-        const Umbenannt u = !ok || ziel == pfad ? Umbenannt::Ja : umbenennen(neu, pfad);
-        if (!ok || u != Umbenannt::Ja) {
-            QFile::remove(ziel);
-            QFile::remove(ziel + QStringLiteral("-journal"));
-        }
-        if (u == Umbenannt::Vorhanden) {
-            ok = false;
-            meldung = vorhanden(pfad);
-        }
-        if (u != Umbenannt::NichtMoeglich)
-            break;
-        ok = false;
-    }
-    if (!ok && fehler)
-        *fehler = meldung == vorhanden(pfad)
-                      ? meldung
-                      : QStringLiteral("Die Datenbank %1 konnte nicht angelegt werden: %2")
-                            .arg(pfad, meldung);
-    return ok;
-}
-
-namespace {
-
-// Stops a statement once its time has run out.
-int abgelaufen(void* uhr) {
-    const auto* u = static_cast<const std::pair<QElapsedTimer, qint64>*>(uhr);
-    return u->first.elapsed() > u->second ? 1 : 0;
-}
-
-bool ausfuehren(sqlite3* db, const char* sql) {
-    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
-}
-
-// The indexes the open file lacks; false when that cannot be read.
-bool fehlendIn(sqlite3* db, QList<Index>& fehlend) {
-    sqlite3_busy_timeout(db, 2000);
-    sqlite3_stmt* st = nullptr;
-    bool gelesen = sqlite3_prepare_v2(db,
-                                      "SELECT 1 FROM sqlite_master WHERE type IN ('index', "
-                                      "'trigger') AND name = ? AND tbl_name = ?",
-                                      -1, &st, nullptr) == SQLITE_OK;
-    for (const Index& i : indexe()) {
-        bool da = true;
-        for (const QString& n : i.namen) {
-            if (!gelesen)
-                break;
-            const QByteArray name = n.toUtf8();
-            const QByteArray t = i.tabelle.toUtf8();
-            sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_text(st, 2, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-            const int rc = sqlite3_step(st);
-            if (rc == SQLITE_DONE)
-                da = false;
-            else if (rc != SQLITE_ROW)
-                gelesen = false;
-            sqlite3_reset(st);
-        }
-        if (!da)
-            fehlend << i;
-    }
-    sqlite3_finalize(st);
-    return gelesen;
-}
-
-sqlite3* oeffne(const QString& pfad, bool schreiben) {
-    const QFileInfo info(pfad);
-    if (!info.isFile())
-        return nullptr;
-    QUrl url = QUrl::fromLocalFile(info.absoluteFilePath());
-    url.setQuery(schreiben ? QStringLiteral("mode=rw") : QStringLiteral("mode=ro"));
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(url.toString(QUrl::FullyEncoded).toUtf8().constData(), &db,
-                        (schreiben ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) |
-                            SQLITE_OPEN_URI,
-                        nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
-        return nullptr;
-    }
-    return db;
-}
-
-} // namespace
-
-int fehlendeIndexe(const QString& pfad) {
-    if (Datenbankort::aus(pfad).istServer())
-        return 0; // a server's indexes come with its layout
-    sqlite3* db = oeffne(pfad, false);
-    if (!db)
-        return -1;
-    QList<Index> fehlend;
-    const bool ok = fehlendIn(db, fehlend);
-    sqlite3_close(db);
-    return ok ? int(fehlend.size()) : -1;
-}
-
-IndexStand legeIndexeAn(const QString& pfad, int budgetMs) {
-    if (Datenbankort::aus(pfad).istServer())
-        return IndexStand::Vollstaendig;
-    sqlite3* db = oeffne(pfad, true);
-    if (!db)
-        return IndexStand::NichtMoeglich;
-    QList<Index> fehlend;
-    if (!fehlendIn(db, fehlend)) {
-        sqlite3_close(db);
-        return IndexStand::NichtMoeglich;
-    }
-    if (fehlend.isEmpty()) {
-        sqlite3_close(db);
-        return IndexStand::Vollstaendig;
-    }
-    // The write lock only when it is free at once; room in memory so that building an index
-    // rarely has to write (and lock the file for readers) before its commit.
-    sqlite3_busy_timeout(db, 0);
-    ausfuehren(db, "PRAGMA cache_size=-32768");
-    std::pair<QElapsedTimer, qint64> uhr;
-    uhr.second = budgetMs;
-    int gebaut = 0;
-    IndexStand stand = IndexStand::Angelegt;
-    for (const Index& i : std::as_const(fehlend)) {
-        sqlite3_busy_timeout(db, 0);
-        uhr.first.start();
-        sqlite3_progress_handler(db, 20000, abgelaufen, &uhr);
-        if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
-            const int rc = sqlite3_errcode(db) & 0xFF;
-            stand = rc == SQLITE_BUSY || rc == SQLITE_LOCKED || rc == SQLITE_INTERRUPT
-                        ? IndexStand::Belegt
-                        : IndexStand::NichtMoeglich;
-            break;
-        }
-        // Readers that are still at work may delay writing the index out, for a moment only.
-        sqlite3_busy_timeout(db, 1000);
-        bool gemacht = true;
-        for (const QString& anweisung : i.sql) {
-            const QByteArray sql = anweisung.toUtf8();
-            gemacht = gemacht && ausfuehren(db, sql.constData());
-        }
-        if (!gemacht || !ausfuehren(db, "COMMIT")) {
-            ausfuehren(db, "ROLLBACK");
-            stand =
-                uhr.first.elapsed() > budgetMs ? IndexStand::Teilweise : IndexStand::NichtMoeglich;
-            break;
-        }
-        ++gebaut;
-    }
-    sqlite3_progress_handler(db, 0, nullptr, nullptr);
-    sqlite3_close(db);
-    if (stand != IndexStand::Angelegt && gebaut > 0)
-        return IndexStand::Teilweise;
-    return stand;
-}
-
-std::optional<QString> gefundeneVersion(const QString& pfad) {
-    const QFileInfo info(pfad);
-    if (!info.isFile())
-        return std::nullopt;
-    // Read-only and "immutable": SQLite takes no lock and writes nothing, not even a journal.
-    QUrl url = QUrl::fromLocalFile(info.absoluteFilePath());
-    url.setQuery(QStringLiteral("mode=ro&immutable=1"));
-    sqlite3* db = nullptr;
-    std::optional<QString> version;
-    if (sqlite3_open_v2(url.toString(QUrl::FullyEncoded).toUtf8().constData(), &db,
-                        SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT \"Version\" FROM \"T_Version\" ORDER BY rowid LIMIT 1",
-                               -1, &st, nullptr) == SQLITE_OK &&
-            sqlite3_step(st) == SQLITE_ROW) {
-            const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-            version = t ? QString::fromUtf8(t, sqlite3_column_bytes(st, 0)) : QString();
-        }
-        sqlite3_finalize(st);
-    }
-    sqlite3_close(db);
-    return version;
-}
-
 } // namespace schema

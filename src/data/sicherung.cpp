@@ -3,6 +3,7 @@
 #include "dateiwarten.h"
 #include "ort.h"
 #include "schema.h"
+#include "treiber.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -150,7 +151,8 @@ QString zitiert(const QString& name) {
 // The count its triggers keep for a table (one row to read instead of the whole table), or -1.
 qint64 gefuehrteAnzahl(sqlite3* h, const QString& tabelle) {
     qint64 n = -1;
-    if (!zahl(h, schema::anzahlSql(), n, schema::anzahlParameter(tabelle)))
+    static const QString sql = dateiTreiber()->anzahlSql();
+    if (!zahl(h, sql, n, schema::anzahlParameter(tabelle)))
         return -1;
     return n;
 }

@@ -1,9 +1,31 @@
 #pragma once
 
+#include "datenbank.h"
+#include "pruefung.h"
 #include "verbindung.h"
 
-// What differs between the shared file and a server, one class per engine. Used only by the
-// connection, the statement and the schema in this folder.
+// One prepared statement in an engine's own terms, behind an Anweisung (which converts the values
+// it binds to what every engine stores: see anweisung.cpp). Finished when destroyed.
+class Befehl {
+public:
+    virtual ~Befehl() = default;
+    const DbFehler& fehler() const { return m_fehler; }
+    // Binds a value already converted (null: an invalid QVariant) at stelle (1-based).
+    virtual void binde(int stelle, const QVariant& wert) = 0;
+    // Next row: true when one is ready; false at the end or on a failure (fehler() set). Once at
+    // the end, the statement holds no lock any more.
+    virtual bool schritt() = 0;
+    virtual qint64 geaendert() const = 0;
+    virtual QVariant wert(int spalte) const = 0; // null → QVariant(); whole numbers as qlonglong
+    virtual qint64 ganzzahl(int spalte) const = 0;
+    virtual int spalten() const = 0;
+
+protected:
+    DbFehler m_fehler;
+};
+
+// What differs between the shared file and a server, one class per engine. Used only inside this
+// folder: by the connection, and by the operations on a whole database (datenbank.cpp).
 class Treiber {
 public:
     virtual ~Treiber() = default;
@@ -14,6 +36,27 @@ public:
                             bool* nurLesen) = 0;
     virtual const char* qtTreiber() const = 0;
     virtual DbFehler fehler(const QSqlError& e) const = 0;
+    // Opens the database at ort and checks it before the program works with it (see
+    // schema::pruefeDatenbank).
+    virtual schema::Befund pruefe(const Datenbankort& ort, int grenzeMs) const = 0;
+    // The version record of a database, read without a lock (see schema::gefundeneVersion).
+    virtual std::optional<QString> gefundeneVersion(const Datenbankort& ort) const = 0;
+    // The indexes of schema::indexe() an existing database lacks, and building them (see
+    // schema::fehlendeIndexe and schema::legeIndexeAn).
+    virtual int fehlendeIndexe(const Datenbankort& ort) const = 0;
+    virtual schema::IndexStand legeIndexeAn(const Datenbankort& ort, int budgetMs) const = 0;
+    // Copying a whole database into this engine (schema::kopiereDatenbank). Whether a table's
+    // counter is its row key itself (the hidden key is then not copied as well); the statements
+    // (each with its values) that set a table's counters past the rows copied in; the statements
+    // before and after the rows of all tables go in, in the copy's transaction; and those run on
+    // each table once the copy stands, whose failure is only reported.
+    virtual bool zaehlerIstSchluessel(const QString& tabelle) const = 0;
+    virtual QList<QPair<QString, QVariantList>> zaehlerNachKopie(const QString& tabelle) const = 0;
+    virtual QStringList vorKopie() const = 0;
+    virtual QStringList nachKopie() const = 0;
+    virtual QStringList auffrischen(const QString& tabelle) const = 0;
+    // Prepares sql on the open connection db (fehler() of the result set when that failed).
+    virtual std::unique_ptr<Befehl> befehl(QSqlDatabase& db, const QString& sql) const = 0;
     // The failure of a statement that failed while Qt's driver gave no reason (it gives none when
     // the connection broke, or was closed): never "no failure".
     virtual DbFehler ohneGrund(const QSqlDatabase& db) const;
@@ -32,9 +75,18 @@ public:
     virtual bool fuehrtAnzahlen() const = 0;
     // The row count a table's triggers keep (parameters: schema::anzahlParameter), or NULL.
     virtual QString anzahlSql() const = 0;
+    // The statements that create the layout of schema.h in an empty database, T_Version's record
+    // included.
+    virtual QStringList anlage() const = 0;
     virtual QString gekuerzt(const QString& feldSql, int n) const = 0;
     // True when the search indexes are built with SQLite's NOCASE collation.
     virtual bool nocaseIndexe() const = 0;
+    // A text column as the search indexes order it.
+    virtual QString sortierung(const QString& feldSql) const = 0;
+    // The names of a table's indexes and triggers in one text, one a line, with the name of the
+    // table bound to the second placeholder where there is such a table (the table bound to the
+    // first placeholder; the second names its substring index table).
+    virtual QString indexNamenSql() const = 0;
     // The ORDER BY terms of a text column in a header sort: German order (umlauts with their base
     // letters, ß as ss, letter case ignored), empty fields (NULL) first ascending and last
     // descending.
@@ -72,3 +124,8 @@ void meldeSchritt(const char* schritt, QSqlDatabase& db);
 
 std::unique_ptr<Treiber> dateiTreiber();
 std::unique_ptr<Treiber> serverTreiber();
+// The driver of a place's engine.
+std::unique_ptr<Treiber> treiberFuer(const Datenbankort& ort);
+
+// The file's engine handle of a connection opened by the file driver; null for any other.
+sqlite3* sqliteHandle(const QSqlDatabase& db);

@@ -8,8 +8,6 @@
 #include <QVariant>
 #include <vector>
 
-sqlite3* sqliteHandle(const QSqlDatabase& db); // dateitreiber.cpp
-
 namespace {
 int g_wartezeitMs = 10000;
 int g_antwortfristMs = 15000;
@@ -110,7 +108,7 @@ Verbindung::Verbindung(const QString& ort, int wartezeitMs)
     : Verbindung(Datenbankort::aus(ort), wartezeitMs) {}
 
 Verbindung::Verbindung(const Datenbankort& ort, int wartezeitMs)
-    : m_ort(ort), m_treiber(ort.istServer() ? serverTreiber() : dateiTreiber()),
+    : m_ort(ort), m_treiber(treiberFuer(ort)),
       m_warten(wartezeitMs < 0 ? g_wartezeitMs : wartezeitMs) {
     if (ort.istServer() && ort.gueltig()) {
         for (auto it = t_geparkt.begin(); it != t_geparkt.end(); ++it) {
@@ -164,7 +162,11 @@ Verbindung::~Verbindung() {
 }
 
 sqlite3* Verbindung::handle() const {
-    return m_ort.istServer() ? nullptr : sqliteHandle(m_db);
+    return sqliteHandle(m_db);
+}
+
+std::unique_ptr<Treiber> treiberFuer(const Datenbankort& ort) {
+    return ort.istServer() ? serverTreiber() : dateiTreiber();
 }
 
 DbFehler Verbindung::fehlerVon(const QSqlError& e) const {
@@ -225,7 +227,11 @@ QString Verbindung::gekuerzt(const QString& feldSql, int n) const {
 }
 
 QString Verbindung::sortierung(const QString& feldSql) const {
-    return m_treiber->nocaseIndexe() ? feldSql + QStringLiteral(" COLLATE NOCASE") : feldSql;
+    return m_treiber->sortierung(feldSql);
+}
+
+QString Verbindung::indexNamenSql() const {
+    return m_treiber->indexNamenSql();
 }
 
 QString Verbindung::kopfOrdnung(const QString& tabelle, const QString& feld,

@@ -104,6 +104,10 @@ public:
     DbFehler sperreDublettentest();
     // True when the search indexes use SQLite's NOCASE collation (prefix stretches serve them).
     bool nocaseIndexe() const;
+    // A statement that gives the names of a table's indexes and triggers, and the name of the
+    // table bound to its second placeholder where there is one (its substring index table), in
+    // one text, one name a line (the table bound to the first placeholder).
+    QString indexNamenSql() const;
     // True when the database may keep the tables' row counts (see schema::anzahlSql).
     bool fuehrtAnzahlen() const;
     // The statement that reads a kept count (see schema::anzahlSql).
@@ -132,6 +136,7 @@ public:
 private:
     friend class Schreibtransaktion;
     friend class Lesetransaktion;
+    friend class Anweisung;
     void oeffne();
 
     Datenbankort m_ort;

@@ -5,9 +5,6 @@
 #include <unordered_map>
 #include <vector>
 
-// servertreiber.cpp: letter case folded on a server as the program folds it.
-QString serverFaltung(const QString& ausdruck);
-
 namespace volltext {
 
 namespace {
@@ -302,27 +299,6 @@ QList<schema::Index> indexe() {
         l << i;
     }
     return l;
-}
-
-QStringList serverStatements() {
-    // pg_trgm is a trusted extension: the owner of the database may add it. Where it cannot be
-    // added the layout is made without these indexes (the filters then read the table).
-    QStringList s{QStringLiteral("DO $$BEGIN CREATE EXTENSION IF NOT EXISTS pg_trgm; EXCEPTION "
-                                 "WHEN OTHERS THEN NULL; END$$")};
-    QStringList indexe;
-    for (const Tabelle& t : tabellen())
-        for (const char* n : t.felder) {
-            const QString f = QString::fromUtf8(n);
-            indexe << QStringLiteral("EXECUTE $i$CREATE INDEX %1 ON %2 USING gin ((%3) "
-                                     "gin_trgm_ops)$i$;")
-                          .arg(schema::q(QString::fromUtf8(t.name) + QLatin1Char('_') + f +
-                                         QStringLiteral("_teil")),
-                               schema::q(QString::fromUtf8(t.name)), serverFaltung(schema::q(f)));
-        }
-    s << QStringLiteral("DO $$BEGIN IF EXISTS (SELECT 1 FROM pg_extension WHERE extname = "
-                        "'pg_trgm') THEN %1 END IF; END$$")
-             .arg(indexe.join(QLatin1Char(' ')));
-    return s;
 }
 
 Suche suche(const QString& feld, const QString& getippt) {

@@ -10,8 +10,8 @@
 // In the shared file it is a table of the program's own, built with SQLite's built-in FTS5 and its
 // trigram tokenizer over name, town and street, kept by three plain SQL triggers: the sqlite3 shell
 // and any other SQLite client with FTS5 keep reading and writing the file, and keep the index right
-// as they do. On a server it is a GIN index of pg_trgm on the folded field, which the server's
-// planner uses for the same LIKE the filter writes anyway.
+// as they do. A server keeps a GIN index of pg_trgm on the folded field instead (its driver makes
+// it), which the server's planner uses for the same LIKE the filter writes anyway.
 namespace volltext {
 
 // The index table of a table, and the fields it holds (empty: the table has none).
@@ -21,9 +21,6 @@ QStringList felder(const QString& tabelle);
 // The indexes in the form schema::indexe() lists them (one per table: the virtual table, its
 // first filling and its triggers; the triggers tell that it is complete).
 QList<schema::Index> indexe();
-
-// What a server adds: the extension (where this role may add it) and one GIN index per field.
-QStringList serverStatements();
 
 // The index's part of one prefix clause (the typed text as the search window takes it): an FTS5
 // query for the clause's field that every row like() matches also matches. Empty when the typed

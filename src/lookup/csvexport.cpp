@@ -5,6 +5,7 @@
 #include "startzustand.h"
 #include "tabellenmodell.h"
 #include "werte.h"
+#include "zeilenquelle.h"
 
 #include <QApplication>
 #include <QDate>
@@ -178,7 +179,7 @@ QString zeile(const QStringList& felder) {
     return felder.join(QLatin1Char(';')) + QStringLiteral("\r\n");
 }
 
-Ausgang exportiere(Tabellenmodell& m, const QString& ziel,
+Ausgang exportiere(Zeilenquelle& q, const QString& ziel,
                    const std::function<bool(qint64, qint64)>& weiter, QString* fehler) {
     auto scheitern = [&](const QString& text) {
         if (fehler)
@@ -195,24 +196,24 @@ Ausgang exportiere(Tabellenmodell& m, const QString& ziel,
     if (!datei.open())
         return scheitern(
             QStringLiteral("„%1“ lässt sich nicht schreiben (%2).").arg(ziel, datei.errorString()));
-    const QStringList& namen = m.felder();
+    const QStringList& namen = q.felder();
     QVector<Art> arten;
     QStringList kopf;
     for (const QString& n : namen) {
-        arten << artVon(m.tabelle(), n);
+        arten << artVon(q.tabelle(), n);
         kopf << feld(n, Art::Text);
     }
     QByteArray puffer("\xEF\xBB\xBF");
     puffer.reserve(1 << 20);
     puffer += zeile(kopf).toUtf8();
-    const qint64 gesamt = m.anzahl();
+    const qint64 gesamt = q.anzahl();
     std::vector<QVector<QVariant>> seite;
     for (qint64 ab = 0; ab < gesamt; ab += kSeite) {
         const int n = int(std::min<qint64>(kSeite, gesamt - ab));
-        if (!m.liesZeilen(ab, n, seite)) {
+        if (!q.liesZeilen(ab, n, seite)) {
             return scheitern(QStringLiteral("Die Daten ließen sich nicht lesen (%1 %2).")
-                                 .arg(m.fehler().nummer)
-                                 .arg(m.fehler().beschreibung));
+                                 .arg(q.fehler().nummer)
+                                 .arg(q.fehler().beschreibung));
         }
         for (const QVector<QVariant>& z : seite) {
             if (z.isEmpty())
@@ -277,7 +278,7 @@ void GitterFenster::AlsCsvExportieren() {
     fortschritt.setAutoClose(false);
     QString fehler;
     const csv::Ausgang a = csv::exportiere(
-        *m_modell, *ziel,
+        m_modell->quelle(), *ziel,
         [&fortschritt](qint64 fertig, qint64 gesamt) {
             fortschritt.setValue(gesamt > 0 ? int(fertig * 1000 / gesamt) : 1000);
             return !fortschritt.wasCanceled();

@@ -6,10 +6,9 @@
 #include <functional>
 
 class QDate;
+class Zeilenquelle;
 
 namespace lookup {
-
-class Tabellenmodell;
 
 // The rows of a grid as a file that German spreadsheet programs open as it is: the field names as
 // the header line, fields separated by semicolons, UTF-8 with a byte-order mark, CR LF line ends,
@@ -35,12 +34,12 @@ QString zeile(const QStringList& felder);
 
 enum class Ausgang { Gespeichert, Abgebrochen, Fehler };
 
-// Writes the rows of the model's current result (filter and order as shown) with all its
-// columns to ziel, reading them in pages like the grid does. Dates and truth values are the
-// fields of those kinds in the table's record. weiter(done, total) is asked after
-// each page and cancels with false. The file appears complete or not at all (a cancel or a
-// failure leaves an existing ziel as it was); fehler gets a German message on failure.
-Ausgang exportiere(Tabellenmodell& m, const QString& ziel,
+// Writes the rows of the current result of a row source (filter and order as a grid shows them)
+// with all its columns to ziel, reading them in pages. Dates and truth values are the fields of
+// those kinds in the table's record. weiter(done, total) is asked after each page and cancels
+// with false. The file appears complete or not at all (a cancel or a failure leaves an existing
+// ziel as it was); fehler gets a German message on failure.
+Ausgang exportiere(Zeilenquelle& q, const QString& ziel,
                    const std::function<bool(qint64, qint64)>& weiter, QString* fehler);
 
 // "<title> <dd.MM.yyyy>.csv" in the user's documents folder.

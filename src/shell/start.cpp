@@ -8,7 +8,7 @@
 #include "frmstart.h"
 #include "melde.h"
 #include "pruefung.h"
-#include "schema.h"
+#include "datenbank.h"
 #include "sicherungslauf.h"
 #include "startzustand.h"
 #include "verbindung.h"
@@ -21,7 +21,6 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
-#include <QSqlQuery>
 #include <QTranslator>
 #include <QVariant>
 

@@ -2,6 +2,7 @@
 
 #include "dialoge.h"
 #include "einstellungen.h"
+#include "datenbank.h"
 #include "schema.h"
 #include "startzustand.h"
 

@@ -1,0 +1,168 @@
+#pragma once
+
+#include "filter.h"
+#include "verbindung.h"
+
+#include <QBitArray>
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+// The rows of one table as a grid, an export or a print reads them: the current result (a filter
+// and an order applied), its count, the key of every row, the rows themselves in blocks, and the
+// writing of one row. Holds one connection while it lives but never an open statement: the count,
+// the keys of the result and the rows are read in short, finished queries, so a reader never
+// blocks another workstation's store. A row is identified by its key (the hidden row key of the
+// database, never one of the table's fields), so two equal rows stay two rows.
+//
+// The whole table (in stored order or ordered by a column) is read page by page where it is asked
+// for: from the start, from the end, or on from a page already read, so opening, ordering and
+// jumping to the last row read a page, not the table. A filtered result keeps all its keys (the
+// count needs them anyway). A read of keys or cells that fails is remembered (lesefehler(), told
+// once through the hook of beiLesefehler) and tried again after erneutLesen(): rows are never
+// taken for gone because of it.
+class Zeilenquelle {
+public:
+    explicit Zeilenquelle(const QString& tabelle);
+    ~Zeilenquelle();
+    Zeilenquelle(const Zeilenquelle&) = delete;
+    Zeilenquelle& operator=(const Zeilenquelle&) = delete;
+
+    // Characters of a value a cell shows (anzeige()); a longer value is cut.
+    static constexpr int kAnzeigeZeichen = 300;
+
+    // Opens the database at ort and takes the whole table in stored order. On failure the source
+    // stays closed and fehler() tells why.
+    bool oeffne(const QString& ort);
+    bool offen() const { return m_v != nullptr; }
+    // The whole table again, in stored order.
+    bool ganzeTabelle();
+    // Narrows the current result by further clauses (all clauses so far must hold). On failure
+    // the result stays as it was.
+    bool filtere(const QList<filter::Klausel>& klauseln);
+    // Orders the result by one column (then by row key); -1 restores the stored order.
+    bool sortiere(int spalte, bool absteigend);
+
+    const QString& tabelle() const { return m_tabelle; }
+    // The failure of the last call that failed.
+    const DbFehler& fehler() const { return m_fehler; }
+    // Every column of the table in its order (columns unknown to the program included).
+    const QStringList& felder() const { return m_felder; }
+    bool ganzzahl(int spalte) const { return m_ganzzahl.value(spalte); }
+    bool istGefiltert() const { return !m_klauseln.isEmpty(); }
+    int sortSpalte() const { return m_sortSpalte; }
+    bool absteigend() const { return m_absteigend; }
+
+    // The rows of the result, those written here since (schreibeZeile) included.
+    qint64 anzahl() const { return m_basisAnzahl + qint64(m_angehaengt.size()); }
+    // The key of a result row; 0 when there is none or its page could not be read.
+    qint64 schluessel(qint64 zeile) const;
+    // Every field of the rows with these keys, read afresh in one short query: zeilen[i] belongs
+    // to schluessel[i], in column order, empty when the row is gone. False with fehler() set when
+    // the read failed.
+    bool liesZeilen(const QList<qint64>& schluessel, std::vector<QVector<QVariant>>& zeilen);
+    // The same for the result rows [erste, erste + anzahl), in result order.
+    bool liesZeilen(qint64 erste, int anzahl, std::vector<QVector<QVariant>>& zeilen);
+    // One result row read afresh, by field name; empty when there is none or the read failed
+    // (fehler() tells).
+    QHash<QString, QVariant> zeile(qint64 zeile);
+
+    // Writes one row in a write transaction of its own, the values by field name (null: NULL).
+    // schluessel 0 inserts a new row, which joins the end of the result (its key in *neu; davor
+    // is called once it is stored, just before it joins); otherwise the row with that key is
+    // changed, and it must still be there. Nothing is written unless exactly one row is.
+    bool schreibeZeile(qint64 schluessel, const QVariantMap& werte, qint64* neu = nullptr,
+                       const std::function<void()>& davor = {});
+    // Deletes a result row from the table and from the result (davor: called once it is deleted
+    // from the table, just before it leaves the result).
+    bool loescheZeile(qint64 zeile, const std::function<void()>& davor = {});
+
+    // A result row as a cell shows it: texts longer than kAnzeigeZeichen cut (their bit set),
+    // read with the block of rows around it and kept; null when the row is gone or its read
+    // failed.
+    struct Anzeige {
+        QVector<QVariant> werte;
+        QBitArray gekuerzt;
+    };
+    const Anzeige* anzeige(qint64 zeile) const;
+
+    // Told just before the result is replaced by a new one (of oeffne, ganzeTabelle, filtere,
+    // sortiere): what was read of the old result is gone after it.
+    void vorWechsel(std::function<void()> melde) { m_vorWechsel = std::move(melde); }
+
+    // The failure of the last read that failed while rows were read for their cells or keys.
+    const DbFehler& lesefehler() const { return m_lesefehler; }
+    // Told once about such a failure, until erneutLesen().
+    void beiLesefehler(std::function<void(const DbFehler&)> melde) { m_melde = std::move(melde); }
+    // Rows and pages whose read failed are read again when next asked for; true when there were
+    // such.
+    bool erneutLesen();
+
+private:
+    struct Ergebnis {
+        qint64 maxId = 0;
+        qint64 minId = 0;
+        bool dicht = false; // the keys minId .. maxId without a gap
+        qint64 anzahl = 0;
+        bool liste = false;      // all keys in ids (a filtered result)
+        std::vector<qint64> ids; // liste: all; else the first page
+    };
+    bool lies(const QList<filter::Klausel>& klauseln, int sortSpalte, bool absteigend, bool zaehlen,
+              Ergebnis& e);
+    bool zaehle(Ergebnis& e) const;
+    void uebernimm(Ergebnis&& e);
+    void merkeSeite(qint64 seite, std::vector<qint64>&& ids) const;
+    QString ordnung(int sortSpalte, bool absteigend, bool umgekehrt) const;
+    bool holeSeite(qint64 seite, DbFehler& f) const;
+    void holeBlock(qint64 zeile) const;
+    void meldeLesefehler(const DbFehler& f) const;
+    bool liesNachSchluessel(const QVariantList& ids, bool bereich,
+                            const std::function<void(qint64, QVector<QVariant>&&)>& zeile);
+    bool aendereEineZeile(const QString& sql, const QVariantList& werte, qint64* neueId = nullptr);
+
+    QString m_tabelle;
+    std::unique_ptr<Verbindung> m_v;
+    mutable DbFehler m_fehler;
+
+    QStringList m_felder;
+    QVector<bool> m_ganzzahl;
+    QString m_spaltenSql; // every column, whole
+    QString m_anzeigeSql; // every column, texts cut for the cells
+
+    QList<filter::Klausel> m_klauseln;
+    int m_sortSpalte = -1;
+    bool m_absteigend = false;
+
+    // The result: its count, the highest key when it was read (rows stored later stay out), its
+    // keys (all of them for a filtered result, else the pages read so far) and the rows written
+    // here after the result was read.
+    qint64 m_maxId = 0;
+    qint64 m_minId = 0;
+    bool m_dicht = false;
+    qint64 m_basisAnzahl = 0;
+    bool m_liste = false;
+    mutable std::vector<qint64> m_ids;
+    mutable std::map<qint64, std::vector<qint64>> m_seiten;
+    mutable std::deque<qint64> m_seitenReihe;
+    std::vector<qint64> m_angehaengt;
+
+    // Rows read for their cells, by key (no values: gone from the table).
+    mutable QHash<qint64, Anzeige> m_cache;
+    mutable std::deque<qint64> m_cacheReihe;
+
+    // Pages of keys and blocks of rows whose read failed, until erneutLesen(); the failure.
+    mutable QSet<qint64> m_fehlSeiten;
+    mutable QSet<qint64> m_fehlBloecke;
+    mutable DbFehler m_lesefehler;
+    mutable bool m_gemeldet = false;
+    std::function<void(const DbFehler&)> m_melde;
+    std::function<void()> m_vorWechsel;
+};
