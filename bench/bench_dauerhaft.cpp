@@ -10,8 +10,8 @@
 
 #include "auftrag.h"
 #include "benchhilfe.h"
-#include "eingabe.h"
 #include "datenbank.h"
+#include "eingabe.h"
 #include "startzustand.h"
 #include "verbindung.h"
 

@@ -8,9 +8,9 @@
 // run stores are deleted at its end. Prints a Markdown table: program median (min–max), psql
 // statement time (\timing), psql whole process, and the ratios.
 #include "benchhilfe.h"
+#include "datenbank.h"
 #include "filter.h"
 #include "kundenregister.h"
-#include "datenbank.h"
 #include "schema.h"
 #include "tabellenmodell.h"
 #include "verbindung.h"

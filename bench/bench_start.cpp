@@ -5,8 +5,8 @@
 // The pause Warten(40) that keeps the start-up picture up is measured apart.
 //   bench_start [RUNDEN]    (under xvfb-run or on a desktop; offscreen works too)
 #include "benchhilfe.h"
-#include "frmstart.h"
 #include "datenbank.h"
+#include "frmstart.h"
 #include "start.h"
 #include "startzustand.h"
 

@@ -1,8 +1,8 @@
 #include "testhilfe.h"
 
+#include "datenbank.h"
 #include "eingabe.h"
 #include "registrierung.h"
-#include "datenbank.h"
 #include "schema.h"
 #include "startzustand.h"
 #include "verbindung.h"

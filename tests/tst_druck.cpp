@@ -737,15 +737,15 @@ private slots:
             "Maximiliane Alexandra Freifrau von Hohenzollern-Sigmaringen-Württemberg");
         const QString strasse = QStringLiteral("Allerlängste Strassenbezeichnung im ganzen "
                                                "Landkreis Nordwestlich-Oberhausen-an-der-Ruhr");
-        const QString person[] = {name, strasse, strasse,
-                                  QStringLiteral("123a–125c Hinterhaus links"),
-                                  QStringLiteral("0201 / 123 456 78 oder mobil 0171 / 98 76 54 32")};
+        const QString person[] = {
+            name, strasse, strasse, QStringLiteral("123a–125c Hinterhaus links"),
+            QStringLiteral("0201 / 123 456 78 oder mobil 0171 / 98 76 54 32")};
         for (int i = 0; i < 5; ++i) {
             setze(d, QStringLiteral("Text2_%1").arg(i), person[i]);
             setze(d, QStringLiteral("Text1_%1").arg(i), person[i]);
         }
-        const QString auftrag[] = {name, strasse, strasse, strasse, strasse,
-                                   QStringLiteral("24.12.1998")};
+        const QString auftrag[] = {name,    strasse, strasse,
+                                   strasse, strasse, QStringLiteral("24.12.1998")};
         for (int i = 0; i < 6; ++i)
             setze(d, QStringLiteral("Text3_%1").arg(i), auftrag[i]);
         setze(d, QStringLiteral("CmbAusAb"), strasse);

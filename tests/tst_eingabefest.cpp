@@ -1,11 +1,11 @@
 // Hostile and broken input: database files the program must refuse without touching them, filter
 // boxes that may hold anything, and entry texts that must come back exactly as typed.
 #include "auftrag.h"
+#include "datenbank.h"
 #include "eingabe.h"
 #include "einstellungen.h"
 #include "frmstart.h"
 #include "gitterfenster.h"
-#include "datenbank.h"
 #include "schema.h"
 #include "start.h"
 #include "startzustand.h"

@@ -12,8 +12,8 @@
 
 #include <QAction>
 #include <QDir>
-#include <QLabel>
 #include <QFile>
+#include <QLabel>
 #include <QPointer>
 #include <QProcess>
 #include <QSettings>

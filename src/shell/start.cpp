@@ -1,5 +1,6 @@
 #include "start.h"
 
+#include "datenbank.h"
 #include "datenbankmenu.h"
 #include "dialoge.h"
 #include "eingabe.h"
@@ -8,7 +9,6 @@
 #include "frmstart.h"
 #include "melde.h"
 #include "pruefung.h"
-#include "datenbank.h"
 #include "sicherungslauf.h"
 #include "startzustand.h"
 #include "verbindung.h"

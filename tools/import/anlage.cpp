@@ -1,8 +1,8 @@
 #include "anlage.h"
 
+#include "datenbank.h"
 #include "dialoge.h"
 #include "einstellungen.h"
-#include "datenbank.h"
 #include "schema.h"
 #include "startzustand.h"
 
