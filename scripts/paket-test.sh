@@ -143,10 +143,8 @@ w=$(fenster '^Warnung!$') || { echo "frage=keine" >> "$bericht"; exit 0; }
 echo "frage=ja" >> "$bericht"
 bild 1-frage
 taste "$w" Return
-wait "$erster"
-echo "start1=$?" >> "$bericht"
 
-# 2. The companion, started by the program, reports the new database.
+# 2. The companion, started by the program, reports the new database; the program waits for it.
 w=$(fenster '^Datenbank anlegen$') || { echo "import=kein Fenster" >> "$bericht"; exit 0; }
 echo "import=$(xdotool getwindowname "$w")" >> "$bericht"
 bild 2-import
@@ -157,26 +155,35 @@ for i in $(seq 1 100); do
 done
 echo "db_nachher=$([ -f "$db" ] && echo ja || echo nein)" >> "$bericht"
 
-# 3. The next start shows the main window; closing it ends the program.
+# Shows the main window of the program started as $1 (pid), closes it, and reports how it ended
+# as $2.
+hauptfenster() {
+    w=$(fenster '^Auftragserstellung Ver') || { echo "$2=kein Hauptfenster" >> "$bericht"; return; }
+    echo "hauptfenster=$(xdotool getwindowname "$w")" >> "$bericht"
+    bild "$2"
+    taste "$w" alt+F4
+    ende=""
+    for i in $(seq 1 300); do
+        kill -0 "$1" 2>/dev/null || { wait "$1"; ende=$?; break; }
+        sleep 0.1
+    done
+    echo "$2=${ende:-läuft noch}" >> "$bericht"
+}
+
+# 3. The same start carries on with the new database: the main window; closing it ends it.
+hauptfenster "$erster" start1
+
+# 4. The next start shows the main window at once.
 vardel > "$AUSGABE/start2.log" 2>&1 &
 zweiter=$!
 pids="$pids $zweiter"
-w=$(fenster '^Auftragserstellung Ver') || { echo "hauptfenster=nein" >> "$bericht"; exit 0; }
-echo "hauptfenster=$(xdotool getwindowname "$w")" >> "$bericht"
-bild 3-hauptfenster
-taste "$w" alt+F4
-ende=""
-for i in $(seq 1 300); do
-    kill -0 "$zweiter" 2>/dev/null || { wait "$zweiter"; ende=$?; break; }
-    sleep 0.1
-done
-echo "start2=${ende:-läuft noch}" >> "$bericht"
+hauptfenster "$zweiter" start2
 SKRIPT
 chmod 644 "$ausgabe/lauf.sh"
 runuser -u "$benutzer" -- env -i PATH=/usr/bin:/bin HOME="$heim" USER="$benutzer" \
     LANG=C.UTF-8 AUSGABE="$ausgabe" DESKTOP="/usr/share/applications/$id.desktop" \
     BILDER="${PAKET_TEST_BILDER:+$ausgabe}" \
-    xvfb-run -a -n "$((200 + RANDOM % 600))" -s "-screen 0 1280x1024x24" bash "$ausgabe/lauf.sh"
+    timeout 300 xvfb-run -a -n "$((200 + RANDOM % 600))" -s "-screen 0 1280x1024x24" bash "$ausgabe/lauf.sh"
 cat "$ausgabe/bericht"
 if [ -n "${PAKET_TEST_BILDER:-}" ]; then
     mkdir -p "$PAKET_TEST_BILDER"
@@ -185,9 +192,10 @@ fi
 erwartet="fenstermanager=ja
 db_vorher=nein
 frage=ja
-start1=0
 import=Datenbank anlegen
 db_nachher=ja
+hauptfenster=Auftragserstellung Ver. [2.1.0000]
+start1=0
 hauptfenster=Auftragserstellung Ver. [2.1.0000]
 start2=0"
 if [ "$(cat "$ausgabe/bericht")" != "$erwartet" ]; then

@@ -55,7 +55,7 @@ void Anweisung::binde(const QVariantList& werte, int ab) {
 }
 
 bool Anweisung::schritt() {
-    return m_befehl && ok() && m_befehl->schritt();
+    return m_befehl && ok() && m_befehl->naechsteZeile();
 }
 
 bool Anweisung::ausfuehren() {

@@ -442,7 +442,7 @@ public:
             setzeFehler();
     }
 
-    bool schritt() override {
+    bool naechsteZeile() override {
         if (!m_stmt || m_fehler.istFehler())
             return false;
         const int rc = sqlite3_step(m_stmt);

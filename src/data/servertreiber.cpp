@@ -719,7 +719,7 @@ public:
         m_q.bindValue(stelle - 1, wert.isValid() ? wert : QVariant(QMetaType::fromType<QString>()));
     }
 
-    bool schritt() override {
+    bool naechsteZeile() override {
         if (m_fehler.istFehler())
             return false;
         if (!m_gelaufen) {

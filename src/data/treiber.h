@@ -14,7 +14,7 @@ public:
     virtual void binde(int stelle, const QVariant& wert) = 0;
     // Next row: true when one is ready; false at the end or on a failure (fehler() set). Once at
     // the end, the statement holds no lock any more.
-    virtual bool schritt() = 0;
+    virtual bool naechsteZeile() = 0;
     virtual qint64 geaendert() const = 0;
     virtual QVariant wert(int spalte) const = 0; // null → QVariant(); whole numbers as qlonglong
     virtual qint64 ganzzahl(int spalte) const = 0;
@@ -120,7 +120,7 @@ public:
 };
 
 // Calls the test seam of verbindung.h at a named step.
-void meldeSchritt(const char* schritt, QSqlDatabase& db);
+void meldeSchritt(const char* name, QSqlDatabase& db);
 
 std::unique_ptr<Treiber> dateiTreiber();
 std::unique_ptr<Treiber> serverTreiber();
