@@ -1,6 +1,7 @@
 #include "schema.h"
 
 #include "volltext.h"
+#include "werte.h"
 
 namespace schema {
 
@@ -33,28 +34,30 @@ struct Layout {
 constexpr Art T = Art::Text;
 constexpr Art Z = Art::Zahl;
 
+// The columns of a record's table, in the order of its field table: texts and dates are stored as
+// text, truth values and options as whole numbers. An order or a client gets a new column by a new
+// row in its field table alone.
+template <typename Satz> QList<Eintrag> spaltenVon() {
+    QList<Eintrag> l;
+    for (const Feldbeschreibung& f : Satz::felder)
+        l.append({f.spalte, f.art == Feldart::Text || f.art == Feldart::Datum ? T : Z});
+    return l;
+}
+
 // The five tables with their fields in column order. T_Auftraggeber's first field "A_ID" is the
 // counter of the clients.
 const QList<Layout>& layout() {
-    static const QList<Layout> l = {
-        {"T_Auftraggeber",
-         {{"A_ID", Art::Zaehler},
-          {"A_Name", T},
-          {"A_Wohnort", T},
-          {"A_Strasse", T},
-          {"A_Hausnummer", T},
-          {"A_Telefon", T},
-          {"A_Privat", Z}}},
-        {"T_Gesamt",
-         {{"M_Name", T},      {"M_Wohnort", T},    {"M_Strasse", T},       {"M_Hausnummer", T},
-          {"M_Telefon", T},   {"Innen/Aussen", Z}, {"Wannenvorschlag", T}, {"BemErkung", T},
-          {"AustauschAm", T}, {"AustauschAb", T},  {"Schutz", Z},          {"AuftragVom", T},
-          {"Telefonisch", Z}, {"MessenAm", T},     {"Leerwohnung", Z},     {"L_Schlüssel", T},
-          {"L_Wohnung", T},   {"L_Tel", T},        {"M_Privat", Z},        {"A_ID", Z}}},
-        {"T_Wannen", {{"Wannenvorschlag", T}}},
-        {"T_Uhrzeit", {{"Uhrzeit", T}}},
-        {"T_Version", {{"Version", T}}},
-    };
+    static const QList<Layout> l = [] {
+        QList<Eintrag> kunden = spaltenVon<Kunde>();
+        kunden.first().art = Art::Zaehler;
+        return QList<Layout>{
+            {"T_Auftraggeber", kunden},
+            {"T_Gesamt", spaltenVon<Auftrag>()},
+            {"T_Wannen", {{"Wannenvorschlag", T}}},
+            {"T_Uhrzeit", {{"Uhrzeit", T}}},
+            {"T_Version", {{"Version", T}}},
+        };
+    }();
     return l;
 }
 
