@@ -554,7 +554,7 @@ private slots:
         QTest::qWait(50);
         sicherungslauf::Lauf::beendeAlle();
         const sicherung::Ergebnis ende = warteAuf(lauf);
-        QVERIFY(ende.ok || ende.abgebrochen);
+        QVERIFY2(ende.ok || ende.abgebrochen, qPrintable(ende.meldung));
         for (const QString& n : dateienIn(sicherungslauf::ordner(db.pfad())))
             QVERIFY2(!n.contains(".teil-"), qPrintable(n));
     }

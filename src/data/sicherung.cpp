@@ -790,7 +790,9 @@ Ergebnis kopiere(const QString& quelle, const QString& ziel, const Optionen& opt
         s = zielStoerung(errno);
     if (s.seite == Stoerung::Keine && ::fsync(kopie.fd) != 0)
         s = zielStoerung(errno);
-    if (s.seite == Stoerung::Abbruch || (s.seite == Stoerung::Keine && lauf.abgebrochen())) {
+    // A stop asked for ends the copy however its last step ended: an interrupted read of the
+    // source is the stop, not a fault of the database.
+    if (s.seite == Stoerung::Abbruch || lauf.abgebrochen()) {
         e.abgebrochen = true;
         e.meldung = QStringLiteral("Die Sicherung wurde abgebrochen.");
         return e;
