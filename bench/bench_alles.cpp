@@ -201,6 +201,26 @@ qint64 zahlAus(const QString& pfad, const QString& sql) {
     return q.exec(sql) && q.next() ? q.value(0).toLongLong() : -1;
 }
 
+// One filter of a search window whose boxes the clerk has filled: from the click until the rows
+// are painted (returned, ms); the search alone, the pages read and the CPU time go into fz, the
+// number of rows found into treffer. The window is closed afterwards.
+double gefiltert(lookup::SuchFenster* w, Zeile& fz, qint64& treffer) {
+    zeichne(w); // the typed text is painted while the clerk types, not on the click
+    const double cpu = cpuMs();
+    const qint64 v = gelesenSeiten();
+    QElapsedTimer t;
+    t.start();
+    w->FilterEin();
+    fz.suche.werte << ms(t);
+    zeichne(w);
+    const double d = ms(t);
+    fz.seiten.werte << double(gelesenSeiten() - v);
+    fz.cpu.werte << cpuMs() - cpu;
+    treffer = w->modell()->anzahl();
+    schliesse(w);
+    return d;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -400,20 +420,7 @@ int main(int argc, char** argv) {
             zeichne(w);
             w->Text1[0]->setText(filterText[0]);
             w->Text1[1]->setText(filterText[1]);
-            zeichne(w); // the typed text is painted while the clerk types, not on the click
-            const double cpu = cpuMs();
-            const qint64 v = gelesenSeiten();
-            QElapsedTimer t;
-            t.start();
-            w->FilterEin();
-            fz.suche.werte << ms(t);
-            zeichne(w);
-            const double d = ms(t);
-            fz.seiten.werte << double(gelesenSeiten() - v);
-            fz.cpu.werte << cpuMs() - cpu;
-            treffer = w->modell()->anzahl();
-            schliesse(w);
-            return d;
+            return gefiltert(w, fz, treffer);
         });
         fz.cpu.werte.removeFirst(); // the warm-up run
         fz.suche.werte.removeFirst();
@@ -467,20 +474,7 @@ int main(int argc, char** argv) {
             auto* w = qobject_cast<lookup::SuchFenster*>(offenesGitter());
             zeichne(w);
             w->Text1[ef.box]->setText(ef.text);
-            zeichne(w);
-            const double cpu = cpuMs();
-            const qint64 v = gelesenSeiten();
-            QElapsedTimer t;
-            t.start();
-            w->FilterEin();
-            fz.suche.werte << ms(t);
-            zeichne(w);
-            const double d = ms(t);
-            fz.seiten.werte << double(gelesenSeiten() - v);
-            fz.cpu.werte << cpuMs() - cpu;
-            treffer = w->modell()->anzahl();
-            schliesse(w);
-            return d;
+            return gefiltert(w, fz, treffer);
         });
         fz.cpu.werte.removeFirst();
         fz.suche.werte.removeFirst();
