@@ -305,8 +305,6 @@ bool Schreibtransaktion::commit() {
         QSqlQuery(m_v.db()).exec(QStringLiteral("ROLLBACK")); // ends what the engine kept open
         return true;
     }
-    if (!m_fehler.istFehler())
-        m_fehler = {1, QStringLiteral("COMMIT wurde nicht bestätigt.")};
     switch (m_v.m_treiber->nachCommitFehler(m_fehler, m_v.ort())) {
     case Treiber::Ausgang::Gespeichert:
         m_offen = false;
