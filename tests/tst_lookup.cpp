@@ -41,6 +41,7 @@
 #include <algorithm>
 #include <memory>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 using namespace lookup;
 
@@ -551,6 +552,19 @@ private slots:
         w->showNormal();
         QTRY_COMPARE(w->size(), klein + QSize(300, 200));
         verlasse(w, false);
+        // Opened and left as it was (as at every take-over), the window writes nothing: the
+        // settings file is not rewritten, which would wait for the disk.
+        const QString datei = einstellung::einstellungsDatei();
+        const auto inode = [&datei] {
+            struct stat s {};
+            return ::stat(QFile::encodeName(datei).constData(), &s) == 0 ? s.st_ino : ino_t(0);
+        };
+        const ino_t vorher = inode();
+        QVERIFY(vorher != 0);
+        w = oeffne<frmAlles>(Fenster::Alles, h);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        verlasse(w, false);
+        QCOMPARE(inode(), vorher);
         vergissFenster();
     }
 
