@@ -5,6 +5,7 @@
 #include "ort.h"
 #include "schema.h"
 #include "treiber.h"
+#include "verbindung.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -115,12 +116,22 @@ bool erzeugeDatenbank(const QString& pfad, bool demo, QString* fehler) {
 
 int fehlendeIndexe(const QString& pfad) {
     const Datenbankort ort = Datenbankort::aus(pfad);
-    return treiberFuer(ort)->fehlendeIndexe(ort);
+    const std::unique_ptr<Treiber> treiber = treiberFuer(ort);
+    if (!treiber->indexeMitVerbindung())
+        return treiber->fehlendeIndexe(ort, nullptr);
+    Verbindung v(ort);
+    return v.ok() ? treiber->fehlendeIndexe(ort, &v.db()) : -1;
 }
 
 IndexStand legeIndexeAn(const QString& pfad, int budgetMs) {
     const Datenbankort ort = Datenbankort::aus(pfad);
-    return treiberFuer(ort)->legeIndexeAn(ort, budgetMs);
+    const std::unique_ptr<Treiber> treiber = treiberFuer(ort);
+    if (!treiber->indexeMitVerbindung())
+        return treiber->legeIndexeAn(ort, nullptr, false, budgetMs);
+    Verbindung v(ort);
+    if (!v.ok())
+        return IndexStand::NichtMoeglich;
+    return treiber->legeIndexeAn(ort, &v.db(), v.nurLesen(), budgetMs);
 }
 
 std::optional<QString> gefundeneVersion(const QString& pfad) {

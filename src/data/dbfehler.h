@@ -7,8 +7,9 @@
 // server's own code (SQLSTATE) leads the description.
 struct DbFehler {
     // Besetzt: a lock wait ran out. Verbindung: the database could not be reached or the
-    // connection broke.
-    enum class Art { Andere, Besetzt, Verbindung };
+    // connection broke. Abgelehnt: a rule of the program refused the change (a status step that
+    // is not allowed, an order changed meanwhile); nothing was written.
+    enum class Art { Andere, Besetzt, Verbindung, Abgelehnt };
     int nummer = 0;
     QString beschreibung;
     Art art = Art::Andere;

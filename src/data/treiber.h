@@ -83,10 +83,14 @@ public:
     virtual QString ohneDateisicherung() const { return {}; }
     // The version record of a database, read without a lock (see schema::gefundeneVersion).
     virtual std::optional<QString> gefundeneVersion(const Datenbankort& ort) const = 0;
-    // The indexes of schema::indexe() an existing database lacks, and building them (see
-    // schema::fehlendeIndexe and schema::legeIndexeAn).
-    virtual int fehlendeIndexe(const Datenbankort& ort) const = 0;
-    virtual schema::IndexStand legeIndexeAn(const Datenbankort& ort, int budgetMs) const = 0;
+    // The indexes an existing database lacks, and building them (see schema::fehlendeIndexe and
+    // schema::legeIndexeAn). The file is read and written by the driver itself (db null); a
+    // server, where indexeMitVerbindung(), on db: a connection opened for it above the driver
+    // (within an action the one log-in), which nurLesen says this user cannot change.
+    virtual bool indexeMitVerbindung() const { return false; }
+    virtual int fehlendeIndexe(const Datenbankort& ort, QSqlDatabase* db) const = 0;
+    virtual schema::IndexStand legeIndexeAn(const Datenbankort& ort, QSqlDatabase* db,
+                                            bool nurLesen, int budgetMs) const = 0;
     // Copying a whole database into this engine (schema::kopiereDatenbank). Whether a table's
     // counter is its row key itself (the hidden key is then not copied as well); the statements
     // (each with its values) that set a table's counters past the rows copied in; the statements
@@ -136,6 +140,17 @@ public:
                                 bool absteigend) const = 0;
     // Appended after ASC/DESC: NULL as the smallest value.
     virtual QString leereZuerst(bool absteigend) const = 0;
+    // The order number (schema::kAuftragsnummer): true when the database has it (a file made
+    // before it gets it at start-up, when its write lock is free then). The statements, run in
+    // order inside the storing transaction, whose last one returns the next number; the
+    // statement that reads the last number given, and the one that moves the counter up to at
+    // least the value bound to its placeholder (a copy carries the counter with the orders).
+    virtual bool mitAuftragsnummer(QSqlDatabase& db) = 0;
+    virtual QStringList naechsteNummerSql() const = 0;
+    virtual QString letzteNummerSql() const = 0;
+    virtual QString nummerMindestensSql() const = 0;
+    // True while a transaction is open on db.
+    virtual bool inTransaktion(QSqlDatabase& db) = 0;
     // A connection handed on within one action (servers only): its lock wait set anew, and
     // whatever transaction is still open ended; false when it cannot be handed on.
     virtual DbFehler setzeWartezeit(QSqlDatabase&, int) { return {}; }
