@@ -671,7 +671,6 @@ private slots:
             lookup::Datensatz zeile;
             for (int i = 0; i < q.record().count(); ++i)
                 zeile.insert(q.record().fieldName(i), q.value(i));
-            Eingabe neu;
             e.merkeAuftrag(std::nullopt);
             lookup::uebernimmAuftrag(zeile, e);
             QCOMPARE(e.auftragsnummer(), std::optional<qint64>(1));
