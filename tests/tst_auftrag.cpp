@@ -1,11 +1,11 @@
-#include "auftrag.h"
 #include "auftraege.h"
-#include "uebernahme.h"
+#include "auftrag.h"
 #include "eingabe.h"
 #include "register_prozess.h"
 #include "schema.h"
 #include "startzustand.h"
 #include "testhilfe.h"
+#include "uebernahme.h"
 #include "verbindung.h"
 #include "vorgaben.h"
 
@@ -619,31 +619,30 @@ private slots:
         vergleiche(gespeicherterAuftrag(db), immer());
     }
 
-
     // Frames that hold a stored order (taken over from the order search, or just stored): storing
     // offers to change that order; changing writes the changed fields with their history and
     // refuses when another workstation changed the order after it was read; storing the same new
     // order again asks before it appends a copy.
     void gespeicherterAuftrag_data() {
         QTest::addColumn<QString>("fall");
-        QTest::addColumn<int>("wahl");            // button of the change-or-new question
-        QTest::addColumn<qint64>("auftraege");    // orders stored afterwards
-        QTest::addColumn<QString>("telefon");     // tenant's phone of the first order afterwards
+        QTest::addColumn<int>("wahl");         // button of the change-or-new question
+        QTest::addColumn<qint64>("auftraege"); // orders stored afterwards
+        QTest::addColumn<QString>("telefon");  // tenant's phone of the first order afterwards
         QTest::addColumn<QString>("letzteMeldung");
         QTest::newRow("ändern") << "übernommen" << 0 << qint64(1) << "040 999"
                                 << "Die Änderungen an Auftrag 1 wurden gespeichert.";
-        QTest::newRow("neuer Auftrag") << "übernommen" << 1 << qint64(2) << "040 777888"
-                                       << kErfolg;
-        QTest::newRow("Abbrechen") << "übernommen" << 2 << qint64(1) << "040 777888" << "";
-        QTest::newRow("inzwischen geändert")
-            << "anderswo geändert" << 0 << qint64(1) << "030 123" << "BUERO2";
-        QTest::newRow("unverändert ändern")
-            << "unverändert" << 0 << qint64(1) << "040 777888"
-            << "Am Auftrag 1 wurde nichts geändert.";
+        QTest::newRow("neuer Auftrag") << "übernommen" << 1 << qint64(2) << "040 777888" << kErfolg;
+        QTest::newRow("Abbrechen") << "übernommen" << 2 << qint64(1) << "040 777888"
+                                   << "";
+        QTest::newRow("inzwischen geändert") << "anderswo geändert" << 0 << qint64(1) << "030 123"
+                                             << "BUERO2";
+        QTest::newRow("unverändert ändern") << "unverändert" << 0 << qint64(1) << "040 777888"
+                                            << "Am Auftrag 1 wurde nichts geändert.";
         QTest::newRow("eben gespeichert: keine Kopie")
-            << "eben gespeichert" << -1 << qint64(1) << "040 777888" << "";
-        QTest::newRow("eben gespeichert: Kopie") << "eben gespeichert" << -2 << qint64(2)
-                                                 << "040 777888" << kErfolg;
+            << "eben gespeichert" << -1 << qint64(1) << "040 777888"
+            << "";
+        QTest::newRow("eben gespeichert: Kopie")
+            << "eben gespeichert" << -2 << qint64(2) << "040 777888" << kErfolg;
     }
     void gespeicherterAuftrag() {
         QFETCH(QString, fall);
@@ -680,14 +679,13 @@ private slots:
         if (fall == QLatin1String("anderswo geändert")) {
             e.Text2[4]->setText(QStringLiteral("040 999"));
             // Another workstation changes the phone after this window read it.
-            Verbindung anders(db.pfad());
-            Auftrag vorher = e.gespeicherterAuftrag();
-            Auftrag dort = vorher;
-            dort.setze(Auftrag::MTelefon, QStringLiteral("030 123"));
-            qputenv("VARDEL_ARBEITSPLATZ", "BUERO2");
-            const DbFehler f = auftraege::aendere(anders, 1, vorher, dort);
-            qunsetenv("VARDEL_ARBEITSPLATZ");
-            QVERIFY2(!f.istFehler(), qPrintable(f.beschreibung));
+            db.sql(gequotet(QStringLiteral(
+                "UPDATE T_Gesamt SET M_Telefon = '030 123' WHERE Auftragsnummer = 1")));
+            db.sql(QStringLiteral(
+                "INSERT INTO vardel_verlauf (\"Auftragsnummer\", \"Zeit\", \"Benutzer\", "
+                "\"Arbeitsplatz\", \"Feld\", \"Alt\", \"Neu\") VALUES (1, "
+                "'2026-12-13T10:42:00+01:00', 'buero2', 'BUERO2', 'M_Telefon', '040 777888', "
+                "'030 123')"));
         }
         SkriptDialoge d;
         if (wahl >= 0)

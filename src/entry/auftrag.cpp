@@ -85,6 +85,11 @@ void aendereAuftrag(Eingabe& e, Verbindung& v, qint64 nummer, const Auftrag& neu
     }
     DbFehler unbestaetigt;
     const DbFehler f = auftraege::aendere(v, nummer, vorher, neu, &unbestaetigt);
+    if (f.art == DbFehler::Art::Abgelehnt) {
+        // Changed on another workstation since it was read: the clerk takes it over again.
+        dialoge().hinweis(f.beschreibung, Dialoge::Symbol::Ausruf);
+        return;
+    }
     if (f.istFehler()) {
         zeigeSpeicherfehler(
             f, QStringLiteral("Die Änderung wurde möglicherweise trotzdem gespeichert: Die "
@@ -139,7 +144,8 @@ void DSspeichern(Eingabe& e) {
     bool aendern = false;
     if (nummer && e.ebenNeuGespeichert()) {
         if (!dialoge().frage(
-                QStringLiteral("Dieser Auftrag wurde eben als Auftrag %1 gespeichert.").arg(*nummer) +
+                QStringLiteral("Dieser Auftrag wurde eben als Auftrag %1 gespeichert.")
+                        .arg(*nummer) +
                     vbCrLf + vbCrLf +
                     QStringLiteral("Soll er noch einmal als neuer Auftrag gespeichert werden?"),
                 QStringLiteral("Auftrag schon gespeichert"), Dialoge::Symbol::Frage, false))
@@ -151,8 +157,8 @@ void DSspeichern(Eingabe& e) {
                 QStringLiteral("Soll dieser Auftrag geändert oder ein neuer Auftrag gespeichert "
                                "werden?"),
             QStringLiteral("Speichern"), Dialoge::Symbol::Frage,
-            {QStringLiteral("Auftrag %1 &ändern").arg(*nummer),
-             QStringLiteral("&Neuer Auftrag"), QStringLiteral("Abbrechen")},
+            {QStringLiteral("Auftrag %1 &ändern").arg(*nummer), QStringLiteral("&Neuer Auftrag"),
+             QStringLiteral("Abbrechen")},
             0, 2);
         if (wahl != 0 && wahl != 1)
             return;
@@ -186,7 +192,7 @@ void DSspeichern(Eingabe& e) {
         }
     }
     DbFehler unbestaetigt;
-    std::optional<qint64> neueNummer;
+    qint64 neueNummer = 0;
     if (const DbFehler f = auftraege::speichere(v, auftrag, &unbestaetigt, &neueNummer);
         f.istFehler()) {
         zeigeSpeicherfehler(
@@ -207,9 +213,9 @@ void DSspeichern(Eingabe& e) {
         return;
     }
     e.merkeStand();
-    e.merkeAuftrag(neueNummer, auftrag);
+    e.merkeAuftrag(neueNummer > 0 ? std::optional<qint64>(neueNummer) : std::nullopt, auftrag);
     e.merkeNeuGespeichert();
-    if (neueNummer)
-        emit e.statusmeldung(QStringLiteral("Auftrag %1 gespeichert").arg(*neueNummer));
+    if (neueNummer > 0)
+        emit e.statusmeldung(QStringLiteral("Auftrag %1 gespeichert").arg(neueNummer));
     Meldung(QStringLiteral("Daten wurden erfolgreich eingetragen"));
 }
