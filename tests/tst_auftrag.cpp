@@ -623,7 +623,7 @@ private slots:
     // offers to change that order; changing writes the changed fields with their history and
     // refuses when another workstation changed the order after it was read; storing the same new
     // order again asks before it appends a copy.
-    void gespeicherterAuftrag_data() {
+    void auftragInDerEingabe_data() {
         QTest::addColumn<QString>("fall");
         QTest::addColumn<int>("wahl");         // button of the change-or-new question
         QTest::addColumn<qint64>("auftraege"); // orders stored afterwards
@@ -644,7 +644,7 @@ private slots:
         QTest::newRow("eben gespeichert: Kopie")
             << "eben gespeichert" << -2 << qint64(2) << "040 777888" << kErfolg;
     }
-    void gespeicherterAuftrag() {
+    void auftragInDerEingabe() {
         QFETCH(QString, fall);
         QFETCH(int, wahl);
         QFETCH(qint64, auftraege);
@@ -662,7 +662,7 @@ private slots:
         }
         QCOMPARE(e.auftragsnummer(), std::optional<qint64>(1));
         QCOMPARE(status, QStringList{QStringLiteral("Auftrag 1 gespeichert")});
-        if (fall != QLatin1String("eben gespeichert")) {
+        if (fall != QStringLiteral("eben gespeichert")) {
             // Taken over from the order search, as a grid row hands it on.
             Verbindung v(db.pfad());
             QSqlQuery q(v.db());
@@ -674,9 +674,9 @@ private slots:
             lookup::uebernimmAuftrag(zeile, e);
             QCOMPARE(e.auftragsnummer(), std::optional<qint64>(1));
         }
-        if (fall == QLatin1String("übernommen"))
+        if (fall == QStringLiteral("übernommen"))
             e.Text2[4]->setText(QStringLiteral("040 999"));
-        if (fall == QLatin1String("anderswo geändert")) {
+        if (fall == QStringLiteral("anderswo geändert")) {
             e.Text2[4]->setText(QStringLiteral("040 999"));
             // Another workstation changes the phone after this window read it.
             db.sql(gequotet(QStringLiteral(
@@ -717,9 +717,9 @@ private slots:
             db.wert(QStringLiteral("SELECT count(*) FROM vardel_verlauf WHERE Auftragsnummer = 1 "
                                    "AND Feld = 'M_Telefon'"))
                 .toLongLong();
-        QCOMPARE(verlaufTelefon, qint64(fall == QLatin1String("anderswo geändert") ||
-                                        (fall == QLatin1String("übernommen") && wahl == 0)));
-        if (fall == QLatin1String("übernommen") && wahl == 0)
+        QCOMPARE(verlaufTelefon, qint64(fall == QStringLiteral("anderswo geändert") ||
+                                        (fall == QStringLiteral("übernommen") && wahl == 0)));
+        if (fall == QStringLiteral("übernommen") && wahl == 0)
             QCOMPARE(status.last(), QStringLiteral("Auftrag 1 geändert"));
         if (auftraege == 2)
             QCOMPARE(status.last(), QStringLiteral("Auftrag 2 gespeichert"));
