@@ -680,7 +680,7 @@ private slots:
             e.Text2[4]->setText(QStringLiteral("040 999"));
             // Another workstation changes the phone after this window read it.
             db.sql(gequotet(QStringLiteral(
-                "UPDATE T_Gesamt SET M_Telefon = '030 123' WHERE Auftragsnummer = 1")));
+                "UPDATE T_Gesamt SET M_Telefon = '030 123' WHERE \"Auftragsnummer\" = 1")));
             db.sql(QStringLiteral(
                 "INSERT INTO vardel_verlauf (\"Auftragsnummer\", \"Zeit\", \"Benutzer\", "
                 "\"Arbeitsplatz\", \"Feld\", \"Alt\", \"Neu\") VALUES (1, "
@@ -705,7 +705,7 @@ private slots:
         }
         QCOMPARE(anzahl(db), auftraege);
         QCOMPARE(db.wert(gequotet(QStringLiteral(
-                             "SELECT M_Telefon FROM T_Gesamt WHERE Auftragsnummer = 1")))
+                             "SELECT M_Telefon FROM T_Gesamt WHERE \"Auftragsnummer\" = 1")))
                      .toString(),
                  telefon);
         if (letzteMeldung.isEmpty())
@@ -714,8 +714,9 @@ private slots:
             QVERIFY2(d.aufrufe.last().text.contains(letzteMeldung),
                      qPrintable(d.aufrufe.last().text));
         const qint64 verlaufTelefon =
-            db.wert(QStringLiteral("SELECT count(*) FROM vardel_verlauf WHERE Auftragsnummer = 1 "
-                                   "AND Feld = 'M_Telefon'"))
+            db.wert(
+                  QStringLiteral("SELECT count(*) FROM vardel_verlauf WHERE \"Auftragsnummer\" = 1 "
+                                 "AND \"Feld\" = 'M_Telefon'"))
                 .toLongLong();
         QCOMPARE(verlaufTelefon, qint64(fall == QStringLiteral("anderswo geändert") ||
                                         (fall == QStringLiteral("übernommen") && wahl == 0)));
