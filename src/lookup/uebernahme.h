@@ -29,6 +29,6 @@ Kunde kundenangabenDesAuftrags(const Auftrag& a, const std::optional<Kunde>& kun
 
 // A whole order of T_Gesamt: its client (looked up on v, the order search's connection; on a
 // connection of its own when there is none), tenant and order data.
-void uebernimmAuftrag(const Datensatz& auftrag, Eingabe& e, Verbindung* v);
+void uebernimmAuftrag(const Datensatz& auftrag, Eingabe& e, Verbindung* v = nullptr);
 
 } // namespace lookup
