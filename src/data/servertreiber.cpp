@@ -4,6 +4,7 @@
 #include "treiber.h"
 #include "volltext.h"
 #include "wache.h"
+#include "waechter.h"
 
 #include <QAtomicInt>
 #include <QElapsedTimer>
@@ -208,6 +209,13 @@ QStringList anlageAufServer() {
                           q(t), QLatin1String(tabelle), QLatin1String(art));
     }
     s << teilIndexe();
+    // Every change of a table the windows show sends a notice (see waechter.h); the program's own
+    // tables created later get theirs when the program starts.
+    QStringList gemeldet;
+    for (const QString& t : aenderungen::beobachteteTabellen())
+        if (schema::tabellenNamen().contains(t))
+            gemeldet << t;
+    s << aenderungen::meldungenAnlegen(gemeldet);
     s << schema::versionEintragen();
     return s;
 }

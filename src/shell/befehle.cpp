@@ -7,6 +7,9 @@
 #include "frmstart.h"
 #include "gitterbasis.h"
 #include "melde.h"
+#include "startzustand.h"
+#include "vorgaben.h"
+#include "waechter.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -122,11 +125,40 @@ void frmStart::oeffneListe(lookup::Fenster f, const QStringList& filterTexte) {
         listeVerlassen();
         return;
     }
-    if (auto* g = qobject_cast<lookup::GitterFenster*>(fenster))
+    if (auto* g = qobject_cast<lookup::GitterFenster*>(fenster)) {
         connect(g, &lookup::GitterFenster::verlassen, this, &frmStart::listeVerlassen);
+        beobachte();
+        connect(m_waechter, &Aenderungswaechter::geaendert, g,
+                [g](const QStringList& tabellen) { g->auffrischen(tabellen); });
+        connect(m_waechter, &Aenderungswaechter::lesbarkeit, g,
+                &lookup::GitterFenster::setzeLesbar);
+        if (!m_waechter->lesbar())
+            g->setzeLesbar(false, m_waechter->grund());
+    }
     fenster->setWindowIcon(windowIcon());
     hide();
     fenster->show();
+}
+
+void frmStart::beobachte() {
+    const QString ort = global().DbPfad;
+    if (m_waechter && m_waechter->property("ort").toString() == ort)
+        return;
+    delete m_waechter;
+    m_waechter = new Aenderungswaechter(ort, -1, this);
+    m_waechter->setProperty("ort", ort);
+    connect(m_waechter, &Aenderungswaechter::geaendert, this, &frmStart::vorgabenGeaendert);
+}
+
+void frmStart::vorgabenGeaendert(const QStringList& tabellen) {
+    const Startzustand& g = global();
+    const auto betrifft = [&](const QString& t) {
+        return tabellen.isEmpty() || tabellen.contains(t, Qt::CaseInsensitive);
+    };
+    if (betrifft(g.TabWannen))
+        ListeAuffrischen(eingabe->CmbWanVor, g.TabWannen, QStringLiteral("Wannenvorschlag"));
+    if (betrifft(g.TabUhrzeit))
+        ListeAuffrischen(eingabe->CmbAusAb, g.TabUhrzeit, QStringLiteral("Uhrzeit"));
 }
 
 void frmStart::listeVerlassen() {
