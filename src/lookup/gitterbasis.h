@@ -41,6 +41,7 @@ class Tabellenansicht : public QTableView {
     Q_OBJECT
 public:
     explicit Tabellenansicht(QWidget* parent = nullptr);
+    using QTableView::edit;
     // Hands a still open cell editor's text to the model and closes the editor.
     void schliesseEditor();
     bool editorOffen() const { return state() == QAbstractItemView::EditingState; }
