@@ -248,7 +248,7 @@ private slots:
             w->Text1[1]->setText("Hamburg");
             w->FilterEin();
         } else if (vorher == "sortiert") {
-            w->grdDataGrid_HeadClick(name);
+            QVERIFY(m->sortiere(name, false)); // ascending whatever keys an earlier test left
         }
         const QString titel = w->windowTitle();
         const QString ziel = vorher == "filter Hamburg" ? "Zander" : "Berg";
@@ -293,7 +293,6 @@ private slots:
         SkriptDialoge d;
         Haupt h;
         auto* w = oeffne<frmAlles>(Fenster::Alles, h);
-        w->resize(900, 600);
         Tabellenmodell* m = w->modell();
         Tabellenansicht* t = w->grdDataGrid->Tabelle;
         const int tel = m->spalteVon("M_Telefon");

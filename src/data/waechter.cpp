@@ -30,7 +30,8 @@ PGconn* pgVon(QSqlDatabase& db) {
     if (!db.isOpen() || !db.driver())
         return nullptr;
     const QVariant h = db.driver()->handle();
-    if (qstrcmp(h.typeName(), "PGconn*") != 0)
+    // Qt names the type by libpq's struct or by its typedef, depending on its version.
+    if (qstrcmp(h.typeName(), "pg_conn*") != 0 && qstrcmp(h.typeName(), "PGconn*") != 0)
         return nullptr;
     return *static_cast<PGconn* const*>(h.data());
 }
