@@ -123,23 +123,6 @@ void fuenfAuftraege(TestDatenbank& db) {
            "'3')");
 }
 
-// The history of the orders as the program keeps it: an order number on every order and the
-// table of changes (only what a database of an older layout lacks is added).
-void mitVerlauf(TestDatenbank& db) {
-    const QString spalte =
-        testAufServer()
-            ? "SELECT count(*) FROM information_schema.columns WHERE table_name = 'T_Gesamt' AND "
-              "column_name = 'Auftragsnummer'"
-            : "SELECT count(*) FROM pragma_table_info('T_Gesamt') WHERE name = 'Auftragsnummer'";
-    if (db.wert(spalte).toInt() == 0) {
-        db.sql("ALTER TABLE \"T_Gesamt\" ADD COLUMN \"Auftragsnummer\" BIGINT");
-        db.sql("UPDATE T_Gesamt SET \"Auftragsnummer\" = rowid");
-    }
-    db.sql("CREATE TABLE IF NOT EXISTS \"vardel_verlauf\" (\"Nr\" BIGINT PRIMARY KEY, "
-           "\"Auftragsnummer\" BIGINT NOT NULL, \"Zeit\" TEXT NOT NULL, \"Benutzer\" TEXT, "
-           "\"Arbeitsplatz\" TEXT, \"Feld\" TEXT NOT NULL, \"Alt\" TEXT, \"Neu\" TEXT)");
-}
-
 // The order number of the order with this tenant.
 qint64 auftragsnummer(TestDatenbank& db, const QString& name) {
     return db
@@ -360,8 +343,10 @@ private slots:
         const QStringList alle{"Schröder", "Yılmaz", "Adler", "Berg", "Zander"};
         const QString telefonVonBuero2 =
             "UPDATE T_Gesamt SET M_Telefon = '040 2' WHERE M_Name = 'Berg'";
-        const QString verlauf = "INSERT INTO \"vardel_verlauf\" VALUES (1, %1, '%2', 'buero2', "
-                                "'BUERO2', 'M_Telefon', '2', '040 2')";
+        const QString verlauf =
+            "INSERT INTO \"vardel_verlauf\" (\"Auftragsnummer\", \"Zeit\", "
+            "\"Benutzer\", \"Arbeitsplatz\", \"Feld\", \"Alt\", \"Neu\") VALUES (%1, "
+            "'%2', 'buero2', 'BUERO2', 'M_Telefon', '2', '040 2')";
         QTest::newRow("niemand dazwischen") << QStringList{} << false << "040 1"
                                             << "Köln"
                                             << "" << alle;
@@ -401,7 +386,6 @@ private slots:
         QFETCH(QStringList, namen);
         TestDatenbank db;
         fuenfAuftraege(db);
-        mitVerlauf(db);
         const QString zeit = QDateTime(QDate::currentDate(), QTime(10, 42))
                                  .toOffsetFromUtc(3600)
                                  .toString(Qt::ISODate);
@@ -441,6 +425,9 @@ private slots:
         QCOMPARE(db.wert("SELECT M_Telefon FROM T_Gesamt WHERE M_Name = 'Berg'").toString(),
                  telefon);
         QCOMPARE(db.wert("SELECT M_Wohnort FROM T_Gesamt WHERE M_Name = 'Berg'").toString(), ort);
+        // what this workstation wrote is in the order's history, and nothing else
+        QCOMPARE(db.wert("SELECT count(*) FROM \"vardel_verlauf\" WHERE \"Neu\" = '040 1'").toInt(),
+                 telefon == "040 1" ? 1 : 0);
         QCOMPARE(spalte(w, "M_Name"), namen);
         const int b = spalte(w, "M_Name").indexOf("Berg");
         if (b >= 0)

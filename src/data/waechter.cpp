@@ -56,7 +56,7 @@ QStringList beobachteteTabellen() {
         if (n != QLatin1String("T_Version"))
             t << n;
     // The state of an order, kept beside T_Gesamt.
-    t << QStringLiteral("vardel_auftrag");
+    t << schema::kAuftragTabelle;
     return t;
 }
 

@@ -1,5 +1,7 @@
 #include "zeilenquelle.h"
 
+#include "verlauf.h"
+
 #include "anweisung.h"
 #include "schema.h"
 
@@ -637,6 +639,11 @@ bool Zeilenquelle::schreibeZeile(qint64 schluessel, const QVariantMap& werte, qi
             m_fehler = {1, QStringLiteral("no such column: %1").arg(it.key())};
             return false;
         }
+        if (schema::eigenesFeld(m_tabelle, it.key())) {
+            m_fehler = {1, QStringLiteral("Das Feld %1 vergibt das Programm selbst.").arg(it.key()),
+                        DbFehler::Art::Abgelehnt};
+            return false;
+        }
         teile << schema::q(it.key());
         parameter << it.value();
     }
@@ -654,7 +661,49 @@ bool Zeilenquelle::schreibeZeile(qint64 schluessel, const QVariantMap& werte, qi
         parameter << schluessel;
     }
     qint64 id = schluessel;
-    if (!aendereEineZeile(sql, parameter, schluessel == 0 ? &id : nullptr))
+    // A changed order: one history row per changed cell, in the same transaction, with the value
+    // it held just before.
+    std::function<DbFehler()> verlaufVorher;
+    std::function<DbFehler()> verlaufNachher;
+    qint64 nummer = 0;
+    QVariantList alt;
+    const QStringList namen = werte.keys();
+    if (schluessel != 0 && m_tabelle == QLatin1String("T_Gesamt") && m_v->mitAuftragsnummer()) {
+        verlaufVorher = [&] {
+            QStringList spalten{schema::q(schema::kAuftragsnummer)};
+            for (const QString& n : namen)
+                spalten << schema::q(n);
+            Anweisung a(*m_v, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                                  .arg(spalten.join(QStringLiteral(", ")), schema::q(m_tabelle),
+                                       m_v->schluessel()));
+            a.binde({schluessel});
+            if (a.schritt()) {
+                nummer = a.ganzzahl(0);
+                for (int i = 0; i < namen.size(); ++i)
+                    alt << a.wert(i + 1);
+            }
+            while (a.schritt()) {
+            }
+            return a.fehler();
+        };
+        verlaufNachher = [&]() -> DbFehler {
+            if (nummer == 0 || alt.size() != namen.size())
+                return {};
+            for (int i = 0; i < namen.size(); ++i) {
+                const QVariant neu = Anweisung::gespeichert(werte.value(namen.at(i)));
+                const QVariant& vorher = alt.at(i);
+                if (vorher.isNull() == neu.isNull() &&
+                    (vorher.isNull() || vorher.toString() == neu.toString()))
+                    continue;
+                if (const DbFehler f = verlauf::schreibe(*m_v, nummer, namen.at(i), vorher, neu);
+                    f.istFehler())
+                    return f;
+            }
+            return {};
+        };
+    }
+    if (!aendereEineZeile(sql, parameter, schluessel == 0 ? &id : nullptr, verlaufVorher,
+                          verlaufNachher))
         return false;
     m_cache.remove(id);
     if (schluessel == 0) {
@@ -669,7 +718,9 @@ bool Zeilenquelle::schreibeZeile(qint64 schluessel, const QVariantMap& werte, qi
 
 // Runs one INSERT, UPDATE or DELETE in a write transaction of its own; it must touch exactly one
 // row, or nothing is stored. neueId receives the key of an inserted row.
-bool Zeilenquelle::aendereEineZeile(const QString& sql, const QVariantList& werte, qint64* neueId) {
+bool Zeilenquelle::aendereEineZeile(const QString& sql, const QVariantList& werte, qint64* neueId,
+                                    const std::function<DbFehler()>& vorher,
+                                    const std::function<DbFehler()>& nachher) {
     if (!m_v->bereit()) {
         m_fehler = m_v->fehler();
         return false;
@@ -678,6 +729,12 @@ bool Zeilenquelle::aendereEineZeile(const QString& sql, const QVariantList& wert
     if (!t.ok()) {
         m_fehler = t.fehler();
         return false;
+    }
+    if (vorher) {
+        if (const DbFehler f = vorher(); f.istFehler()) {
+            m_fehler = f;
+            return false;
+        }
     }
     {
         // An insert names its new key itself (RETURNING).
@@ -695,6 +752,12 @@ bool Zeilenquelle::aendereEineZeile(const QString& sql, const QVariantList& wert
         if (neueId ? !zeile : a.geaendert() != 1) {
             m_fehler = {kKeinAktuellerDatensatz,
                         QStringLiteral("Der Datensatz ist nicht mehr vorhanden.")};
+            return false; // rolled back
+        }
+    }
+    if (nachher) {
+        if (const DbFehler f = nachher(); f.istFehler()) {
+            m_fehler = f;
             return false; // rolled back
         }
     }
@@ -831,6 +894,11 @@ bool Zeilenquelle::aendereZeile(qint64 schluessel, const QVariantMap& werte,
             m_fehler = {1, QStringLiteral("no such column: %1").arg(it.key())};
             return false;
         }
+        if (schema::eigenesFeld(m_tabelle, it.key())) {
+            m_fehler = {1, QStringLiteral("Das Feld %1 vergibt das Programm selbst.").arg(it.key()),
+                        DbFehler::Art::Abgelehnt};
+            return false;
+        }
         felder << it.key();
     }
     if (felder.isEmpty() || schluessel == 0)
@@ -846,10 +914,15 @@ bool Zeilenquelle::aendereZeile(qint64 schluessel, const QVariantMap& werte,
     }
     // What the row holds now, in the write transaction: on the file nobody changes it before the
     // commit; on a server the condition of the update below still guards each field.
+    // An order's changes go into its history, in the same transaction.
+    const bool mitVerlauf = m_tabelle == QLatin1String("T_Gesamt") && m_v->mitAuftragsnummer();
     QStringList gequotet;
     for (const QString& f : std::as_const(felder))
         gequotet << schema::q(f);
+    if (mitVerlauf)
+        gequotet << schema::q(schema::kAuftragsnummer);
     QVariantMap jetzt;
+    qint64 nummer = 0;
     bool da = false;
     {
         Anweisung a(*m_v, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
@@ -860,6 +933,8 @@ bool Zeilenquelle::aendereZeile(qint64 schluessel, const QVariantMap& werte,
             da = true;
             for (int i = 0; i < felder.size(); ++i)
                 jetzt.insert(felder[i], a.wert(i));
+            if (mitVerlauf)
+                nummer = a.ganzzahl(int(felder.size()));
         }
         if (!a.ok()) {
             m_fehler = a.fehler();
@@ -874,7 +949,7 @@ bool Zeilenquelle::aendereZeile(qint64 schluessel, const QVariantMap& werte,
         return false;
     }
     QVariantMap gespeichert;
-    QStringList teile, bedingung;
+    QStringList teile, bedingung, geschrieben;
     QVariantList parameter, alt;
     for (const QString& f : std::as_const(felder)) {
         const auto g = gelesen.constFind(f);
@@ -882,6 +957,7 @@ bool Zeilenquelle::aendereZeile(qint64 schluessel, const QVariantMap& werte,
             gespeichert.insert(f, jetzt.value(f));
             continue;
         }
+        geschrieben << f;
         teile << schema::q(f) + QStringLiteral(" = ?");
         parameter << werte.value(f);
         if (g != gelesen.cend()) {
@@ -909,6 +985,18 @@ bool Zeilenquelle::aendereZeile(qint64 schluessel, const QVariantMap& werte,
                 if (gelesen.contains(f))
                     gespeichert.insert(f, jetzt.value(f));
             teile.clear();
+        }
+    }
+    if (!teile.isEmpty() && nummer != 0) {
+        for (const QString& f : std::as_const(geschrieben)) {
+            const QVariant neu = Anweisung::gespeichert(werte.value(f));
+            if (gleicherWert(jetzt.value(f), neu))
+                continue;
+            if (const DbFehler fe = verlauf::schreibe(*m_v, nummer, f, jetzt.value(f), neu);
+                fe.istFehler()) {
+                m_fehler = fe;
+                return false;
+            }
         }
     }
     if (!teile.isEmpty() && !t.commit()) {
