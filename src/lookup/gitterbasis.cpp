@@ -27,6 +27,9 @@ namespace lookup {
 
 namespace {
 
+// How soon a refresh put off by an open question is tried again, ms.
+constexpr int kNachholenMs = 500;
+
 // Widest column the automatic widths give, in pixels.
 constexpr int kMaxSpaltenBreite = 260;
 
@@ -524,6 +527,18 @@ void GitterFenster::auffrischen(const QStringList& tabellen) {
         return;
     if (!tabellen.isEmpty() && !tabellen.contains(m_e.tabelle, Qt::CaseInsensitive))
         return;
+    if (QApplication::activeModalWidget()) {
+        // A question or message is open (perhaps about the very row being written): the rows
+        // are read afresh once it is answered.
+        if (!m_nachholen) {
+            m_nachholen = true;
+            QTimer::singleShot(kNachholenMs, this, [this] {
+                m_nachholen = false;
+                auffrischen();
+            });
+        }
+        return;
+    }
     Tabellenansicht* t = grdDataGrid->Tabelle;
     // The row at the top of the grid stays there.
     const int oben = t->rowAt(0);

@@ -176,6 +176,7 @@ private:
     bool m_ladeFehler = false;
     bool m_verlassen = false;
     QString m_nichtAktuell;
+    bool m_nachholen = false;
 };
 
 } // namespace lookup

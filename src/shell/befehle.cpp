@@ -11,6 +11,7 @@
 #include "vorgaben.h"
 #include "waechter.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QTimer>
 
 namespace {
 
@@ -151,6 +153,11 @@ void frmStart::beobachte() {
 }
 
 void frmStart::vorgabenGeaendert(const QStringList& tabellen) {
+    // An open list is left alone while the clerk picks from it, and read once it is closed.
+    if (eingabe->CmbWanVor->view()->isVisible() || eingabe->CmbAusAb->view()->isVisible()) {
+        QTimer::singleShot(500, this, [this, tabellen] { vorgabenGeaendert(tabellen); });
+        return;
+    }
     const Startzustand& g = global();
     const auto betrifft = [&](const QString& t) {
         return tabellen.isEmpty() || tabellen.contains(t, Qt::CaseInsensitive);
