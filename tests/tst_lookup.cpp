@@ -37,6 +37,7 @@
 #include <QStandardItemModel>
 #include <QStyleFactory>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <algorithm>
 #include <memory>
@@ -137,6 +138,34 @@ class TestLookup : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { isoliereEinstellungen(); }
+
+    // A message box shown while no window is active (right after a question closed) has no
+    // parent; closing it must not end the program while a grid window is open and the main
+    // window hidden (the grid window then closed as if the clerk had left it).
+    void meldungOhneAktivesFensterBeendetNichts() {
+        TestDatenbank db;
+        kleineDaten(db);
+        Haupt h;
+        QPointer<GitterFenster> w = oeffne<frmAlles>(Fenster::Alles, h);
+        w->show();
+        QSignalSpy zuletzt(qApp, &QGuiApplication::lastWindowClosed);
+        QApplication::setActiveWindow(nullptr);
+        bool beendet = true;
+        QTimer::singleShot(100, [&beendet] {
+            if (QWidget* box = QApplication::activeModalWidget()) {
+                // a box without a parent that would end the program when it closes
+                beendet = !box->parentWidget() && box->testAttribute(Qt::WA_QuitOnClose);
+                box->close();
+            }
+        });
+        QtDialoge().hinweis(QStringLiteral("Der Wert wurde inzwischen geändert."),
+                            Dialoge::Symbol::Ausruf, {});
+        QCoreApplication::processEvents();
+        QVERIFY(!beendet);
+        QCOMPARE(zuletzt.count(), 0);
+        QVERIFY(!w.isNull() && w->isVisible());
+        verlasse(w, false);
+    }
 
     // A preset editor follows another workstation's presets (its new empty row stays last, a row
     // being typed keeps its text), and so does the main window's list, keeping what the clerk

@@ -540,8 +540,11 @@ void GitterFenster::auffrischen(const QStringList& tabellen) {
         return;
     }
     Tabellenansicht* t = grdDataGrid->Tabelle;
-    // The row at the top of the grid stays there.
-    const int oben = t->rowAt(0);
+    // The row at the top of the grid stays there (the grid scrolls by whole rows: the scroll
+    // bar's value is that row, even when the row above it shows a sliver).
+    const int oben = t->verticalScrollMode() == QAbstractItemView::ScrollPerItem
+                         ? t->verticalScrollBar()->value()
+                         : t->rowAt(0);
     const qint64 obenSchluessel = oben >= 0 ? m_modell->rowidVon(oben) : 0;
     if (!m_modell->auffrischen()) {
         const DbFehler& f = m_modell->fehler();
