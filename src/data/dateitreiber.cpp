@@ -621,6 +621,10 @@ private:
             m_fehler.nummer = SQLITE_ERROR;
         m_fehler.beschreibung = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db))
                                      : QString::fromUtf8(sqlite3_errstr(SQLITE_MISUSE));
+        // A lock another workstation held past the waiting time, as every other failure of the
+        // file's engine is classified (fehlerAus).
+        if ((m_fehler.nummer & 0xFF) == SQLITE_BUSY || (m_fehler.nummer & 0xFF) == SQLITE_LOCKED)
+            m_fehler.art = DbFehler::Art::Besetzt;
     }
 
     sqlite3* m_db = nullptr;

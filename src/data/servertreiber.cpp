@@ -4,6 +4,7 @@
 #include "treiber.h"
 #include "volltext.h"
 #include "wache.h"
+#include "waechter.h"
 
 #include <QAtomicInt>
 #include <QDeadlineTimer>
@@ -257,6 +258,8 @@ QStringList anlageAufServer() {
     }
     s << teilIndexe();
     s << nummernAufServer();
+    // Every change of a table the windows show sends a notice (see waechter.h).
+    s << aenderungen::meldungenAnlegen(aenderungen::beobachteteTabellen());
     s << schema::versionEintragen();
     return s;
 }
