@@ -660,7 +660,8 @@ private slots:
             DSspeichern(e);
             QCOMPARE(erst.aufrufe.last().text, kErfolg);
         }
-        QCOMPARE(e.auftragsnummer(), std::optional<qint64>(1));
+        QCOMPARE(e.auftragsnummer(), std::nullopt);
+        QVERIFY(e.ebenNeuGespeichert());
         QCOMPARE(status, QStringList{QStringLiteral("Auftrag 1 gespeichert")});
         if (fall != QStringLiteral("eben gespeichert")) {
             // Taken over from the order search, as a grid row hands it on.
@@ -670,7 +671,6 @@ private slots:
             lookup::Datensatz zeile;
             for (int i = 0; i < q.record().count(); ++i)
                 zeile.insert(q.record().fieldName(i), q.value(i));
-            e.merkeAuftrag(std::nullopt);
             lookup::uebernimmAuftrag(zeile, e);
             QCOMPARE(e.auftragsnummer(), std::optional<qint64>(1));
         }

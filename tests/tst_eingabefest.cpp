@@ -811,6 +811,7 @@ private slots:
         klicke(w, QStringLiteral("zuordnen"));
         QCOMPARE(fensterStand(*h2.eingabe), getippt);
         d.aufrufe.clear();
+        d.wahlAntworten << 1; // stored as a new order rather than a change of the one taken over
         DSspeichern(*h2.eingabe);
         QCOMPARE(d.aufrufe.last().text, QStringLiteral("Daten wurden erfolgreich eingetragen"));
         QCOMPARE(datensatz(db.pfad(), QStringLiteral("T_Gesamt"), 2), auftrag);

@@ -1,5 +1,7 @@
 #include "waechter.h"
 
+#include "treiber.h"
+
 #include "anweisung.h"
 #include "schema.h"
 
@@ -64,7 +66,7 @@ QStringList meldungenEinrichten(Verbindung& v, const QStringList& tabellen, DbFe
     QStringList s;
     if (fehler)
         *fehler = {};
-    if (!v.ok() || v.handle())
+    if (!v.ok() || sqliteHandle(v.db()))
         return s;
     // The tables the database has, and which of them already send notices.
     QStringList vorhanden, mitTrigger;
@@ -124,7 +126,7 @@ Aenderungswaechter::Aenderungswaechter(const QString& ort, int taktMs, QObject* 
 Aenderungswaechter::~Aenderungswaechter() = default;
 
 sqlite3* Aenderungswaechter::handle() const {
-    return m_v ? m_v->handle() : nullptr;
+    return m_v ? sqliteHandle(m_v->db()) : nullptr;
 }
 
 bool Aenderungswaechter::verbinde() {

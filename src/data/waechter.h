@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <memory>
 
+struct sqlite3;
+
 // Notices what other writers store in the database (another workstation, the companion, the
 // plain sqlite3 shell or psql) and says so with a signal; the windows above read afresh what they
 // show. One per program, with a connection of its own.

@@ -142,11 +142,13 @@ void DSspeichern(Eingabe& e) {
     // Frames that hold a stored order: change that order, or store a new one.
     const std::optional<qint64> nummer = e.auftragsnummer();
     bool aendern = false;
-    if (nummer && e.ebenNeuGespeichert()) {
+    if (e.ebenNeuGespeichert()) {
+        const QString als = e.ebenGespeicherteNummer() > 0
+                                ? QStringLiteral(" als Auftrag %1").arg(e.ebenGespeicherteNummer())
+                                : QString();
         if (!dialoge().frage(
-                QStringLiteral("Dieser Auftrag wurde eben als Auftrag %1 gespeichert.")
-                        .arg(*nummer) +
-                    vbCrLf + vbCrLf +
+                QStringLiteral("Dieser Auftrag wurde eben%1 gespeichert.").arg(als) + vbCrLf +
+                    vbCrLf +
                     QStringLiteral("Soll er noch einmal als neuer Auftrag gespeichert werden?"),
                 QStringLiteral("Auftrag schon gespeichert"), Dialoge::Symbol::Frage, false))
             return;
@@ -213,8 +215,9 @@ void DSspeichern(Eingabe& e) {
         return;
     }
     e.merkeStand();
-    e.merkeAuftrag(neueNummer > 0 ? std::optional<qint64>(neueNummer) : std::nullopt, auftrag);
-    e.merkeNeuGespeichert();
+    // A new order stays new: other data typed over it is stored as another one, as always.
+    e.merkeAuftrag(std::nullopt);
+    e.merkeNeuGespeichert(neueNummer);
     if (neueNummer > 0)
         emit e.statusmeldung(QStringLiteral("Auftrag %1 gespeichert").arg(neueNummer));
     Meldung(QStringLiteral("Daten wurden erfolgreich eingetragen"));

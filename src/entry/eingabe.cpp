@@ -273,8 +273,9 @@ void Eingabe::merkeAuftrag(std::optional<qint64> nummer, const Auftrag& stand) {
         emit auftragsnummerGeaendert();
 }
 
-void Eingabe::merkeNeuGespeichert() {
+void Eingabe::merkeNeuGespeichert(qint64 nummer) {
     m_neuGespeichert = inhalt();
+    m_neuNummer = nummer;
 }
 
 bool Eingabe::ebenNeuGespeichert() const {

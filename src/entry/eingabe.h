@@ -78,15 +78,17 @@ public:
     void merkeStand();
     bool ungesichert() const;
 
-    // The stored order the frames hold, taken over from the order search or stored from here: its
-    // number and its values as they were read or written then; no number for a new order. Emptying
-    // the tenant boxes starts a new order.
+    // The stored order the frames hold, taken over from the order search: its number and its
+    // values as they were read or written then; no number for a new order. Emptying the tenant
+    // boxes starts a new order.
     std::optional<qint64> auftragsnummer() const { return m_nummer; }
     const Auftrag& gespeicherterAuftrag() const { return m_gespeichert; }
     void merkeAuftrag(std::optional<qint64> nummer, const Auftrag& stand = Auftrag());
-    // The frames were just stored as a new order: true while they still hold exactly that.
-    void merkeNeuGespeichert();
+    // The frames were just stored as the new order nummer: true while they still hold exactly
+    // that (storing them again would append a copy).
+    void merkeNeuGespeichert(qint64 nummer);
     bool ebenNeuGespeichert() const;
+    qint64 ebenGespeicherteNummer() const { return m_neuNummer; }
 
     // The control a message named: the main window puts the focus there once it takes the
     // clerk's input again. nimmFokusDanach() hands it out once.
@@ -115,6 +117,7 @@ private:
     std::optional<qint64> m_nummer;
     Auftrag m_gespeichert;
     QStringList m_neuGespeichert;
+    qint64 m_neuNummer = 0;
     QPointer<QWidget> m_fokusDanach;
 
 signals:
