@@ -76,6 +76,9 @@ inline const QString kZaehlerTabelle = QStringLiteral("vardel_zaehler");
 inline const QString kAuftragTabelle = QStringLiteral("vardel_auftrag");
 inline const QString kVerlaufTabelle = QStringLiteral("vardel_verlauf");
 inline const QString kNummernFolge = QStringLiteral("vardel_auftragsnummer"); // server sequence
+// The column a grid of the orders shows beside T_Gesamt's own: the order's state, read from
+// vardel_auftrag ("Erfasst" without a row there) and changed only through auftragsstatus.
+inline const QString kStatusSpalte = QStringLiteral("Status");
 // True for a column the program fills itself and a clerk never edits (the order number).
 bool eigenesFeld(const QString& tabelle, const QString& feld);
 // The tables of the program's own that a copy of the database carries with the five tables (rows

@@ -117,7 +117,9 @@ void DSspeichern(Eingabe& e) {
         }
     }
     DbFehler unbestaetigt;
-    if (const DbFehler f = auftraege::speichere(v, auftrag, &unbestaetigt); f.istFehler()) {
+    qint64 nummer = 0;
+    if (const DbFehler f = auftraege::speichere(v, auftrag, &unbestaetigt, &nummer);
+        f.istFehler()) {
         zeigeSpeicherfehler(
             f, QStringLiteral("Der Auftrag wurde möglicherweise trotzdem gespeichert: Die "
                               "Verbindung zur Datenbank brach ab, bevor sie das Speichern "
@@ -125,6 +127,7 @@ void DSspeichern(Eingabe& e) {
                               "Sie ihn noch einmal eingeben."));
         return;
     }
+    e.meldeGespeichert(nummer);
     if (unbestaetigt.istFehler()) {
         dialoge().hinweis(
             QStringLiteral("Daten wurden gespeichert, aber nicht sicher auf dem Datenträger "

@@ -260,6 +260,18 @@ QStringList Eingabe::inhalt() const {
     return r;
 }
 
+void Eingabe::setzeAuftragsnummer(qint64 nummer) {
+    if (nummer == m_auftragsnummer)
+        return;
+    m_auftragsnummer = nummer;
+    emit auftragsnummerGeaendert(nummer);
+}
+
+void Eingabe::meldeGespeichert(qint64 nummer) {
+    setzeAuftragsnummer(nummer);
+    emit auftragGespeichert(nummer);
+}
+
 void Eingabe::merkeStand() {
     m_gemerkt = inhalt();
 }
@@ -397,7 +409,9 @@ void Eingabe::Loesche(int erster, int letzter, int gruppe) {
         leere(Text1);
         break;
     case 2:
-        leere(Text2);
+        // The tenant is the order's face: without it the frames hold no stored order any more.
+        if (leere(Text2))
+            setzeAuftragsnummer(0);
         break;
     case 3:
         if (!leere(Text3))

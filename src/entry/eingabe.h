@@ -75,6 +75,13 @@ public:
     void merkeStand();
     bool ungesichert() const;
 
+    // The number of the stored order the frames hold (stored from here or taken over from the
+    // order search); 0 for an order not stored yet. Emptying the tenant frame forgets it.
+    qint64 auftragsnummer() const { return m_auftragsnummer; }
+    void setzeAuftragsnummer(qint64 nummer);
+    // The order of the frames was stored under nummer (0: a database without numbers).
+    void meldeGespeichert(qint64 nummer);
+
     // The control a message named: the main window puts the focus there once it takes the
     // clerk's input again. nimmFokusDanach() hands it out once.
     void fokusDanach(QWidget* w);
@@ -100,6 +107,11 @@ private:
 
     QStringList m_gemerkt;
     QPointer<QWidget> m_fokusDanach;
+    qint64 m_auftragsnummer = 0;
+
+signals:
+    void auftragsnummerGeaendert(qint64 nummer);
+    void auftragGespeichert(qint64 nummer);
 
 protected:
     // Tab and Shift+Tab follow tabReihenfolge(), passing over disabled controls; an option group

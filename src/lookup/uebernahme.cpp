@@ -3,6 +3,7 @@
 #include "eingabe.h"
 #include "eingabewerte.h"
 #include "kunden.h"
+#include "schema.h"
 #include "startzustand.h"
 #include "verbindung.h"
 
@@ -38,6 +39,7 @@ void uebernimmAuftrag(const Datensatz& z, Eingabe& e) {
     }
     zeigeKunde(e, kundenangabenDesAuftrags(a, kunde));
     zeigeAuftrag(e, a);
+    e.setzeAuftragsnummer(z.value(schema::kAuftragsnummer).toLongLong());
 }
 
 } // namespace lookup

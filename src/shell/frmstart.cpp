@@ -195,6 +195,11 @@ frmStart::frmStart(QWidget* parent) : QMainWindow(parent) {
     connect(eingabe->cmdAuftraggeber[0], &QPushButton::clicked, this,
             &frmStart::AuftraggeberSuchen);
     connect(eingabe->cmdAuftraggeber[1], &QPushButton::clicked, this, &frmStart::AuftraggeberNeu);
+    // After storing, the number a clerk quotes stays in the status bar.
+    connect(eingabe, &Eingabe::auftragGespeichert, this, [this](qint64 nummer) {
+        if (nummer > 0)
+            statusBar()->showMessage(QStringLiteral("Auftrag %1 gespeichert").arg(nummer));
+    });
     eingabe->Text2[0]->setFocus();
 }
 
