@@ -1,6 +1,7 @@
 // The history of an order and storing, on a large shared file with a large history.
 //
 //   bench_verlauf [PFAD] [WIEDERHOLUNGEN]             # default 21 runs
+//   bench_verlauf --nachtragen PFAD                   # an older file brought up to date
 //
 // PFAD defaults to /tmp/vardel_1m_verlauf.dat; vardel_generator makes it there when it is missing
 // (1 000 000 orders, 100 000 clients, 5 000 000 rows of history, the order in the middle with
@@ -9,6 +10,7 @@
 
 #include "auftrag.h"
 #include "benchhilfe.h"
+#include "datenbank.h"
 #include "eingabe.h"
 #include "schema.h"
 #include "startzustand.h"
@@ -17,6 +19,7 @@
 #include "verlaufsfenster.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
@@ -60,8 +63,27 @@ void zeile(const char* was, const Reihe& programm, const Reihe& anker) {
 
 } // namespace
 
+// An older file (without the order numbers) brought up to date as the start-up does it, within
+// the start-up's budget: how long it takes and whether it got done.
+int nachtragen(const QString& pfad) {
+    QElapsedTimer uhr;
+    uhr.start();
+    const int fehlend = schema::fehlendeIndexe(pfad);
+    const schema::IndexStand stand = schema::legeIndexeAn(pfad);
+    static const char* const kStand[] = {"vollständig", "angelegt", "teilweise", "belegt",
+                                         "nicht möglich"};
+    std::printf("%s: %d fehlend, %s in %.0f ms; %lld Aufträge nummeriert\n", qPrintable(pfad),
+                fehlend, kStand[int(stand)], ms(uhr),
+                zahl(pfad, QStringLiteral("SELECT COUNT(\"Auftragsnummer\") FROM \"T_Gesamt\"")));
+    return stand == schema::IndexStand::Angelegt || stand == schema::IndexStand::Vollstaendig ? 0
+                                                                                              : 1;
+}
+
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    //   bench_verlauf --nachtragen PFAD: a copy of an older file, changed in place.
+    if (argc > 2 && qstrcmp(argv[1], "--nachtragen") == 0)
+        return nachtragen(QString::fromLocal8Bit(argv[2]));
     const QString pfad =
         argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/vardel_1m_verlauf.dat");
     const int n = argc > 2 ? std::atoi(argv[2]) : 21;

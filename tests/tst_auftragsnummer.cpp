@@ -421,6 +421,83 @@ private slots:
         QCOMPARE(speichere(pfad, auftrag(QStringLiteral("f"))), 5);
     }
 
+    // An older file too large to number in one short transaction is numbered in steps, each its
+    // own transaction; a start that runs out of time leaves what it numbered, and the next goes
+    // on after it: every order numbered once, in stored order, also those stored meanwhile.
+    void grosseAlteDateiInSchritten() {
+        if (testAufServer())
+            return; // the file only
+        QTemporaryDir dir;
+        const QString pfad = dir.filePath(QStringLiteral("gross.dat"));
+        QVERIFY(schema::erzeugeDatenbank(pfad, false, nullptr));
+        machAlt(pfad);
+        rohSql(pfad, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+                     "250001) INSERT INTO T_Gesamt (M_Name) SELECT 'A' || i FROM n; DELETE FROM "
+                     "T_Gesamt WHERE M_Name = 'A7'");
+        // A start that numbered the first step and stopped there.
+        rohSql(pfad, "ALTER TABLE T_Gesamt ADD COLUMN Auftragsnummer INTEGER; CREATE TABLE "
+                     "vardel_zaehler (Name TEXT PRIMARY KEY, Wert INTEGER NOT NULL); UPDATE "
+                     "T_Gesamt SET Auftragsnummer = rowid - (rowid > 7) WHERE rowid <= 100001; "
+                     "INSERT INTO vardel_zaehler VALUES ('Auftragsnummer', 100000)");
+        {
+            Verbindung v(pfad);
+            QVERIFY(!v.mitAuftragsnummer());
+            qint64 nr = -1;
+            QVERIFY(!auftraege::speichere(v, auftrag(QStringLiteral("Zwischendurch")), nullptr, &nr)
+                         .istFehler());
+            QCOMPARE(nr, 0);
+        }
+        schema::IndexStand stand = schema::IndexStand::Teilweise;
+        for (int start = 0; start < 20 && stand == schema::IndexStand::Teilweise; ++start)
+            stand = schema::legeIndexeAn(pfad);
+        QCOMPARE(stand, schema::IndexStand::Angelegt);
+        QCOMPARE(zahl(pfad, QStringLiteral("SELECT COUNT(*) FROM T_Gesamt WHERE Auftragsnummer IS "
+                                           "NULL OR Auftragsnummer <> rowid - (rowid > 7)")),
+                 0);
+        QCOMPARE(zahl(pfad, QStringLiteral("SELECT Auftragsnummer FROM T_Gesamt WHERE M_Name = "
+                                           "'Zwischendurch'")),
+                 250001);
+        QCOMPARE(speichere(pfad, auftrag(QStringLiteral("Danach"))), 250002);
+    }
+
+    // A server database made before the order number gets it at start-up the same way: only
+    // when no other session holds T_Gesamt at the moment, its orders numbered once in stored
+    // order; until then storing works without numbers.
+    void alteServerdatenbankBekommtNummern() {
+        if (!testAufServer())
+            return; // the file: alteDateiBekommtNummern
+        TestDatenbank db;
+        db.sql(QStringLiteral("DROP TABLE \"vardel_auftrag\", \"vardel_verlauf\"; ALTER TABLE "
+                              "\"T_Gesamt\" DROP COLUMN \"Auftragsnummer\"; DROP SEQUENCE "
+                              "\"vardel_auftragsnummer\""));
+        db.sql(QStringLiteral("INSERT INTO \"T_Gesamt\" (\"M_Name\") VALUES ('a'), ('b'), ('c')"));
+        db.sql(QStringLiteral("DELETE FROM \"T_Gesamt\" WHERE \"M_Name\" = 'b'"));
+        QCOMPARE(schema::fehlendeIndexe(db.pfad()), 1);
+        {
+            // Another session reads the orders: nothing is changed, nothing waits long.
+            Verbindung halter(db.pfad());
+            QSqlQuery q(halter.db());
+            QVERIFY(q.exec(QStringLiteral("BEGIN; LOCK TABLE \"T_Gesamt\" IN ACCESS SHARE MODE")));
+            QCOMPARE(schema::legeIndexeAn(db.pfad()), schema::IndexStand::Belegt);
+            q.exec(QStringLiteral("ROLLBACK"));
+        }
+        {
+            Verbindung v(db.pfad());
+            QVERIFY(!v.mitAuftragsnummer());
+            qint64 nr = -1;
+            QVERIFY(
+                !auftraege::speichere(v, auftrag(QStringLiteral("d")), nullptr, &nr).istFehler());
+            QCOMPARE(nr, 0);
+        }
+        QCOMPARE(schema::legeIndexeAn(db.pfad()), schema::IndexStand::Angelegt);
+        QCOMPARE(schema::fehlendeIndexe(db.pfad()), 0);
+        QCOMPARE(nummernUndNamen(db.pfad()), (QStringList{"1 a", "2 c", "3 d"}));
+        QCOMPARE(speichere(db.pfad(), auftrag(QStringLiteral("e"))), 4);
+        // Another client's insert without a number gets the next one.
+        db.sql(QStringLiteral("INSERT INTO \"T_Gesamt\" (\"M_Name\") VALUES ('f')"));
+        QCOMPARE(nummernUndNamen(db.pfad()).last(), QStringLiteral("5 f"));
+    }
+
     // The plain sqlite3 shell keeps reading and writing the file: a row it stores without a
     // number gets the next one, a row it stores with a number of its own moves the counter past
     // it, and it cannot give a number twice.

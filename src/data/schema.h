@@ -60,6 +60,13 @@ struct Index {
     // A column appended to tabelle before the statements run, unless the table has it ("name
     // TYPE"); empty: none.
     QString neueSpalte = {};
+    // Work on an existing file too large for one short transaction: after the new column and
+    // the statements of vorab (one transaction), schritt[0] runs again and again, each time in a
+    // transaction of its own, until it changes no row; schritt[1] follows it in the same
+    // transaction with the number of rows it changed bound to its placeholder. What is done stays
+    // done: the next start goes on from there. A new database runs sql alone.
+    QStringList vorab = {};
+    QStringList schritt = {};
 };
 QList<Index> indexe();
 
