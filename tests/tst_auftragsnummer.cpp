@@ -6,6 +6,7 @@
 #include "aufzeichnung.h"
 #include "ausgabe.h"
 #include "datenbank.h"
+#include "druckauszug.h"
 #include "druckmodul.h"
 #include "eingabe.h"
 #include "frmstart.h"
@@ -862,21 +863,24 @@ private slots:
         for (int i = 0; i < 5; ++i)
             e.Text2[i]->setText(QStringLiteral("m%1").arg(i));
         e.Text1[5]->setText(QStringLiteral("1"));
-        QSignalSpy gespeichert(&e, &Eingabe::auftragGespeichert);
         f.DatensatzSpeichern();
-        QCOMPARE(gespeichert.count(), 1);
-        QCOMPARE(e.auftragsnummer(), 2);
-        QCOMPARE(f.statusBar()->currentMessage(), QStringLiteral("Auftrag 2 gespeichert"));
+        QCOMPARE(e.auftragsnummer(), std::optional<qint64>(2));
+        auto* stand = f.statusBar()->findChild<QLabel*>(QStringLiteral("Auftragsstand"));
+        QVERIFY(stand);
+        QCOMPARE(stand->text(), QStringLiteral("Auftrag 2 gespeichert"));
         QVERIFY(d.texte().contains(QStringLiteral("Daten wurden erfolgreich eingetragen")));
+        // What the sheet prints of it.
+        QCOMPARE(druckDatenAus(e).auftragsnummer, 2);
         // Emptying the tenant forgets it; a take-over brings the order's number.
         e.Loesche(0, 4, 2);
-        QCOMPARE(e.auftragsnummer(), 0);
+        QCOMPARE(e.auftragsnummer(), std::nullopt);
+        QCOMPARE(druckDatenAus(e).auftragsnummer, 0);
         Haupt h;
         auto* w = auftragssuche(h);
         w->setzeAktuelleZeile(0);
         w->DatenUebernehmen(true);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCOMPARE(h.eingabe->auftragsnummer(), 1);
+        QCOMPARE(h.eingabe->auftragsnummer(), std::optional<qint64>(1));
     }
 };
 

@@ -260,20 +260,25 @@ QStringList Eingabe::inhalt() const {
     return r;
 }
 
-void Eingabe::setzeAuftragsnummer(qint64 nummer) {
-    if (nummer == m_auftragsnummer)
-        return;
-    m_auftragsnummer = nummer;
-    emit auftragsnummerGeaendert(nummer);
-}
-
-void Eingabe::meldeGespeichert(qint64 nummer) {
-    setzeAuftragsnummer(nummer);
-    emit auftragGespeichert(nummer);
-}
-
 void Eingabe::merkeStand() {
     m_gemerkt = inhalt();
+}
+
+void Eingabe::merkeAuftrag(std::optional<qint64> nummer, const Auftrag& stand) {
+    const bool anders = nummer != m_nummer;
+    m_nummer = nummer;
+    m_gespeichert = nummer ? stand : Auftrag();
+    m_neuGespeichert.clear();
+    if (anders)
+        emit auftragsnummerGeaendert();
+}
+
+void Eingabe::merkeNeuGespeichert() {
+    m_neuGespeichert = inhalt();
+}
+
+bool Eingabe::ebenNeuGespeichert() const {
+    return !m_neuGespeichert.isEmpty() && inhalt() == m_neuGespeichert;
 }
 
 bool Eingabe::ungesichert() const {
@@ -409,9 +414,9 @@ void Eingabe::Loesche(int erster, int letzter, int gruppe) {
         leere(Text1);
         break;
     case 2:
-        // The tenant is the order's face: without it the frames hold no stored order any more.
+        // Another tenant: a new order.
         if (leere(Text2))
-            setzeAuftragsnummer(0);
+            merkeAuftrag(std::nullopt);
         break;
     case 3:
         if (!leere(Text3))

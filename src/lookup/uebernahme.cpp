@@ -3,7 +3,6 @@
 #include "eingabe.h"
 #include "eingabewerte.h"
 #include "kunden.h"
-#include "schema.h"
 #include "startzustand.h"
 #include "verbindung.h"
 
@@ -39,7 +38,10 @@ void uebernimmAuftrag(const Datensatz& z, Eingabe& e) {
     }
     zeigeKunde(e, kundenangabenDesAuftrags(a, kunde));
     zeigeAuftrag(e, a);
-    e.setzeAuftragsnummer(z.value(schema::kAuftragsnummer).toLongLong());
+    // Storing then offers to change this order rather than to append a copy of it.
+    bool ok = false;
+    const qint64 nummer = z.value(QStringLiteral("Auftragsnummer")).toLongLong(&ok);
+    e.merkeAuftrag(ok && nummer > 0 ? std::optional<qint64>(nummer) : std::nullopt, a);
 }
 
 } // namespace lookup
