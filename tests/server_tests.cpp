@@ -17,6 +17,7 @@
 #include "tabellenmodell.h"
 #include "testhilfe.h"
 #include "verbindung.h"
+#include "waechter.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -24,6 +25,7 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QSemaphore>
+#include <QSignalSpy>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
@@ -276,6 +278,28 @@ private slots:
         Verbindung::setzeWartezeitMs(10000);
         Verbindung::setzeAntwortfristMs(15000);
         setzeSchritthaken({});
+    }
+
+    // The server restarts while a workstation watches: it says the database cannot be read, logs
+    // in again by itself, reports every table as changed once (notices sent meanwhile are lost),
+    // and hears the next change again.
+    void waechterNachNeustart() {
+        TestDatenbank db;
+        Aenderungswaechter w(db.pfad(), 100);
+        QSignalSpy lesbar(&w, &Aenderungswaechter::lesbarkeit);
+        QSignalSpy geaendert(&w, &Aenderungswaechter::geaendert);
+        QVERIFY(w.lesbar());
+        QVERIFY(starteServerNeu());
+        QTRY_VERIFY_WITH_TIMEOUT(lesbar.size() >= 2, 30000);
+        QCOMPARE(lesbar.first().at(0).toBool(), false);
+        QCOMPARE(lesbar.first().at(1).toString(), QStringLiteral("keine Verbindung zur Datenbank"));
+        QTRY_VERIFY_WITH_TIMEOUT(w.lesbar(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!geaendert.isEmpty(), 5000);
+        QCOMPARE(geaendert.last().at(0).toStringList(), QStringList{});
+        geaendert.clear();
+        db.sql("INSERT INTO T_Uhrzeit VALUES ('6:00')");
+        QTRY_VERIFY_WITH_TIMEOUT(!geaendert.isEmpty(), 5000);
+        QCOMPARE(geaendert.last().at(0).toStringList(), QStringList{"T_Uhrzeit"});
     }
 
     // The connection breaks at each step of the log-in and of a store, in each way a server can

@@ -9,6 +9,7 @@
 #include "testhilfe.h"
 #include "verbindung.h"
 #include "volltext.h"
+#include "waechter.h"
 #include "zeilenquelle.h"
 
 #include <QCryptographicHash>
@@ -18,6 +19,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -248,6 +250,94 @@ class TestData : public QObject {
     Q_OBJECT
 
 private slots:
+
+    // The watcher notices every writer of the database: another connection and the plain shell
+    // of the engine (sqlite3, psql), which knows nothing of the program. A server names the table.
+    void waechterBemerktSchreiber_data() {
+        QTest::addColumn<bool>("shell");
+        QTest::newRow("andere Verbindung") << false;
+        QTest::newRow("Shell der Datenbank") << true;
+    }
+    void waechterBemerktSchreiber() {
+        QFETCH(bool, shell);
+        TestDatenbank db;
+        Aenderungswaechter w(db.pfad(), 50);
+        QSignalSpy geaendert(&w, &Aenderungswaechter::geaendert);
+        QTest::qWait(300);
+        QCOMPARE(geaendert.count(), 0); // nothing changed, nothing said
+        const QString sql = QStringLiteral("INSERT INTO \"T_Wannen\" VALUES ('Neu')");
+        if (shell) {
+            const QByteArray aus =
+                ausgabeVon(testAufServer() ? "psql" : "sqlite3",
+                           testAufServer() ? QStringList{db.pfad(), "-qtAc", sql + "; SELECT 1"}
+                                           : QStringList{db.pfad(), sql + "; SELECT 1;"});
+            QCOMPARE(aus.trimmed(), QByteArray("1"));
+        } else {
+            db.sql(sql);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(geaendert.count() > 0, 5000);
+        const QStringList tabellen = geaendert.first().at(0).toStringList();
+        QCOMPARE(tabellen, testAufServer() ? QStringList{"T_Wannen"} : QStringList{});
+        QVERIFY(w.lesbar());
+    }
+
+    // A poll of the file with nothing changed reads no page of it, and one after another writer's
+    // commit reads the first page only.
+    void waechterLiestKeineSeite() {
+        if (testAufServer())
+            QSKIP("the file only");
+        TestDatenbank db;
+        Aenderungswaechter w(db.pfad(), 3600 * 1000);
+        const auto seiten = [&] {
+            int jetzt = 0, hoch = 0;
+            sqlite3_db_status(w.handle(), SQLITE_DBSTATUS_CACHE_MISS, &jetzt, &hoch, 0);
+            return jetzt;
+        };
+        w.pruefe();
+        const int start = seiten();
+        for (int i = 0; i < 10; ++i)
+            w.pruefe();
+        QCOMPARE(seiten() - start, 0);
+        QSignalSpy geaendert(&w, &Aenderungswaechter::geaendert);
+        db.sql("INSERT INTO T_Wannen VALUES ('Neu')");
+        w.pruefe();
+        QCOMPARE(geaendert.count(), 1);
+        QVERIFY(seiten() - start <= 1);
+    }
+
+    // A file another workstation keeps locked: the watcher says after a few polls that the
+    // database cannot be read, once, and when the lock is gone that everything may have changed.
+    void waechterBesetzt() {
+        if (testAufServer())
+            QSKIP("the file only");
+        TestDatenbank db;
+        Aenderungswaechter w(db.pfad(), 3600 * 1000);
+        w.pruefe();
+        QSignalSpy lesbar(&w, &Aenderungswaechter::lesbarkeit);
+        QSignalSpy geaendert(&w, &Aenderungswaechter::geaendert);
+        {
+            Verbindung anderer(db.pfad());
+            Anweisung begin(anderer, "BEGIN EXCLUSIVE");
+            QVERIFY(begin.ausfuehren());
+            for (int i = 0; i < 5; ++i)
+                w.pruefe();
+            QCOMPARE(lesbar.count(), 1);
+            QCOMPARE(lesbar.first().at(0).toBool(), false);
+            QCOMPARE(lesbar.first().at(1).toString(), QStringLiteral("die Datenbank ist besetzt"));
+            // any statement of the program meets the lock as a busy database
+            Verbindung dritter(db.pfad(), 10);
+            Anweisung lesen(dritter, "SELECT count(*) FROM T_Wannen");
+            QVERIFY(!lesen.schritt());
+            QCOMPARE(lesen.fehler().art, DbFehler::Art::Besetzt);
+            Anweisung(anderer, "INSERT INTO T_Wannen VALUES ('Neu')").ausfuehren();
+            QVERIFY(Anweisung(anderer, "COMMIT").ausfuehren());
+        }
+        w.pruefe();
+        QCOMPARE(lesbar.count(), 2);
+        QCOMPARE(lesbar.last().at(0).toBool(), true);
+        QCOMPARE(geaendert.count(), 1);
+        QVERIFY(w.lesbar());
+    }
     void initTestCase() { isoliereEinstellungen(); }
     void init() { Verbindung::setzeWartezeitMs(10000); }
 

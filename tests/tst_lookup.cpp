@@ -9,9 +9,11 @@
 #include "startzustand.h"
 #include "suchfenster.h"
 #include "testhilfe.h"
+#include "treiber.h"
 #include "twips.h"
 #include "verbindung.h"
 #include "vorgabefenster.h"
+#include "vorgaben.h"
 #include "zellmaler.h"
 
 #include <QAction>
@@ -36,10 +38,12 @@
 #include <QStandardItemModel>
 #include <QStyleFactory>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <algorithm>
 #include <memory>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 using namespace lookup;
 
@@ -114,12 +118,353 @@ QStringList toolbarKeys(GitterFenster* w) {
     return keys;
 }
 
+// Three more orders behind the two of kleineDaten: Adler (Hamburg), Berg (Köln), Zander (Hamburg).
+void fuenfAuftraege(TestDatenbank& db) {
+    kleineDaten(db);
+    db.sql("INSERT INTO T_Gesamt (M_Name, M_Wohnort, M_Strasse, M_Telefon) VALUES ('Adler', "
+           "'Hamburg', 'Weg', '1'), ('Berg', 'Köln', 'Weg', '2'), ('Zander', 'Hamburg', 'Weg', "
+           "'3')");
+}
+
+// The order number of the order with this tenant.
+qint64 auftragsnummer(TestDatenbank& db, const QString& name) {
+    return db
+        .wert(
+            QStringLiteral("SELECT \"Auftragsnummer\" FROM T_Gesamt WHERE M_Name = '%1'").arg(name))
+        .toLongLong();
+}
+
 } // namespace
 
 class TestLookup : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { isoliereEinstellungen(); }
+
+    // A message box shown while no window is active (right after a question closed) has no
+    // parent; closing it must not end the program while a grid window is open and the main
+    // window hidden (the grid window then closed as if the clerk had left it).
+    void meldungOhneAktivesFensterBeendetNichts() {
+        TestDatenbank db;
+        kleineDaten(db);
+        Haupt h;
+        QPointer<GitterFenster> w = oeffne<frmAlles>(Fenster::Alles, h);
+        w->show();
+        QSignalSpy zuletzt(qApp, &QGuiApplication::lastWindowClosed);
+        QApplication::setActiveWindow(nullptr);
+        bool beendet = true;
+        QTimer::singleShot(100, [&beendet] {
+            if (QWidget* box = QApplication::activeModalWidget()) {
+                // a box without a parent that would end the program when it closes
+                beendet = !box->parentWidget() && box->testAttribute(Qt::WA_QuitOnClose);
+                box->close();
+            }
+        });
+        QtDialoge().hinweis(QStringLiteral("Der Wert wurde inzwischen geändert."),
+                            Dialoge::Symbol::Ausruf, {});
+        QCoreApplication::processEvents();
+        QVERIFY(!beendet);
+        QCOMPARE(zuletzt.count(), 0);
+        QVERIFY(!w.isNull() && w->isVisible());
+        verlasse(w, false);
+    }
+
+    // A preset editor follows another workstation's presets (its new empty row stays last, a row
+    // being typed keeps its text), and so does the main window's list, keeping what the clerk
+    // typed into the box.
+    void vorgabenAuffrischen() {
+        TestDatenbank db;
+        kleineDaten(db);
+        SkriptDialoge d;
+        Haupt h;
+        QComboBox* cmb = h.eingabe->CmbAusAb;
+        UhrzeitEinrichten(cmb);
+        cmb->setEditText("9:1");
+        cmb->lineEdit()->setCursorPosition(1);
+        auto* w = oeffne<frmUhrzeit>(Fenster::Uhrzeit, h);
+        Tabellenmodell* m = w->modell();
+        w->setzeAktuelleZeile(5);
+        QVERIFY(m->setData(m->index(5, 0), QStringLiteral("17:00"))); // typing a new row
+        db.sql("INSERT INTO T_Uhrzeit VALUES ('6:00')");
+        db.sql("DELETE FROM T_Uhrzeit WHERE Uhrzeit = '13:00'");
+        w->auffrischen();
+        QCOMPARE(m->anzahl(), qint64(5));
+        QStringList werte;
+        for (int r = 0; r < m->rowCount(); ++r)
+            werte << m->index(r, 0).data().toString();
+        QCOMPARE(werte, (QStringList{"7:30", "8:00", "10:00", "ganztägig", "6:00", "17:00"}));
+        QVERIFY(m->istNeueZeile(5));
+        QCOMPARE(w->gitterCaption(), "Vorschläge : 5");
+
+        QVERIFY(ListeAuffrischen(cmb, "T_Uhrzeit", "Uhrzeit"));
+        QStringList liste;
+        for (int i = 0; i < cmb->count(); ++i)
+            liste << cmb->itemText(i);
+        QCOMPARE(liste, (QStringList{"10:00", "6:00", "7:30", "8:00", "ganztägig"}));
+        QCOMPARE(cmb->currentText(), QStringLiteral("9:1"));
+        QCOMPARE(cmb->lineEdit()->cursorPosition(), 1);
+        QVERIFY(!ListeAuffrischen(cmb, "T_Uhrzeit", "Uhrzeit")); // nothing new: left alone
+        w->setzeAktuelleZeile(0);
+        QCOMPARE(db.wert("SELECT count(*) FROM T_Uhrzeit").toInt(), 6);
+        verlasse(w, false);
+    }
+
+    // Another workstation's store reaches an open order search: the count, the rows and the
+    // caption follow; the current row and the selection stay on their order (not on their
+    // place), and a filter and an order stay as the clerk set them.
+    void auffrischen_data() {
+        QTest::addColumn<QString>("vorher");    // "", "filter Hamburg", "sortiert"
+        QTest::addColumn<QStringList>("sql");   // what the other workstation does
+        QTest::addColumn<QStringList>("namen"); // the tenants the grid shows afterwards
+        QTest::addColumn<QString>("aktuell");   // the tenant of the current row ("": none)
+        QTest::newRow("neuer Auftrag")
+            << ""
+            << QStringList{"INSERT INTO T_Gesamt (M_Name, M_Wohnort) VALUES ('Neumann', "
+                           "'Hamburg')"}
+            << QStringList{"Schröder", "Yılmaz", "Adler", "Berg", "Zander", "Neumann"} << "Berg";
+        QTest::newRow("davor gelöscht")
+            << "" << QStringList{"DELETE FROM T_Gesamt WHERE M_Name IN ('Schröder', 'Adler')"}
+            << QStringList{"Yılmaz", "Berg", "Zander"} << "Berg";
+        QTest::newRow("aktueller gelöscht")
+            << "" << QStringList{"DELETE FROM T_Gesamt WHERE M_Name = 'Berg'"}
+            << QStringList{"Schröder", "Yılmaz", "Adler", "Zander"} << "";
+        QTest::newRow("geändert") << ""
+                                  << QStringList{"UPDATE T_Gesamt SET M_Name = 'Berger' "
+                                                 "WHERE M_Name = 'Berg'"}
+                                  << QStringList{"Schröder", "Yılmaz", "Adler", "Berger", "Zander"}
+                                  << "Berger";
+        QTest::newRow("Filter bleibt")
+            << "filter Hamburg"
+            << QStringList{"INSERT INTO T_Gesamt (M_Name, M_Wohnort) VALUES ('Neumann', "
+                           "'Hamburg'), ('Otto', 'Köln')",
+                           "DELETE FROM T_Gesamt WHERE M_Name = 'Schröder'"}
+            << QStringList{"Adler", "Zander", "Neumann"} << "Zander";
+        QTest::newRow("Ordnung bleibt")
+            << "sortiert"
+            << QStringList{"INSERT INTO T_Gesamt (M_Name, M_Wohnort) VALUES ('Bauer', 'Bonn'), "
+                           "('Ahrens', 'Bonn')"}
+            << QStringList{"Adler", "Ahrens", "Bauer", "Berg", "Schröder", "Yılmaz", "Zander"}
+            << "Berg";
+    }
+    void auffrischen() {
+        QFETCH(QString, vorher);
+        QFETCH(QStringList, sql);
+        QFETCH(QStringList, namen);
+        QFETCH(QString, aktuell);
+        TestDatenbank db;
+        fuenfAuftraege(db);
+        SkriptDialoge d;
+        Haupt h;
+        auto* w = oeffne<frmAlles>(Fenster::Alles, h);
+        Tabellenmodell* m = w->modell();
+        const int name = m->spalteVon("M_Name");
+        if (vorher == "filter Hamburg") {
+            w->Text1[1]->setText("Hamburg");
+            w->FilterEin();
+        } else if (vorher == "sortiert") {
+            QVERIFY(m->sortiere(name, false)); // ascending whatever keys an earlier test left
+        }
+        const QString titel = w->windowTitle();
+        const QString ziel = vorher == "filter Hamburg" ? "Zander" : "Berg";
+        w->setzeAktuelleZeile(spalte(w, "M_Name").indexOf(ziel));
+        Tabellenansicht* t = w->grdDataGrid->Tabelle;
+        t->selectionModel()->select(t->currentIndex(),
+                                    QItemSelectionModel::SelectCurrent | QItemSelectionModel::Rows);
+        t->viewport()->grab();
+        const QStringList vorherNamen = spalte(w, "M_Name");
+        for (const QString& s : std::as_const(sql))
+            db.sql(s);
+        QCOMPARE(spalte(w, "M_Name"), vorherNamen); // nothing read afresh yet
+
+        w->auffrischen();
+        QCOMPARE(spalte(w, "M_Name"), namen);
+        QCOMPARE(m->anzahl(), qint64(namen.size()));
+        QVERIFY2(w->gitterCaption().endsWith(" : " + QString::number(namen.size())),
+                 qPrintable(w->gitterCaption()));
+        QCOMPARE(w->windowTitle(), titel);
+        const int z = w->aktuelleZeile();
+        QCOMPARE(z < 0 ? QString() : m->index(z, name).data().toString(), aktuell);
+        QStringList markiert;
+        for (const QModelIndex& i : t->selectionModel()->selectedRows())
+            markiert << m->index(i.row(), name).data().toString();
+        QCOMPARE(markiert, aktuell.isEmpty() ? QStringList{} : QStringList{aktuell});
+        // "jump to the last row" lands on the last order of the result
+        w->Data1->letzter();
+        QCOMPARE(m->index(w->aktuelleZeile(), name).data().toString(), namen.last());
+        QVERIFY(d.aufrufe.isEmpty());
+        verlasse(w, false);
+    }
+
+    // An open cell editor stays open across a refresh, with the text typed so far, on its order
+    // (rows before it were deleted meanwhile); the row at the top of the grid stays at the top.
+    void auffrischenMitOffenemEditor() {
+        TestDatenbank db;
+        kleineDaten(db);
+        QStringList zeilen;
+        for (int i = 0; i < 300; ++i)
+            zeilen << QStringLiteral("('Mieter %1', 'Ort')").arg(i);
+        db.sql("INSERT INTO T_Gesamt (M_Name, M_Wohnort) VALUES " + zeilen.join(", "));
+        SkriptDialoge d;
+        Haupt h;
+        auto* w = oeffne<frmAlles>(Fenster::Alles, h);
+        Tabellenmodell* m = w->modell();
+        Tabellenansicht* t = w->grdDataGrid->Tabelle;
+        const int tel = m->spalteVon("M_Telefon");
+        t->verticalScrollBar()->setValue(150);
+        const int oben = t->rowAt(0);
+        const QString obenName = m->index(oben, 0).data().toString();
+        const QModelIndex zelle = m->index(oben + 2, tel);
+        const QString name = m->index(zelle.row(), m->spalteVon("M_Name")).data().toString();
+        t->setCurrentIndex(zelle);
+        t->edit(zelle);
+        QVERIFY(t->editorOffen());
+        auto* editor = qobject_cast<QLineEdit*>(t->indexWidget(zelle));
+        if (!editor)
+            editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(editor);
+        editor->setText("040 99");
+
+        db.sql("DELETE FROM T_Gesamt WHERE M_Name IN ('Mieter 0', 'Mieter 1', 'Mieter 2')");
+        w->auffrischen();
+        QCOMPARE(m->anzahl(), qint64(299));
+        QVERIFY(t->editorOffen());
+        QCOMPARE(editor->text(), QStringLiteral("040 99"));
+        QCOMPARE(t->currentIndex().row(), zelle.row() - 3);
+        QCOMPARE(m->index(t->rowAt(0), 0).data().toString(), obenName);
+
+        t->schliesseEditor();
+        w->setzeAktuelleZeile(0);
+        QCOMPARE(
+            db.wert(QStringLiteral("SELECT M_Telefon FROM T_Gesamt WHERE M_Name = '%1'").arg(name))
+                .toString(),
+            QStringLiteral("040 99"));
+        verlasse(w, false);
+    }
+
+    // A window that cannot read keeps its rows and says so in its caption, with no message box;
+    // readable again, it catches up by itself.
+    void nichtLesbar() {
+        TestDatenbank db;
+        fuenfAuftraege(db);
+        SkriptDialoge d;
+        Haupt h;
+        auto* w = oeffne<frmAlles>(Fenster::Alles, h);
+        const QString titel = w->windowTitle();
+        w->setzeLesbar(false, "keine Verbindung zur Datenbank");
+        QCOMPARE(w->windowTitle(), titel + " (nicht aktuell: keine Verbindung zur Datenbank)");
+        w->setzeLesbar(false, "keine Verbindung zur Datenbank");
+        QCOMPARE(w->windowTitle(), titel + " (nicht aktuell: keine Verbindung zur Datenbank)");
+        db.sql("INSERT INTO T_Gesamt (M_Name) VALUES ('Neumann')");
+        w->setzeLesbar(true, {});
+        QCOMPARE(w->windowTitle(), titel);
+        QCOMPARE(w->modell()->anzahl(), qint64(6));
+        QVERIFY(d.aufrufe.isEmpty());
+        verlasse(w, false);
+    }
+
+    // A grid edit never overwrites unseen what another workstation stored after the window read
+    // the row: the cell shows the stored value and the clerk is told who changed it and when.
+    void keinVerlorenesUpdate_data() {
+        QTest::addColumn<QStringList>("anderer"); // the other workstation, after this one read
+        QTest::addColumn<bool>("auffrischen");    // a refresh while the editor is open
+        QTest::addColumn<QString>("telefon");     // M_Telefon of Berg afterwards
+        QTest::addColumn<QString>("ort");         // M_Wohnort of Berg afterwards
+        QTest::addColumn<QString>("meldung");
+        QTest::addColumn<QStringList>("namen"); // the grid afterwards
+        const QStringList alle{"Schröder", "Yılmaz", "Adler", "Berg", "Zander"};
+        const QString telefonVonBuero2 =
+            "UPDATE T_Gesamt SET M_Telefon = '040 2' WHERE M_Name = 'Berg'";
+        const QString verlauf =
+            "INSERT INTO \"vardel_verlauf\" (\"Auftragsnummer\", \"Zeit\", "
+            "\"Benutzer\", \"Arbeitsplatz\", \"Feld\", \"Alt\", \"Neu\") VALUES (%1, "
+            "'%2', 'buero2', 'BUERO2', 'M_Telefon', '2', '040 2')";
+        QTest::newRow("niemand dazwischen") << QStringList{} << false << "040 1"
+                                            << "Köln"
+                                            << "" << alle;
+        QTest::newRow("gleiches Feld") << QStringList{telefonVonBuero2, verlauf} << false << "040 2"
+                                       << "Köln"
+                                       << "Der Wert wurde inzwischen an Arbeitsplatz BUERO2 "
+                                          "(Benutzer buero2, 10:42) geändert."
+                                       << alle;
+        QTest::newRow("gleiches Feld, aufgefrischt")
+            << QStringList{telefonVonBuero2, verlauf} << true << "040 2"
+            << "Köln"
+            << "Der Wert wurde inzwischen an Arbeitsplatz BUERO2 (Benutzer buero2, 10:42) "
+               "geändert."
+            << alle;
+        QTest::newRow("gleiches Feld ohne Verlauf")
+            << QStringList{telefonVonBuero2} << false << "040 2"
+            << "Köln"
+            << "Der Wert wurde inzwischen an einem anderen Arbeitsplatz geändert." << alle;
+        QTest::newRow("anderes Feld")
+            << QStringList{"UPDATE T_Gesamt SET M_Wohnort = 'Bonn' WHERE M_Name = 'Berg'"} << false
+            << "040 1"
+            << "Bonn"
+            << "" << alle;
+        QTest::newRow("gelöscht") << QStringList{"DELETE FROM T_Gesamt WHERE M_Name = 'Berg'"}
+                                  << false << ""
+                                  << ""
+                                  << "Der Datensatz wurde inzwischen an einem anderen Arbeitsplatz "
+                                     "gelöscht; die Änderung wurde nicht gespeichert."
+                                  << QStringList{"Schröder", "Yılmaz", "Adler", "Zander"};
+    }
+    void keinVerlorenesUpdate() {
+        QFETCH(QStringList, anderer);
+        QFETCH(bool, auffrischen);
+        QFETCH(QString, telefon);
+        QFETCH(QString, ort);
+        QFETCH(QString, meldung);
+        QFETCH(QStringList, namen);
+        TestDatenbank db;
+        fuenfAuftraege(db);
+        const QString zeit = QDateTime(QDate::currentDate(), QTime(10, 42))
+                                 .toOffsetFromUtc(3600)
+                                 .toString(Qt::ISODate);
+        const QString verlaufZeit =
+            QDateTime::fromString(zeit, Qt::ISODate).toLocalTime().toString("HH:mm");
+        SkriptDialoge d;
+        Haupt h;
+        auto* w = oeffne<frmAlles>(Fenster::Alles, h);
+        Tabellenmodell* m = w->modell();
+        Tabellenansicht* t = w->grdDataGrid->Tabelle;
+        const int berg = spalte(w, "M_Name").indexOf("Berg");
+        const QModelIndex zelle = m->index(berg, m->spalteVon("M_Telefon"));
+        w->setzeAktuelleZeile(berg);
+        t->viewport()->grab(); // the clerk sees the row
+        if (auffrischen) {
+            t->setCurrentIndex(zelle);
+            t->edit(zelle);
+            QVERIFY(t->editorOffen());
+        }
+        for (const QString& s : std::as_const(anderer))
+            db.sql(s.contains("%1") ? s.arg(auftragsnummer(db, "Berg")).arg(zeit) : s);
+        if (auffrischen) {
+            w->auffrischen();
+            QVERIFY(t->editorOffen());
+            t->schliesseEditor();
+        }
+        QVERIFY(m->setData(zelle, QStringLiteral("040 1")));
+        w->setzeAktuelleZeile(0);
+
+        QStringList hinweise;
+        for (const auto& a : std::as_const(d.aufrufe))
+            if (a.art == "hinweis")
+                hinweise << a.text;
+        QString erwartet = meldung;
+        erwartet.replace("10:42", verlaufZeit);
+        QCOMPARE(hinweise, meldung.isEmpty() ? QStringList{} : QStringList{erwartet});
+        QCOMPARE(db.wert("SELECT M_Telefon FROM T_Gesamt WHERE M_Name = 'Berg'").toString(),
+                 telefon);
+        QCOMPARE(db.wert("SELECT M_Wohnort FROM T_Gesamt WHERE M_Name = 'Berg'").toString(), ort);
+        // what this workstation wrote is in the order's history, and nothing else
+        QCOMPARE(db.wert("SELECT count(*) FROM \"vardel_verlauf\" WHERE \"Neu\" = '040 1'").toInt(),
+                 telefon == "040 1" ? 1 : 0);
+        QCOMPARE(spalte(w, "M_Name"), namen);
+        const int b = spalte(w, "M_Name").indexOf("Berg");
+        if (b >= 0)
+            QCOMPARE(m->index(b, m->spalteVon("M_Telefon")).data().toString(), telefon);
+        verlasse(w, false);
+    }
 
     // The grid's cell painter leaves every pixel as the style's own delegate paints it: short
     // and cut texts, umlauts, right-aligned numbers, several lines, a selected cell, the current
@@ -550,6 +895,19 @@ private slots:
         w->showNormal();
         QTRY_COMPARE(w->size(), klein + QSize(300, 200));
         verlasse(w, false);
+        // Opened and left as it was (as at every take-over), the window writes nothing: the
+        // settings file is not rewritten, which would wait for the disk.
+        const QString datei = einstellung::einstellungsDatei();
+        const auto inode = [&datei] {
+            struct stat s {};
+            return ::stat(QFile::encodeName(datei).constData(), &s) == 0 ? s.st_ino : ino_t(0);
+        };
+        const ino_t vorher = inode();
+        QVERIFY(vorher != 0);
+        w = oeffne<frmAlles>(Fenster::Alles, h);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        verlasse(w, false);
+        QCOMPARE(inode(), vorher);
         vergissFenster();
     }
 
@@ -1086,7 +1444,11 @@ private slots:
         e.Option1[1]->setChecked(true);
         e.ChkSchutz[2]->setChecked(true);
         auto* w = oeffne<frmAlles>(Fenster::Alles, h);
+        // The client is read on the order search's connection: no connection of its own, no
+        // further login on a server.
+        const int oeffnungen = EineAktion::oeffnungen();
         w->M_D1[0]->trigger();
+        QCOMPARE(EineAktion::oeffnungen() - oeffnungen, 0);
         QCOMPARE(e.Text1[0]->text(), kundeName);
         QCOMPARE(e.Text1[4]->text(), QString()); // the client's phone is null
         QCOMPARE(e.Text1[5]->text(), id);
@@ -1576,7 +1938,8 @@ private slots:
         {
             Verbindung v(db.pfad());
             sqlite3_stmt* st = nullptr;
-            QCOMPARE(sqlite3_prepare_v2(v.handle(), "SELECT rowid FROM T_Gesamt", -1, &st, nullptr),
+            QCOMPARE(sqlite3_prepare_v2(sqliteHandle(v.db()), "SELECT rowid FROM T_Gesamt", -1, &st,
+                                        nullptr),
                      SQLITE_OK);
             QCOMPARE(sqlite3_step(st), SQLITE_ROW);
             QVERIFY(schreibe() != 0);

@@ -14,6 +14,13 @@ namespace {
 
 Dialoge* g_dialoge = nullptr;
 
+// A box shown while no window is active (the question before it has just closed) has no parent;
+// closing it must not end the program when the only window left is a grid window, which takes
+// no part in ending it (the main window is hidden meanwhile).
+void bleibtBeimSchliessen(QWidget& box) {
+    box.setAttribute(Qt::WA_QuitOnClose, false);
+}
+
 QMessageBox::Icon icon(Dialoge::Symbol s) {
     switch (s) {
     case Dialoge::Symbol::Information:
@@ -50,6 +57,7 @@ void QtDialoge::meldung(const QString& text) {
 void QtDialoge::hinweis(const QString& text, Symbol symbol, const QString& titel) {
     QMessageBox box(icon(symbol), titelOderApp(titel), anzeigeText(text), QMessageBox::Ok,
                     QApplication::activeWindow());
+    bleibtBeimSchliessen(box);
     box.exec();
 }
 
@@ -57,6 +65,7 @@ bool QtDialoge::frage(const QString& text, const QString& titel, Symbol symbol,
                       bool jaIstStandard) {
     QMessageBox box(icon(symbol), titelOderApp(titel), anzeigeText(text),
                     QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
+    bleibtBeimSchliessen(box);
     box.setDefaultButton(jaIstStandard ? QMessageBox::Yes : QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
 }
@@ -65,6 +74,7 @@ int QtDialoge::wahl(const QString& text, const QString& titel, Symbol symbol,
                     const QStringList& knoepfe, int standard, int abbruch) {
     QMessageBox box(icon(symbol), titelOderApp(titel), anzeigeText(text), QMessageBox::NoButton,
                     QApplication::activeWindow());
+    bleibtBeimSchliessen(box);
     QList<QAbstractButton*> k;
     for (int i = 0; i < knoepfe.size(); ++i)
         k.append(box.addButton(knoepfe[i],
@@ -83,6 +93,7 @@ std::optional<bool> QtDialoge::frageMitAbbruch(const QString& text, const QStrin
     QMessageBox box(icon(symbol), titelOderApp(titel), anzeigeText(text),
                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
                     QApplication::activeWindow());
+    bleibtBeimSchliessen(box);
     box.setDefaultButton(QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::Cancel);
     switch (box.exec()) {
@@ -98,6 +109,7 @@ std::optional<bool> QtDialoge::frageMitAbbruch(const QString& text, const QStrin
 std::optional<QString> QtDialoge::eingabe(const QString& prompt, const QString& titel,
                                           const QString& vorgabe) {
     QInputDialog dlg(QApplication::activeWindow());
+    bleibtBeimSchliessen(dlg);
     dlg.setInputMode(QInputDialog::TextInput);
     dlg.setWindowTitle(titelOderApp(titel));
     dlg.setLabelText(anzeigeText(prompt));

@@ -4,8 +4,11 @@
 #include "schema.h"
 #include "verbindung.h"
 
-QStringList liesVorgabeliste(const QString& ort, const QString& tabelle, const QString& feld) {
+QStringList liesVorgabeliste(const QString& ort, const QString& tabelle, const QString& feld,
+                             bool* gelesen) {
     QStringList werte;
+    if (gelesen)
+        *gelesen = false;
     Verbindung v(ort);
     if (!v.ok())
         return werte;
@@ -15,5 +18,7 @@ QStringList liesVorgabeliste(const QString& ort, const QString& tabelle, const Q
         if (!w.isNull())
             werte << w.toString();
     }
+    if (gelesen)
+        *gelesen = a.ok();
     return werte;
 }

@@ -32,6 +32,9 @@ constexpr size_t kSeitenMax = 400;
 // Failure number of an action without an open database (the engine's "misuse").
 constexpr int kOhneDatenbank = 21;
 
+// Failure number of a write refused because another writer changed the row meanwhile.
+constexpr int kGeaendert = 3197;
+
 const DbFehler kNichtOffen{kOhneDatenbank, QStringLiteral("keine offene Datenbank")};
 
 } // namespace
@@ -265,8 +268,8 @@ bool Zeilenquelle::lies(const QList<filter::Klausel>& klauseln, int sortSpalte, 
     return true;
 }
 
-void Zeilenquelle::uebernimm(Ergebnis&& e) {
-    if (m_vorWechsel)
+void Zeilenquelle::uebernimm(Ergebnis&& e, bool melden) {
+    if (melden && m_vorWechsel)
         m_vorWechsel();
     m_maxId = e.maxId;
     m_minId = e.minId;
@@ -877,4 +880,255 @@ bool Zeilenquelle::loescheZeile(qint64 zeile, const std::function<void()>& davor
     }
     m_cache.remove(id);
     return true;
+}
+
+bool Zeilenquelle::auffrischen(const std::function<void()>& davor) {
+    if (!m_v) {
+        m_fehler = kNichtOffen;
+        return false;
+    }
+    Ergebnis e;
+    if (!lies(m_klauseln, m_sortSpalte, m_absteigend, true, e))
+        return false;
+    if (davor)
+        davor();
+    uebernimm(std::move(e), false);
+    return true;
+}
+
+qint64 Zeilenquelle::zeileVon(qint64 schluessel, qint64 nahe) const {
+    if (!m_v || schluessel == 0)
+        return -1;
+    const qint64 n = anzahl();
+    nahe = std::clamp<qint64>(nahe, 0, std::max<qint64>(0, n - 1));
+    for (qint64 i = 0; i < qint64(m_angehaengt.size()); ++i)
+        if (m_angehaengt[size_t(i)] == schluessel)
+            return m_basisAnzahl + i;
+    if (m_liste) {
+        // Near the old place first: rows others store or delete move a row by a few places.
+        constexpr qint64 kUmkreis = 256;
+        const qint64 von = std::max<qint64>(0, nahe - kUmkreis);
+        const qint64 bis = std::min<qint64>(qint64(m_ids.size()), nahe + kUmkreis);
+        for (qint64 i = von; i < bis; ++i)
+            if (m_ids[size_t(i)] == schluessel)
+                return i;
+        const auto it = std::find(m_ids.begin(), m_ids.end(), schluessel);
+        return it == m_ids.end() ? -1 : qint64(it - m_ids.begin());
+    }
+    if (schluessel > m_maxId)
+        return -1;
+    const bool gespeicherteOrdnung = m_sortSpalte < 0;
+    if (gespeicherteOrdnung && !m_absteigend && m_dicht)
+        return schluessel >= m_minId ? schluessel - m_minId : -1;
+    // The pages around the old place, read where they are not yet.
+    const qint64 seite = nahe / kBlock;
+    for (qint64 s = std::max<qint64>(0, seite - 1); s <= seite + 1; ++s) {
+        if (s * kBlock >= m_basisAnzahl)
+            break;
+        this->schluessel(s * kBlock);
+        const auto it = m_seiten.find(s);
+        if (it == m_seiten.end())
+            continue;
+        const auto t = std::find(it->second.begin(), it->second.end(), schluessel);
+        if (t != it->second.end())
+            return s * kBlock + (t - it->second.begin());
+    }
+    if (!gespeicherteOrdnung)
+        return -1;
+    // In stored order a row's place is the number of rows before it.
+    Anweisung a(*m_v, QStringLiteral("SELECT COUNT(*), (SELECT COUNT(*) FROM %1 WHERE %2 = ?) "
+                                     "FROM %1 WHERE %2 %3 ? AND %2 <= ?")
+                          .arg(schema::q(m_tabelle), m_v->schluessel(),
+                               m_absteigend ? QStringLiteral(">") : QStringLiteral("<")));
+    a.binde({schluessel, schluessel, m_maxId});
+    if (!a.schritt() || a.ganzzahl(1) == 0)
+        return -1;
+    const qint64 zeile = a.ganzzahl(0);
+    return zeile < m_basisAnzahl && this->schluessel(zeile) == schluessel ? zeile : -1;
+}
+
+namespace {
+
+bool gleicherWert(const QVariant& a, const QVariant& b) {
+    const bool an = !a.isValid() || a.isNull();
+    const bool bn = !b.isValid() || b.isNull();
+    if (an || bn)
+        return an == bn;
+    return a.toString() == b.toString();
+}
+
+} // namespace
+
+bool Zeilenquelle::aendereZeile(qint64 schluessel, const QVariantMap& werte,
+                                const QVariantMap& gelesen, Konflikt* konflikt) {
+    m_fehler = {};
+    if (konflikt)
+        *konflikt = {};
+    if (!m_v) {
+        m_fehler = kNichtOffen;
+        return false;
+    }
+    QStringList felder;
+    // The state goes its own way (an allowed step from the state the window read, one history
+    // row), in the row's transaction.
+    std::optional<auftragsstatus::Status> status;
+    std::optional<auftragsstatus::Status> statusGelesen;
+    if (m_statusSpalte >= 0 && werte.contains(schema::kStatusSpalte)) {
+        status = auftragsstatus::ausName(werte.value(schema::kStatusSpalte).toString());
+        if (!status) {
+            m_fehler = {1,
+                        QStringLiteral("„%1“ ist kein Status eines Auftrags.")
+                            .arg(werte.value(schema::kStatusSpalte).toString()),
+                        DbFehler::Art::Abgelehnt};
+            return false;
+        }
+        statusGelesen = auftragsstatus::ausName(gelesen.value(schema::kStatusSpalte).toString());
+    }
+    for (auto it = werte.cbegin(); it != werte.cend(); ++it) {
+        if (status && it.key() == schema::kStatusSpalte)
+            continue;
+        if (!m_felder.contains(it.key())) {
+            m_fehler = {1, QStringLiteral("no such column: %1").arg(it.key())};
+            return false;
+        }
+        if (schema::eigenesFeld(m_tabelle, it.key())) {
+            m_fehler = {1, QStringLiteral("Das Feld %1 vergibt das Programm selbst.").arg(it.key()),
+                        DbFehler::Art::Abgelehnt};
+            return false;
+        }
+        felder << it.key();
+    }
+    if ((felder.isEmpty() && !status) || schluessel == 0)
+        return true;
+    if (!m_v->bereit()) {
+        m_fehler = m_v->fehler();
+        return false;
+    }
+    Schreibtransaktion t(*m_v);
+    if (!t.ok()) {
+        m_fehler = t.fehler();
+        return false;
+    }
+    // What the row holds now, in the write transaction: on the file nobody changes it before the
+    // commit; on a server the condition of the update below still guards each field.
+    // An order's changes go into its history, in the same transaction.
+    const bool mitVerlauf =
+        m_tabelle == QLatin1String("T_Gesamt") && (status || m_v->mitAuftragsnummer());
+    QStringList gequotet;
+    for (const QString& f : std::as_const(felder))
+        gequotet << schema::q(f);
+    if (mitVerlauf)
+        gequotet << schema::q(schema::kAuftragsnummer);
+    QVariantMap jetzt;
+    qint64 nummer = 0;
+    bool da = false;
+    {
+        Anweisung a(*m_v, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                              .arg(gequotet.join(QStringLiteral(", ")), schema::q(m_tabelle),
+                                   m_v->schluessel()));
+        a.binde({schluessel});
+        if (a.schritt()) {
+            da = true;
+            for (int i = 0; i < felder.size(); ++i)
+                jetzt.insert(felder[i], a.wert(i));
+            if (mitVerlauf)
+                nummer = a.ganzzahl(int(felder.size()));
+        }
+        if (!a.ok()) {
+            m_fehler = a.fehler();
+            return false;
+        }
+    }
+    if (!da) {
+        if (konflikt)
+            konflikt->geloescht = true;
+        m_fehler = {kKeinAktuellerDatensatz,
+                    QStringLiteral("Der Datensatz ist nicht mehr vorhanden.")};
+        return false;
+    }
+    QVariantMap gespeichert;
+    QStringList teile, bedingung, geschrieben;
+    QVariantList parameter, alt;
+    for (const QString& f : std::as_const(felder)) {
+        const auto g = gelesen.constFind(f);
+        if (g != gelesen.cend() && !gleicherWert(*g, jetzt.value(f))) {
+            gespeichert.insert(f, jetzt.value(f));
+            continue;
+        }
+        geschrieben << f;
+        teile << schema::q(f) + QStringLiteral(" = ?");
+        parameter << werte.value(f);
+        if (g != gelesen.cend()) {
+            bedingung << schema::q(f) + QStringLiteral(" IS NOT DISTINCT FROM ?");
+            alt << *g;
+        }
+    }
+    if (!teile.isEmpty()) {
+        Anweisung a(
+            *m_v,
+            QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?%4")
+                .arg(schema::q(m_tabelle), teile.join(QStringLiteral(", ")), m_v->schluessel(),
+                     bedingung.isEmpty()
+                         ? QString()
+                         : QStringLiteral(" AND ") + bedingung.join(QStringLiteral(" AND "))));
+        a.binde(parameter + QVariantList{schluessel} + alt);
+        if (!a.ausfuehren()) {
+            m_fehler = a.fehler();
+            return false;
+        }
+        if (a.geaendert() != 1) {
+            // Changed by another writer between the read above and the update (a server):
+            // nothing is written; the stored values are what the clerk sees next.
+            for (const QString& f : std::as_const(felder))
+                if (gelesen.contains(f))
+                    gespeichert.insert(f, jetzt.value(f));
+            teile.clear();
+        }
+    }
+    if (!teile.isEmpty() && nummer != 0) {
+        for (const QString& f : std::as_const(geschrieben)) {
+            const QVariant neu = Anweisung::gespeichert(werte.value(f));
+            if (gleicherWert(jetzt.value(f), neu))
+                continue;
+            if (const DbFehler fe = verlauf::schreibe(*m_v, nummer, f, jetzt.value(f), neu);
+                fe.istFehler()) {
+                m_fehler = fe;
+                return false;
+            }
+        }
+    }
+    if (status && nummer != 0) {
+        if (const DbFehler fe = auftragsstatus::setze(*m_v, nummer, *status, statusGelesen);
+            fe.istFehler()) {
+            m_fehler = fe;
+            return false; // rolled back, the cells' changes with it
+        }
+    }
+    if ((!teile.isEmpty() || status) && !t.commit()) {
+        m_fehler = t.fehler();
+        return false;
+    }
+    m_cache.remove(schluessel);
+    if (!gespeichert.isEmpty()) {
+        if (konflikt)
+            konflikt->gespeichert = gespeichert;
+        m_fehler = {kGeaendert, QStringLiteral("Der Wert wurde inzwischen geändert.")};
+        return false;
+    }
+    return true;
+}
+
+std::optional<Zeilenquelle::Aenderer> Zeilenquelle::letzteAenderung(qint64 schluessel,
+                                                                    const QString& feld) {
+    if (!m_v || !m_felder.contains(QStringLiteral("Auftragsnummer")))
+        return std::nullopt;
+    Anweisung a(*m_v, QStringLiteral("SELECT v.\"Benutzer\", v.\"Arbeitsplatz\", v.\"Zeit\" FROM "
+                                     "\"vardel_verlauf\" v JOIN %1 g ON g.\"Auftragsnummer\" = "
+                                     "v.\"Auftragsnummer\" WHERE g.%2 = ? AND v.\"Feld\" = ? "
+                                     "ORDER BY v.\"Nr\" DESC LIMIT 1")
+                          .arg(schema::q(m_tabelle), m_v->schluessel()));
+    a.binde({schluessel, feld});
+    if (!a.schritt())
+        return std::nullopt; // no such entry, or no history at all
+    return Aenderer{a.wert(0).toString(), a.wert(1).toString(), a.wert(2).toString()};
 }

@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // The rows of one table as a grid, an export or a print reads them: the current result (a filter
@@ -43,6 +44,9 @@ public:
     // stays closed and fehler() tells why.
     bool oeffne(const QString& ort);
     bool offen() const { return m_v != nullptr; }
+    // The connection the rows are read on (null while closed), for a read that belongs to the
+    // same action, such as the client of a row taken over.
+    Verbindung* verbindung() { return m_v.get(); }
     // The whole table again, in stored order.
     bool ganzeTabelle();
     // Narrows the current result by further clauses (all clauses so far must hold). On failure
@@ -87,6 +91,35 @@ public:
     // changed, and it must still be there. Nothing is written unless exactly one row is.
     bool schreibeZeile(qint64 schluessel, const QVariantMap& werte, qint64* neu = nullptr,
                        const std::function<void()>& davor = {});
+    // What another writer did to a row meanwhile, found when this one was to be written.
+    struct Konflikt {
+        bool geloescht = false;
+        // Fields whose stored value is no longer the one that was read, with their stored values.
+        QVariantMap gespeichert;
+    };
+    // Changes the row with that key, but each field only while it still holds the value gelesen
+    // gives for it (the value this window read; fields without one are written as they are). A
+    // field another writer changed meanwhile is left as that writer stored it and named in
+    // *konflikt, the others are written; a row deleted meanwhile is not written at all. False
+    // (fehler() set) when not everything was written.
+    bool aendereZeile(qint64 schluessel, const QVariantMap& werte, const QVariantMap& gelesen,
+                      Konflikt* konflikt);
+
+    // Who changed a field of a row last, and when, as the history of the orders tells (empty
+    // when the table has no history, or it holds nothing for that field).
+    struct Aenderer {
+        QString benutzer, arbeitsplatz, zeit; // zeit: ISO 8601 with offset
+    };
+    std::optional<Aenderer> letzteAenderung(qint64 schluessel, const QString& feld);
+
+    // Reads the current result afresh, with its filter and order: rows others stored, changed or
+    // deleted meanwhile come in, show their values or leave. davor is called once the new result
+    // is read, just before it replaces the old one (the old keys can still be asked for then).
+    // On failure the old result stays as it was (fehler() tells).
+    bool auffrischen(const std::function<void()>& davor = {});
+    // The result row of a key, looked for first around nahe; -1 when it is not in the result.
+    qint64 zeileVon(qint64 schluessel, qint64 nahe) const;
+
     // Deletes a result row from the table and from the result (davor: called once it is deleted
     // from the table, just before it leaves the result).
     bool loescheZeile(qint64 zeile, const std::function<void()>& davor = {});
@@ -124,7 +157,7 @@ private:
     bool lies(const QList<filter::Klausel>& klauseln, int sortSpalte, bool absteigend, bool zaehlen,
               Ergebnis& e);
     bool zaehle(Ergebnis& e) const;
-    void uebernimm(Ergebnis&& e);
+    void uebernimm(Ergebnis&& e, bool melden = true);
     void merkeSeite(qint64 seite, std::vector<qint64>&& ids) const;
     QString ordnung(int sortSpalte, bool absteigend, bool umgekehrt) const;
     bool holeSeite(qint64 seite, DbFehler& f) const;

@@ -115,3 +115,32 @@ void ListeNeuFuellen(QComboBox* cmb, const QString& tabelle, const QString& feld
     setzeListe(cmb, {});
     fuegeSortiertEin(cmb, liesVorgabeliste(global().DbPfad, tabelle, feld));
 }
+
+bool ListeAuffrischen(QComboBox* cmb, const QString& tabelle, const QString& feld) {
+    if (!cmb)
+        return false;
+    bool gelesen = false;
+    QStringList neu = liesVorgabeliste(global().DbPfad, tabelle, feld, &gelesen);
+    if (!gelesen)
+        return false;
+    QStringList alt;
+    for (int i = 0; i < cmb->count(); ++i)
+        alt << volltext(cmb, i);
+    std::sort(neu.begin(), neu.end());
+    std::sort(alt.begin(), alt.end());
+    if (neu == alt)
+        return false;
+    QLineEdit* zeile = cmb->lineEdit();
+    const int cursor = zeile ? zeile->cursorPosition() : 0;
+    const int anfang = zeile ? zeile->selectionStart() : -1;
+    const int laenge = zeile ? zeile->selectionLength() : 0;
+    setzeListe(cmb, {});
+    fuegeSortiertEin(cmb, neu);
+    if (zeile) {
+        if (anfang >= 0)
+            zeile->setSelection(anfang, laenge);
+        else
+            zeile->setCursorPosition(cursor);
+    }
+    return true;
+}

@@ -27,6 +27,9 @@ namespace lookup {
 
 namespace {
 
+// How soon a refresh put off by an open question is tried again, ms.
+constexpr int kNachholenMs = 500;
+
 // Widest column the automatic widths give, in pixels.
 constexpr int kMaxSpaltenBreite = 260;
 
@@ -113,6 +116,17 @@ void Tabellenansicht::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEdi
     // Tab in a cell editor: the cell keeps its text and the focus leaves the table.
     QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
     focusNextPrevChild(weiter);
+}
+
+bool Tabellenansicht::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+    const bool offen = editorOffen();
+    if (!QTableView::edit(index, trigger, event))
+        return false;
+    // The value the clerk starts from: written back only while the database still holds it.
+    if (!offen)
+        if (auto* m = qobject_cast<Tabellenmodell*>(model()))
+            m->merkeGelesen(index);
+    return true;
 }
 
 void Tabellenansicht::schliesseEditor() {
@@ -217,6 +231,12 @@ GitterFenster::GitterFenster(Fenster f)
         const DbFehler& f = m_modell->lesefehler();
         dialoge().hinweis(QStringLiteral("Fehler: ") + QString::number(f.nummer) +
                           QLatin1Char(' ') + f.beschreibung);
+    });
+    connect(m_modell, &Tabellenmodell::bearbeiteteZeileGeloescht, this, [] {
+        dialoge().hinweis(QStringLiteral("Der Datensatz wurde inzwischen an einem anderen "
+                                         "Arbeitsplatz gelöscht; die Änderung wurde nicht "
+                                         "gespeichert."),
+                          Dialoge::Symbol::Ausruf);
     });
     connect(t->verticalScrollBar(), &QScrollBar::valueChanged, m_modell,
             &Tabellenmodell::erneutLesen);
@@ -487,11 +507,85 @@ bool GitterFenster::grdDataGrid_BeforeUpdate() {
     }
     Data1_Validate();
     if (!m_modell->speichereZeile()) {
-        zeigeFehler();
+        const QString konflikt = m_modell->konfliktMeldung();
         m_modell->verwerfeZeile();
+        if (konflikt.isEmpty()) {
+            zeigeFehler();
+            return false;
+        }
+        // Another writer was first: the clerk sees the stored values (a row deleted meanwhile
+        // leaves the grid) and is told who changed them.
+        auffrischen();
+        dialoge().hinweis(konflikt, Dialoge::Symbol::Ausruf);
         return false;
     }
     return true;
+}
+
+void GitterFenster::auffrischen(const QStringList& tabellen) {
+    if (m_ladeFehler || m_verlassen || !m_modell->gebunden())
+        return;
+    if (!tabellen.isEmpty() && !tabellen.contains(m_e.tabelle, Qt::CaseInsensitive))
+        return;
+    if (QApplication::activeModalWidget()) {
+        // A question or message is open (perhaps about the very row being written): the rows
+        // are read afresh once it is answered.
+        if (!m_nachholen) {
+            m_nachholen = true;
+            QTimer::singleShot(kNachholenMs, this, [this] {
+                m_nachholen = false;
+                auffrischen();
+            });
+        }
+        return;
+    }
+    Tabellenansicht* t = grdDataGrid->Tabelle;
+    // The row at the top of the grid stays there (the grid scrolls by whole rows: the scroll
+    // bar's value is that row, even when the row above it shows a sliver).
+    const int oben = t->verticalScrollMode() == QAbstractItemView::ScrollPerItem
+                         ? t->verticalScrollBar()->value()
+                         : t->rowAt(0);
+    const qint64 obenSchluessel = oben >= 0 ? m_modell->rowidVon(oben) : 0;
+    if (!m_modell->auffrischen()) {
+        const DbFehler& f = m_modell->fehler();
+        setzeLesbar(false, f.art == DbFehler::Art::Besetzt ? QStringLiteral("Datenbank besetzt")
+                           : f.art == DbFehler::Art::Verbindung
+                               ? QStringLiteral("keine Verbindung zur Datenbank")
+                               : QStringLiteral("Fehler %1").arg(f.nummer));
+        return;
+    }
+    if (obenSchluessel != 0) {
+        const int neu = m_modell->zeileVon(obenSchluessel, oben);
+        if (neu >= 0)
+            t->verticalScrollBar()->setValue(neu);
+    }
+    // The count in the grid's caption, after the words it shows now.
+    const QString c = gitterCaption();
+    const qsizetype p = c.lastIndexOf(QStringLiteral(": "));
+    setzeGitterCaption((p >= 0 ? c.left(p + 2) : QStringLiteral("Datensätze : ")) +
+                       QString::number(m_modell->anzahl()));
+    Data1_Reposition();
+    if (!m_nichtAktuell.isEmpty())
+        zeigeHinweisImTitel({});
+}
+
+void GitterFenster::setzeLesbar(bool lesbar, const QString& grund) {
+    if (m_ladeFehler || m_verlassen)
+        return;
+    if (lesbar) {
+        if (!m_nichtAktuell.isEmpty())
+            auffrischen(); // catches up, and takes the note away once it could read
+        return;
+    }
+    zeigeHinweisImTitel(QStringLiteral(" (nicht aktuell: %1)").arg(grund));
+}
+
+void GitterFenster::zeigeHinweisImTitel(const QString& hinweis) {
+    QString titel = windowTitle();
+    if (!m_nichtAktuell.isEmpty() && titel.endsWith(m_nichtAktuell))
+        titel.chop(m_nichtAktuell.size());
+    m_nichtAktuell = hinweis;
+    setWindowTitle(titel + hinweis);
 }
 
 void GitterFenster::zeileVerlassen() {

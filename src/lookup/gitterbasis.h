@@ -41,12 +41,14 @@ class Tabellenansicht : public QTableView {
     Q_OBJECT
 public:
     explicit Tabellenansicht(QWidget* parent = nullptr);
+    using QTableView::edit;
     // Hands a still open cell editor's text to the model and closes the editor.
     void schliesseEditor();
     bool editorOffen() const { return state() == QAbstractItemView::EditingState; }
 
 protected:
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
 };
 
 // Bound grid with its caption bar.
@@ -110,6 +112,17 @@ public:
     // Orders the rows by the column; descending while Shift, Ctrl or Alt is held.
     void grdDataGrid_HeadClick(int spalte);
 
+    // Another writer changed tabellen (empty: any table): a window showing one of them reads its
+    // rows afresh and shows their count, keeping the current row, the selection, the scroll
+    // position, the filter, the order and an open cell editor. A window that cannot read keeps
+    // what it shows and says so in its caption until it can again.
+    void auffrischen(const QStringList& tabellen = {});
+    // The database became unreadable (grund: why) or readable again; readable again, the window
+    // catches up.
+    void setzeLesbar(bool lesbar, const QString& grund);
+    // What the caption adds while the rows shown may be out of date (empty when they are not).
+    const QString& nichtAktuell() const { return m_nichtAktuell; }
+
 signals:
     // The window was left (after its take-over, if one was chosen) and is closed.
     void verlassen();
@@ -158,8 +171,12 @@ private:
     void stelleAnsichtHer();
     void merkeAnsicht() const;
 
+    void zeigeHinweisImTitel(const QString& hinweis);
+
     bool m_ladeFehler = false;
     bool m_verlassen = false;
+    QString m_nichtAktuell;
+    bool m_nachholen = false;
 };
 
 } // namespace lookup

@@ -5,6 +5,7 @@
 
 #include "zellwert.h"
 
+#include <QDateTime>
 #include <QTimer>
 #include <algorithm>
 
@@ -23,7 +24,101 @@ bool gleicherWert(const QVariant& a, const QVariant& b) {
     return a.toString() == b.toString();
 }
 
+// When a change happened, as the clerk reads it: the time alone today, else date and time.
+QString zeitpunkt(const QString& iso) {
+    const QDateTime t = QDateTime::fromString(iso, Qt::ISODateWithMs).toLocalTime();
+    if (!t.isValid())
+        return iso;
+    if (t.date() == QDate::currentDate())
+        return t.toString(QStringLiteral("HH:mm"));
+    return t.toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+}
+
 } // namespace
+
+QString Tabellenmodell::konfliktText(qint64 id, const Zeilenquelle::Konflikt& k) {
+    if (k.geloescht)
+        return QStringLiteral("Der Datensatz wurde inzwischen an einem anderen Arbeitsplatz "
+                              "gelöscht; die Änderung wurde nicht gespeichert.");
+    QStringList zeilen;
+    for (auto it = k.gespeichert.cbegin(); it != k.gespeichert.cend(); ++it) {
+        const std::optional<Zeilenquelle::Aenderer> wer = m_quelle.letzteAenderung(id, it.key());
+        QString satz;
+        if (wer && !wer->arbeitsplatz.isEmpty())
+            satz = QStringLiteral("Der Wert wurde inzwischen an Arbeitsplatz %1 (Benutzer %2, %3) "
+                                  "geändert.")
+                       .arg(wer->arbeitsplatz, wer->benutzer, zeitpunkt(wer->zeit));
+        else
+            satz = QStringLiteral("Der Wert wurde inzwischen an einem anderen Arbeitsplatz "
+                                  "geändert.");
+        // Several fields: each line names its column.
+        if (k.gespeichert.size() > 1)
+            satz = spaltenTitel(tabelle(), it.key()) + QStringLiteral(": ") + satz;
+        zeilen << satz;
+    }
+    return zeilen.join(QStringLiteral("\r\n"));
+}
+
+bool Tabellenmodell::auffrischen() {
+    m_eigenerFehler = {};
+    if (!gebunden())
+        return false;
+    QModelIndexList alt;
+    std::vector<qint64> schluessel;
+    int altBearbeitet = m_bearbeitet, altAktuell = m_aktuell;
+    qint64 bearbeitet = 0, aktuell = 0;
+    bool gemeldet = false;
+    // The key of a row; -1 for the empty row of a new record.
+    const auto schluesselVon = [this](int zeile) -> qint64 {
+        if (zeile < 0)
+            return 0;
+        return istNeueZeile(zeile) ? -1 : m_quelle.schluessel(zeile);
+    };
+    const bool ok = m_quelle.auffrischen([&] {
+        gemeldet = true;
+        emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+        alt = persistentIndexList();
+        schluessel.reserve(size_t(alt.size()));
+        for (const QModelIndex& i : std::as_const(alt))
+            schluessel.push_back(schluesselVon(i.row()));
+        bearbeitet = schluesselVon(altBearbeitet);
+        aktuell = schluesselVon(altAktuell);
+    });
+    if (!gemeldet)
+        return ok;
+    QHash<qint64, int> neu;
+    const auto zeileNeu = [&](qint64 s, int nahe) -> int {
+        if (s == 0)
+            return -1;
+        if (s == -1)
+            return m_rechte.hinzufuegen ? int(anzahl()) : -1;
+        const auto it = neu.constFind(s);
+        if (it != neu.cend())
+            return *it;
+        const int z = int(m_quelle.zeileVon(s, nahe));
+        neu.insert(s, z);
+        return z;
+    };
+    QModelIndexList nachher;
+    nachher.reserve(alt.size());
+    for (qsizetype i = 0; i < alt.size(); ++i) {
+        const int z = zeileNeu(schluessel[size_t(i)], alt[i].row());
+        nachher << (z < 0 ? QModelIndex() : index(z, alt[i].column()));
+    }
+    changePersistentIndexList(alt, nachher);
+    const int b = altBearbeitet < 0 ? -1 : zeileNeu(bearbeitet, altBearbeitet);
+    const bool verloren = altBearbeitet >= 0 && b < 0;
+    m_bearbeitet = b;
+    if (verloren) {
+        m_puffer.clear();
+        m_gelesen.clear();
+    }
+    m_aktuell = altAktuell < 0 ? -1 : zeileNeu(aktuell, altAktuell);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    if (verloren)
+        emit bearbeiteteZeileGeloescht();
+    return ok;
+}
 
 Tabellenmodell::Tabellenmodell(const QString& tabelle, Rechte rechte,
                                const QStringList& datumsFelder, QObject* parent)
@@ -173,6 +268,7 @@ bool Tabellenmodell::setData(const QModelIndex& index, const QVariant& value, in
         const int alt = m_bearbeitet;
         m_bearbeitet = r;
         m_puffer.clear();
+        m_gelesen.clear();
         if (alt >= 0) {
             emit dataChanged(this->index(alt, 0), this->index(alt, columnCount() - 1));
             emit headerDataChanged(Qt::Vertical, alt, alt);
@@ -183,7 +279,13 @@ bool Tabellenmodell::setData(const QModelIndex& index, const QVariant& value, in
         const Zeilenquelle::Anzeige* z = m_quelle.anzeige(r);
         gespeicherterWert = z ? z->werte.value(c) : QVariant();
     }
-    if (gleicherWert(gespeicherterWert, neu))
+    if (!istNeueZeile(r) && !m_gelesen.contains(c)) {
+        // What the clerk saw when the editor opened, else what the cell shows now.
+        const auto gemerkt = m_editorGelesen.constFind({rowidVon(r), c});
+        m_gelesen.insert(c, gemerkt != m_editorGelesen.cend() ? *gemerkt : gespeicherterWert);
+    }
+    m_editorGelesen.clear();
+    if (gleicherWert(gespeicherterWert, neu) && gleicherWert(m_gelesen.value(c), neu))
         m_puffer.remove(c);
     else
         m_puffer.insert(c, neu);
@@ -192,10 +294,20 @@ bool Tabellenmodell::setData(const QModelIndex& index, const QVariant& value, in
     return true;
 }
 
+void Tabellenmodell::merkeGelesen(const QModelIndex& index) {
+    if (!index.isValid() || istNeueZeile(index.row()))
+        return;
+    const Zeilenquelle::Anzeige* z = m_quelle.anzeige(index.row());
+    m_editorGelesen.clear();
+    m_editorGelesen.insert({rowidVon(index.row()), index.column()},
+                           z ? z->werte.value(index.column()) : QVariant());
+}
+
 void Tabellenmodell::verwerfeZeile() {
     const int r = m_bearbeitet;
     m_bearbeitet = -1;
     m_puffer.clear();
+    m_gelesen.clear();
     if (r >= 0 && r < rowCount()) {
         emit dataChanged(index(r, 0), index(r, columnCount() - 1));
         emit headerDataChanged(Qt::Vertical, r, r);
@@ -204,6 +316,7 @@ void Tabellenmodell::verwerfeZeile() {
 
 bool Tabellenmodell::speichereZeile() {
     m_eigenerFehler = {};
+    m_konflikt.clear();
     if (!hatAenderungen()) {
         verwerfeZeile();
         return true;
@@ -225,6 +338,24 @@ bool Tabellenmodell::speichereZeile() {
                                QStringLiteral("Kein aktueller Datensatz.")};
             return false;
         }
+    }
+    if (!neu) {
+        // Each cell only while it still holds what this window read: a value another writer
+        // stored meanwhile is never overwritten unseen.
+        QVariantMap gelesen;
+        for (auto it = m_gelesen.cbegin(); it != m_gelesen.cend(); ++it)
+            if (m_puffer.contains(it.key()))
+                gelesen.insert(felder().value(it.key()), it.value());
+        Zeilenquelle::Konflikt k;
+        const bool ok = m_quelle.aendereZeile(id, werte, gelesen, &k);
+        if (!ok && (k.geloescht || !k.gespeichert.isEmpty()))
+            m_konflikt = konfliktText(id, k);
+        m_bearbeitet = -1;
+        m_puffer.clear();
+        m_gelesen.clear();
+        emit dataChanged(index(r, 0), index(r, columnCount() - 1));
+        emit headerDataChanged(Qt::Vertical, r, r);
+        return ok;
     }
     // The stored new row takes the place of the empty row; a new empty row follows it.
     const int platz = int(anzahl()) + 1;

@@ -83,6 +83,23 @@ public:
     void verwerfeZeile();
     bool loescheZeile(int zeile);
 
+    // Reads the rows afresh, with the same filter and order: rows others stored come in, rows
+    // they deleted leave, changed values show. The views keep their current row, selection and
+    // open cell editor by each row's key; a row being edited keeps the clerk's changes. False
+    // (fehler() set) when the rows could not be read: the rows shown stay as they were.
+    bool auffrischen();
+    // The row of a key in the current result (looked for first around nahe); -1 when it is not
+    // in it.
+    int zeileVon(qint64 schluessel, int nahe) const {
+        return int(m_quelle.zeileVon(schluessel, nahe));
+    }
+    // Remembers the stored value of a cell as the clerk saw it when starting to change it: the
+    // row is written only where the stored values are still these.
+    void merkeGelesen(const QModelIndex& index);
+    // Why the last speichereZeile() did not write everything, for the clerk (German); empty when
+    // it failed for another reason.
+    const QString& konfliktMeldung() const { return m_konflikt; }
+
     // Marks the current row in the record selector.
     void setzeAktuelleZeile(int zeile);
 
@@ -98,6 +115,8 @@ public:
 signals:
     // A typed value does not fit its column; the edit was not taken.
     void wertAbgelehnt(const QString& meldung);
+    // The row the clerk was changing was deleted by another writer; the changes are dropped.
+    void bearbeiteteZeileGeloescht();
     // Reading rows failed (lesefehler()); sent once, after the paint that met it, until
     // erneutLesen().
     void lesenFehlgeschlagen();
@@ -106,6 +125,7 @@ private:
     // Runs a change of the result and shows the result afresh; nothing is kept of the rows
     // shown before.
     bool neuesErgebnis(const std::function<bool()>& lesen);
+    QString konfliktText(qint64 schluessel, const Zeilenquelle::Konflikt& k);
     bool istDatum(int spalte) const { return m_datumsFelder.contains(felder().value(spalte)); }
 
     Zeilenquelle m_quelle;
@@ -117,6 +137,11 @@ private:
 
     int m_bearbeitet = -1;
     QHash<int, QVariant> m_puffer;
+    // The stored values the changed cells of that row showed when the clerk began to change them.
+    QHash<int, QVariant> m_gelesen;
+    QString m_konflikt;
+    // The stored value of the cell whose editor opened last, by row key and column.
+    QHash<QPair<qint64, int>, QVariant> m_editorGelesen;
     int m_aktuell = -1;
 };
 

@@ -7,7 +7,11 @@
 #include "frmstart.h"
 #include "gitterbasis.h"
 #include "melde.h"
+#include "startzustand.h"
+#include "vorgaben.h"
+#include "waechter.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -15,6 +19,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QTimer>
 
 namespace {
 
@@ -122,11 +127,45 @@ void frmStart::oeffneListe(lookup::Fenster f, const QStringList& filterTexte) {
         listeVerlassen();
         return;
     }
-    if (auto* g = qobject_cast<lookup::GitterFenster*>(fenster))
+    if (auto* g = qobject_cast<lookup::GitterFenster*>(fenster)) {
         connect(g, &lookup::GitterFenster::verlassen, this, &frmStart::listeVerlassen);
+        beobachte();
+        connect(m_waechter, &Aenderungswaechter::geaendert, g,
+                [g](const QStringList& tabellen) { g->auffrischen(tabellen); });
+        connect(m_waechter, &Aenderungswaechter::lesbarkeit, g,
+                &lookup::GitterFenster::setzeLesbar);
+        if (!m_waechter->lesbar())
+            g->setzeLesbar(false, m_waechter->grund());
+    }
     fenster->setWindowIcon(windowIcon());
     hide();
     fenster->show();
+}
+
+void frmStart::beobachte() {
+    const QString ort = global().DbPfad;
+    if (m_waechter && m_waechter->property("ort").toString() == ort)
+        return;
+    delete m_waechter;
+    m_waechter = new Aenderungswaechter(ort, -1, this);
+    m_waechter->setProperty("ort", ort);
+    connect(m_waechter, &Aenderungswaechter::geaendert, this, &frmStart::vorgabenGeaendert);
+}
+
+void frmStart::vorgabenGeaendert(const QStringList& tabellen) {
+    // An open list is left alone while the clerk picks from it, and read once it is closed.
+    if (eingabe->CmbWanVor->view()->isVisible() || eingabe->CmbAusAb->view()->isVisible()) {
+        QTimer::singleShot(500, this, [this, tabellen] { vorgabenGeaendert(tabellen); });
+        return;
+    }
+    const Startzustand& g = global();
+    const auto betrifft = [&](const QString& t) {
+        return tabellen.isEmpty() || tabellen.contains(t, Qt::CaseInsensitive);
+    };
+    if (betrifft(g.TabWannen))
+        ListeAuffrischen(eingabe->CmbWanVor, g.TabWannen, QStringLiteral("Wannenvorschlag"));
+    if (betrifft(g.TabUhrzeit))
+        ListeAuffrischen(eingabe->CmbAusAb, g.TabUhrzeit, QStringLiteral("Uhrzeit"));
 }
 
 void frmStart::listeVerlassen() {

@@ -206,6 +206,7 @@ frmStart::frmStart(QWidget* parent) : QMainWindow(parent) {
 void frmStart::Start() {
     ToolBarEinrichten();
     StatusbarEinrichten();
+    beobachte();
     // The toolbar's real height is known now: set the restored size again, keeping a maximized
     // state that start-up may already have set.
     if (!isVisible()) {

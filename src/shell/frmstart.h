@@ -9,6 +9,7 @@
 #include <array>
 #include <optional>
 
+class Aenderungswaechter;
 class Befehlsziele;
 class Eingabe;
 class QAction;
@@ -115,6 +116,10 @@ public:
 
     // The targets of the commands (nullptr: the real ones).
     void setzeBefehlsziele(Befehlsziele* ziele);
+    // Watches the database in use for other writers' changes (started by Start(), renewed when
+    // the database place changed): the open grid window and the two preset lists follow them.
+    void beobachte();
+    Aenderungswaechter* waechter() const { return m_waechter; }
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -135,6 +140,9 @@ private:
     void zeigeUhrzeit();
 
     Befehlsziele* m_ziele = nullptr;
+    Aenderungswaechter* m_waechter = nullptr;
+    // The preset lists read afresh when their table changed.
+    void vorgabenGeaendert(const QStringList& tabellen);
     // A grid window is open: what the frames held when it opened, whether that was unsaved, and
     // which window it is (its take-over may replace the frames' contents).
     struct OffeneListe {

@@ -571,8 +571,9 @@ bool Programmstart::Form_Load() {
     UhrzeitEinrichten(m_haupt->eingabe->CmbAusAb);
     WannenEinrichten(m_haupt->eingabe->CmbWanVor);
     m_haupt->eingabe->merkeStand(); // nothing typed yet
-    anmeldung.reset();
+    // The change watcher (started with the main window) keeps the start-up's connection.
     m_haupt->Start();
+    anmeldung.reset();
     m_haupt->setWindowTitle(Beschriftung());
     Warten(40, &startbildZeit);
     m_haupt->show();
