@@ -7,9 +7,11 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTextStream>
+#include <QTimeZone>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -390,9 +392,16 @@ int main(int argc, char* argv[]) {
     QTextStream err(stderr);
     QStringList a = app.arguments();
     const bool langerSchwanz = a.removeAll(QStringLiteral("--langer-schwanz")) > 0;
+    // --verlauf N: N rows of history (one "angelegt" per order, the rest changes spread over
+    // the orders in time order; the order in the middle gets exactly 50).
+    long long verlaufZeilen = 0;
+    if (const qsizetype i = a.indexOf(QStringLiteral("--verlauf")); i >= 0 && i + 1 < a.size()) {
+        verlaufZeilen = a.at(i + 1).toLongLong();
+        a.remove(i, 2);
+    }
     if (a.size() < 2 || a.size() > 4) {
-        err << "Aufruf: vardel_generator [--langer-schwanz] PFAD [Aufträge=1000000] "
-               "[Auftraggeber=100000]"
+        err << "Aufruf: vardel_generator [--langer-schwanz] [--verlauf N] PFAD "
+               "[Aufträge=1000000] [Auftraggeber=100000]"
             << Qt::endl;
         return 2;
     }
@@ -540,6 +549,61 @@ int main(int argc, char* argv[]) {
         sqlite3_reset(st);
     }
     sqlite3_finalize(st);
+    // History: the orders are numbered 1..n in stored order when the indexes are built below.
+    const long long mitFuenfzig = auftraege / 2 + 1;
+    if (ok && verlaufZeilen > 0 && auftraege > 0) {
+        st = nullptr;
+        ok = pruefe(db,
+                    sqlite3_prepare_v2(db,
+                                       "INSERT INTO \"vardel_verlauf\" (\"Auftragsnummer\", "
+                                       "\"Zeit\", \"Benutzer\", \"Arbeitsplatz\", \"Feld\", "
+                                       "\"Alt\", \"Neu\") VALUES (?,?,?,?,?,?,?)",
+                                       -1, &st, nullptr),
+                    "prepare vardel_verlauf");
+        static const char* const kFelder[] = {"M_Telefon",   "Status",    "AustauschAm",
+                                              "AustauschAb", "BemErkung", "M_Hausnummer"};
+        static const char* const kBenutzer[] = {"mueller", "schmidt", "yilmaz", "weiss"};
+        const long long aenderungen = std::max(0LL, verlaufZeilen - auftraege);
+        // The 49 changes of the order with fifty are spread evenly over all changes.
+        const long long abstand = std::max(1LL, aenderungen / 49);
+        long long beimFuenfzigsten = 0;
+        for (long long i = 0; ok && i < auftraege + aenderungen; ++i) {
+            const bool angelegt = i < auftraege;
+            long long nummer = i + 1;
+            if (!angelegt) {
+                const long long k = i - auftraege;
+                if (k % abstand == abstand - 1 && beimFuenfzigsten < 49) {
+                    nummer = mitFuenfzig;
+                    ++beimFuenfzigsten;
+                } else {
+                    nummer = z.zahl(1, static_cast<int>(auftraege));
+                    if (nummer == mitFuenfzig)
+                        nummer = nummer % auftraege + 1;
+                }
+            }
+            const long long sekunde = i * 60;
+            const QDateTime zeit =
+                QDateTime(QDate(2015, 1, 5), QTime(8, 0), QTimeZone(3600)).addSecs(sekunde);
+            sqlite3_bind_int64(st, 1, nummer);
+            bindeText(st, 2, zeit.toString(Qt::ISODate).toStdString());
+            bindeText(st, 3, kBenutzer[z.zahl(0, 3)]);
+            bindeText(st, 4, "buero-" + std::to_string(z.zahl(1, 6)));
+            if (angelegt) {
+                bindeText(st, 5, "angelegt");
+                sqlite3_bind_null(st, 6);
+                sqlite3_bind_null(st, 7);
+            } else {
+                const char* feld = kFelder[z.zahl(0, 5)];
+                bindeText(st, 5, feld);
+                bindeText(st, 6, std::string(feld) == "Status" ? "Erfasst" : z.telefon(z.ort()));
+                bindeText(st, 7, std::string(feld) == "Status" ? "Geplant" : z.telefon(z.ort()));
+            }
+            ok = pruefe(db, sqlite3_step(st), "vardel_verlauf");
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+        st = nullptr;
+    }
     for (const schema::Index& i : schema::indexe()) {
         for (const QString& anweisung : i.sql) {
             const QByteArray sql = anweisung.toUtf8();
@@ -556,5 +620,8 @@ int main(int argc, char* argv[]) {
     out << "Angelegt: " << pfad << " (" << auftraege << " Aufträge, " << kunden << " Auftraggeber; "
         << z.anzahlNachnamen() + z.anzahlSelten() << " Nachnamen, " << z.anzahlOrte() << " Orte, "
         << z.anzahlStrassen() << " Straßen) in " << uhr.elapsed() / 1000.0 << " s" << Qt::endl;
+    if (verlaufZeilen > 0)
+        out << "Verlauf: " << std::max(verlaufZeilen, auftraege) << " Zeilen; Auftrag "
+            << mitFuenfzig << " mit 50 Einträgen" << Qt::endl;
     return 0;
 }

@@ -1,14 +1,33 @@
 // The order number, the order's status and its history, on the shared file and on a server.
 #include "anweisung.h"
 #include "auftraege.h"
+#include "auftrag.h"
 #include "auftragsstatus.h"
+#include "aufzeichnung.h"
+#include "ausgabe.h"
 #include "datenbank.h"
+#include "druckauszug.h"
+#include "druckmodul.h"
+#include "eingabe.h"
+#include "frmstart.h"
+#include "gitterfenster.h"
 #include "schema.h"
 #include "sicherung.h"
+#include "suchfenster.h"
 #include "testhilfe.h"
 #include "verbindung.h"
 #include "verlauf.h"
+#include "verlaufsfenster.h"
 #include "zeilenquelle.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPrinter>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTableView>
 
 #include <QFile>
 #include <QFileInfo>
@@ -96,6 +115,30 @@ void machAlt(const QString& pfad) {
                  "DROP INDEX vardel_gesamt_auftragsnummer; ALTER TABLE T_Gesamt DROP COLUMN "
                  "Auftragsnummer; DROP TABLE vardel_zaehler; DROP TABLE vardel_auftrag; DROP "
                  "TABLE vardel_verlauf;");
+}
+
+// The order search, loaded as the main window loads it.
+lookup::frmAlles* auftragssuche(Haupt& h) {
+    auto* w = qobject_cast<lookup::frmAlles*>(lade(lookup::Fenster::Alles, h.eingabe));
+    Q_ASSERT(w);
+    return w;
+}
+
+QStringList spalte(lookup::GitterFenster* w, const QString& feld) {
+    QStringList r;
+    lookup::Tabellenmodell* m = w->modell();
+    for (int z = 0; z < m->anzahl(); ++z)
+        r << m->index(z, m->spalteVon(feld)).data().toString();
+    return r;
+}
+
+// Every text a pass drew.
+QStringList texte(const AufzeichnendeFlaeche& f) {
+    QStringList r;
+    for (const auto& z : f.zuege)
+        if (z.art == AufzeichnendeFlaeche::Art::Text)
+            r << z.text;
+    return r;
 }
 
 QString sqlite3Shell() {
@@ -379,6 +422,83 @@ private slots:
         QCOMPARE(speichere(pfad, auftrag(QStringLiteral("f"))), 5);
     }
 
+    // An older file too large to number in one short transaction is numbered in steps, each its
+    // own transaction; a start that runs out of time leaves what it numbered, and the next goes
+    // on after it: every order numbered once, in stored order, also those stored meanwhile.
+    void grosseAlteDateiInSchritten() {
+        if (testAufServer())
+            return; // the file only
+        QTemporaryDir dir;
+        const QString pfad = dir.filePath(QStringLiteral("gross.dat"));
+        QVERIFY(schema::erzeugeDatenbank(pfad, false, nullptr));
+        machAlt(pfad);
+        rohSql(pfad, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+                     "250001) INSERT INTO T_Gesamt (M_Name) SELECT 'A' || i FROM n; DELETE FROM "
+                     "T_Gesamt WHERE M_Name = 'A7'");
+        // A start that numbered the first step and stopped there.
+        rohSql(pfad, "ALTER TABLE T_Gesamt ADD COLUMN Auftragsnummer INTEGER; CREATE TABLE "
+                     "vardel_zaehler (Name TEXT PRIMARY KEY, Wert INTEGER NOT NULL); UPDATE "
+                     "T_Gesamt SET Auftragsnummer = rowid - (rowid > 7) WHERE rowid <= 100001; "
+                     "INSERT INTO vardel_zaehler VALUES ('Auftragsnummer', 100000)");
+        {
+            Verbindung v(pfad);
+            QVERIFY(!v.mitAuftragsnummer());
+            qint64 nr = -1;
+            QVERIFY(!auftraege::speichere(v, auftrag(QStringLiteral("Zwischendurch")), nullptr, &nr)
+                         .istFehler());
+            QCOMPARE(nr, 0);
+        }
+        schema::IndexStand stand = schema::IndexStand::Teilweise;
+        for (int start = 0; start < 20 && stand == schema::IndexStand::Teilweise; ++start)
+            stand = schema::legeIndexeAn(pfad);
+        QCOMPARE(stand, schema::IndexStand::Angelegt);
+        QCOMPARE(zahl(pfad, QStringLiteral("SELECT COUNT(*) FROM T_Gesamt WHERE Auftragsnummer IS "
+                                           "NULL OR Auftragsnummer <> rowid - (rowid > 7)")),
+                 0);
+        QCOMPARE(zahl(pfad, QStringLiteral("SELECT Auftragsnummer FROM T_Gesamt WHERE M_Name = "
+                                           "'Zwischendurch'")),
+                 250001);
+        QCOMPARE(speichere(pfad, auftrag(QStringLiteral("Danach"))), 250002);
+    }
+
+    // A server database made before the order number gets it at start-up the same way: only
+    // when no other session holds T_Gesamt at the moment, its orders numbered once in stored
+    // order; until then storing works without numbers.
+    void alteServerdatenbankBekommtNummern() {
+        if (!testAufServer())
+            return; // the file: alteDateiBekommtNummern
+        TestDatenbank db;
+        db.sql(QStringLiteral("DROP TABLE \"vardel_auftrag\", \"vardel_verlauf\"; ALTER TABLE "
+                              "\"T_Gesamt\" DROP COLUMN \"Auftragsnummer\"; DROP SEQUENCE "
+                              "\"vardel_auftragsnummer\""));
+        db.sql(QStringLiteral("INSERT INTO \"T_Gesamt\" (\"M_Name\") VALUES ('a'), ('b'), ('c')"));
+        db.sql(QStringLiteral("DELETE FROM \"T_Gesamt\" WHERE \"M_Name\" = 'b'"));
+        QCOMPARE(schema::fehlendeIndexe(db.pfad()), 1);
+        {
+            // Another session reads the orders: nothing is changed, nothing waits long.
+            Verbindung halter(db.pfad());
+            QSqlQuery q(halter.db());
+            QVERIFY(q.exec(QStringLiteral("BEGIN; LOCK TABLE \"T_Gesamt\" IN ACCESS SHARE MODE")));
+            QCOMPARE(schema::legeIndexeAn(db.pfad()), schema::IndexStand::Belegt);
+            q.exec(QStringLiteral("ROLLBACK"));
+        }
+        {
+            Verbindung v(db.pfad());
+            QVERIFY(!v.mitAuftragsnummer());
+            qint64 nr = -1;
+            QVERIFY(
+                !auftraege::speichere(v, auftrag(QStringLiteral("d")), nullptr, &nr).istFehler());
+            QCOMPARE(nr, 0);
+        }
+        QCOMPARE(schema::legeIndexeAn(db.pfad()), schema::IndexStand::Angelegt);
+        QCOMPARE(schema::fehlendeIndexe(db.pfad()), 0);
+        QCOMPARE(nummernUndNamen(db.pfad()), (QStringList{"1 a", "2 c", "3 d"}));
+        QCOMPARE(speichere(db.pfad(), auftrag(QStringLiteral("e"))), 4);
+        // Another client's insert without a number gets the next one.
+        db.sql(QStringLiteral("INSERT INTO \"T_Gesamt\" (\"M_Name\") VALUES ('f')"));
+        QCOMPARE(nummernUndNamen(db.pfad()).last(), QStringLiteral("5 f"));
+    }
+
     // The plain sqlite3 shell keeps reading and writing the file: a row it stores without a
     // number gets the next one, a row it stores with a number of its own moves the counter past
     // it, and it cannot give a number twice.
@@ -420,7 +540,8 @@ private slots:
         {
             Zeilenquelle z(QStringLiteral("T_Gesamt"));
             QVERIFY(z.oeffne(db.pfad()));
-            QVERIFY(z.felder().endsWith(QStringLiteral("Auftragsnummer")));
+            QCOMPARE(z.felder().mid(z.felder().size() - 2),
+                     (QStringList{"Auftragsnummer", "Status"}));
             QVERIFY(z.schreibeZeile(
                 z.schluessel(0),
                 {{"M_Telefon", "0421 2"}, {"M_Strasse", "Weg"}, {"BemErkung", "Hund"}}));
@@ -498,6 +619,268 @@ private slots:
             QVERIFY(auftraege::speichere(w, auftrag(QStringLiteral("Nie"))).istFehler());
             QCOMPARE(zahl(db.pfad(), QStringLiteral("SELECT COUNT(*) FROM T_Gesamt")), 0);
         }
+    }
+
+    // ---- where the clerk sees them ------------------------------------------------------
+
+    // The order search shows the number (read-only) and the state at the end; the state is
+    // changed through its list of allowed steps, a step that is not allowed is refused and
+    // nothing is written.
+    void auftragssucheStatusspalte() {
+        TestDatenbank db;
+        speichere(db.pfad(), auftrag(QStringLiteral("Erster")));
+        speichere(db.pfad(), auftrag(QStringLiteral("Zweiter")));
+        SkriptDialoge d;
+        Haupt h;
+        auto* w = auftragssuche(h);
+        lookup::Tabellenmodell* m = w->modell();
+        QCOMPARE(m->felder().mid(m->felder().size() - 2),
+                 (QStringList{"Auftragsnummer", "Status"}));
+        QCOMPARE(m->headerData(m->spalteVon("Auftragsnummer"), Qt::Horizontal).toString(),
+                 QStringLiteral("Auftragsnummer"));
+        QCOMPARE(spalte(w, "Auftragsnummer"), (QStringList{"1", "2"}));
+        QCOMPARE(spalte(w, "Status"), (QStringList{"Erfasst", "Erfasst"}));
+        QVERIFY(!(m->flags(m->index(0, m->spalteVon("Auftragsnummer"))) & Qt::ItemIsEditable));
+        const QModelIndex status = m->index(1, m->spalteVon("Status"));
+        QVERIFY(m->flags(status) & Qt::ItemIsEditable);
+        QCOMPARE(m->quelle().statusWahl(1), (QStringList{"Erfasst", "Geplant", "Mieter informiert",
+                                                         "Ausgeführt", "Abgenommen", "Storniert"}));
+        // Through the list the cell's editor offers.
+        w->setzeAktuelleZeile(1);
+        auto* ansicht = w->grdDataGrid->Tabelle;
+        ansicht->setCurrentIndex(status);
+        ansicht->edit(status);
+        auto* liste = ansicht->findChild<QComboBox*>(QStringLiteral("StatusListe"));
+        QVERIFY(liste);
+        QCOMPARE(liste->currentText(), QStringLiteral("Erfasst"));
+        liste->setCurrentIndex(liste->findText(QStringLiteral("Ausgeführt")));
+        ansicht->schliesseEditor();
+        QVERIFY(m->speichereZeile());
+        Verbindung v(db.pfad());
+        QCOMPARE(auftragsstatus::lies(v, 2, nullptr), Status::Ausgefuehrt);
+        QCOMPARE(spalte(w, "Status"), (QStringList{"Erfasst", "Ausgeführt"}));
+        // Out of "Ausgeführt" there is no cancelling: refused with the allowed states, the row
+        // and its history stay as they were.
+        const qint64 zeilen = verlaufZeilen(db.pfad());
+        QVERIFY(m->setData(status, QStringLiteral("Storniert")));
+        QVERIFY(m->setData(m->index(1, m->spalteVon("M_Telefon")), QStringLiteral("0421 77")));
+        QVERIFY(!m->speichereZeile());
+        QCOMPARE(m->fehler().art, DbFehler::Art::Abgelehnt);
+        QVERIFY2(m->fehler().beschreibung.contains(QStringLiteral("„Abgenommen“")),
+                 qPrintable(m->fehler().beschreibung));
+        m->verwerfeZeile();
+        QCOMPARE(auftragsstatus::lies(v, 2, nullptr), Status::Ausgefuehrt);
+        QCOMPARE(auftraege::lies(v, 2, nullptr).text(Auftrag::MTelefon), QStringLiteral("0421 1"));
+        QCOMPARE(verlaufZeilen(db.pfad()), zeilen);
+        w->close();
+    }
+
+    // The filters by number and state come after the three boxes; "Alle" filters nothing, so
+    // the search behaves as before until the clerk chooses a state.
+    void auftragssucheFilter_data() {
+        QTest::addColumn<QString>("nummer");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QStringList>("namen");
+        QTest::newRow("nichts") << ""
+                                << "Alle" << QStringList();
+        QTest::newRow("Nummer") << "3"
+                                << "Alle" << QStringList{"C"};
+        QTest::newRow("Nummer fehlt") << "99"
+                                      << "Alle" << QStringList{};
+        QTest::newRow("offen") << ""
+                               << "Offen" << QStringList{"A", "C"};
+        QTest::newRow("erfasst") << ""
+                                 << "Erfasst" << QStringList{"A"};
+        QTest::newRow("storniert") << ""
+                                   << "Storniert" << QStringList{"B"};
+        QTest::newRow("geplant") << ""
+                                 << "Geplant" << QStringList{"C"};
+        QTest::newRow("Nummer und Status") << "3"
+                                           << "Storniert" << QStringList{};
+    }
+    void auftragssucheFilter() {
+        QFETCH(QString, nummer);
+        QFETCH(QString, status);
+        QFETCH(QStringList, namen);
+        TestDatenbank db;
+        for (const char* n : {"A", "B", "C", "D"})
+            speichere(db.pfad(), auftrag(QString::fromLatin1(n)));
+        {
+            Verbindung v(db.pfad());
+            QVERIFY(!auftragsstatus::setze(v, 2, Status::Storniert).istFehler());
+            QVERIFY(!auftragsstatus::setze(v, 3, Status::Geplant).istFehler());
+            QVERIFY(!auftragsstatus::setze(v, 4, Status::Abgenommen).istFehler());
+        }
+        SkriptDialoge d;
+        Haupt h;
+        auto* w = auftragssuche(h);
+        QVERIFY(w->TextNummer->isEnabled() && w->CmbStatus->isEnabled());
+        QCOMPARE(w->CmbStatus->currentText(), QStringLiteral("Alle"));
+        // After the three boxes: to the right of the street, and next in the tab order.
+        QVERIFY(w->LabelNummer->geometry().left() > w->Text1[2]->geometry().right());
+        QVERIFY(w->LabelStatus->geometry().left() > w->Text1[2]->geometry().right());
+        QWidget* naechstes = w->Text1[2]->nextInFocusChain();
+        while (naechstes->focusPolicy() == Qt::NoFocus)
+            naechstes = naechstes->nextInFocusChain();
+        QCOMPARE(naechstes, w->TextNummer);
+        w->TextNummer->setText(nummer);
+        w->CmbStatus->setCurrentIndex(w->CmbStatus->findText(status));
+        w->FilterEin();
+        if (nummer.isEmpty() && status == QLatin1String("Alle")) {
+            // Nothing typed, nothing chosen: the filter does nothing.
+            QVERIFY(!w->modell()->istGefiltert());
+            QCOMPARE(spalte(w, "M_Name"), (QStringList{"A", "B", "C", "D"}));
+        } else {
+            QVERIFY2(d.aufrufe.isEmpty(), qPrintable(d.texte().join(" | ")));
+            QCOMPARE(spalte(w, "M_Name"), namen);
+        }
+        w->FilterAus();
+        QVERIFY(w->TextNummer->text().isEmpty());
+        QCOMPARE(w->CmbStatus->currentText(), QStringLiteral("Alle"));
+        QCOMPARE(w->modell()->anzahl(), 4);
+        w->close();
+    }
+
+    // "Verlauf …" after "Als CSV exportieren …": the current order's history, newest first,
+    // in words; printed and written as CSV.
+    void verlaufFenster() {
+        TestDatenbank db;
+        speichere(db.pfad(), auftrag(QStringLiteral("Anderer")));
+        const qint64 nr = speichere(db.pfad(), auftrag(QStringLiteral("Mit Verlauf")));
+        {
+            Verbindung v(db.pfad());
+            QVERIFY(!auftragsstatus::setze(v, nr, Status::Geplant).istFehler());
+            Auftrag vorher = auftraege::lies(v, nr, nullptr);
+            Auftrag neu = vorher;
+            neu.setze(Auftrag::InnenAussen, 1);
+            neu.setze(Auftrag::AustauschAm, QDate(2027, 1, 4));
+            QVERIFY(!auftraege::aendere(v, nr, vorher, neu).istFehler());
+        }
+        SkriptDialoge d;
+        Haupt h;
+        auto* w = auftragssuche(h);
+        const QList<QAction*> menue = w->M_D->actions();
+        QCOMPARE(menue.indexOf(w->M_Verlauf), menue.indexOf(w->M_Csv) + 1);
+        QCOMPARE(w->M_Verlauf->text(), QStringLiteral("Verlauf …"));
+        w->setzeAktuelleZeile(1);
+        w->M_Verlauf->trigger();
+        auto* v = w->findChild<lookup::VerlaufFenster*>();
+        QVERIFY(v);
+        QCOMPARE(v->windowTitle(), QStringLiteral("Verlauf Auftrag %1").arg(nr));
+        QVERIFY(v->Tabelle->editTriggers() == QAbstractItemView::NoEditTriggers);
+        QStringList gezeigt;
+        for (const QStringList& z : v->zeilen())
+            gezeigt << z.mid(3).join(QLatin1Char('|'));
+        QCOMPARE(gezeigt.size(), 4);
+        QCOMPARE(QSet<QString>(gezeigt.cbegin(), gezeigt.cbegin() + 2),
+                 (QSet<QString>{"Innen/Außen|Nicht bekannt|Innen", "Austausch am||04.01.2027"}));
+        QCOMPARE(gezeigt.mid(2), (QStringList{"Status|Erfasst|Geplant", "angelegt||"}));
+        QCOMPARE(v->zeilen().first().at(1), verlauf::benutzer());
+        QVERIFY(
+            QRegularExpression(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d$"))
+                .match(v->zeilen().first().at(0))
+                .hasMatch());
+        // Exported like the grids: BOM, header, semicolons, CR LF.
+        QTemporaryDir dir;
+        const QString csv = dir.filePath(QStringLiteral("verlauf.csv"));
+        d.dateiAntworten << csv;
+        v->M_Csv->trigger();
+        QVERIFY(liesDatei(csv).startsWith("\xEF\xBB\xBF"));
+        const QString inhalt = QString::fromUtf8(liesDatei(csv));
+        QVERIFY(inhalt.contains(QStringLiteral("Zeit;Benutzer;Arbeitsplatz;Feld;Bisher;Neu\r\n")));
+        QCOMPARE(inhalt.count(QStringLiteral("\r\n")), 5);
+        QVERIFY(inhalt.contains(QStringLiteral(";Status;Erfasst;Geplant\r\n")));
+        // Printed: onto a PDF in place of the printer.
+        QPrinter pdf(QPrinter::HighResolution);
+        pdf.setOutputFormat(QPrinter::PdfFormat);
+        pdf.setOutputFileName(dir.filePath(QStringLiteral("verlauf.pdf")));
+        DruckModul::setzeDrucker(&pdf);
+        v->M_Drucken->trigger();
+        DruckModul::setzeDrucker(nullptr);
+        const QString text = QString::fromUtf8(ausgabeVon(
+            QStringLiteral("pdftotext"), {dir.filePath(QStringLiteral("verlauf.pdf")), "-"}));
+        QVERIFY2(text.contains(QStringLiteral("Verlauf Auftrag %1").arg(nr)), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("Geplant")));
+        v->close();
+        w->close();
+    }
+
+    // The sheet: "Auftrags-Nr." top right when the data are printed, never on the blank form;
+    // a cancelled order says so in large letters across the form. The PDF is named after the
+    // number.
+    void gedrucktesBlatt() {
+        DruckDaten d;
+        d.auftrag = auftrag(QStringLiteral("Schröder"));
+        {
+            AufzeichnendeFlaeche f;
+            DruckeDaten(f, d, true);
+            QVERIFY(!texte(f).join(' ').contains(QStringLiteral("Auftrags-Nr.")));
+        }
+        d.auftragsnummer = 4711;
+        {
+            AufzeichnendeFlaeche f;
+            DruckeDaten(f, d, true);
+            QVERIFY(texte(f).contains(QStringLiteral("Auftrags-Nr. 4711")));
+            QVERIFY(!texte(f).contains(QStringLiteral("Storniert")));
+            for (const auto& z : f.zuege)
+                if (z.text == QLatin1String("Auftrags-Nr. 4711"))
+                    QVERIFY2(z.von.x() > 10000 && z.von.y() < 400,
+                             qPrintable(QStringLiteral("%1,%2").arg(z.von.x()).arg(z.von.y())));
+        }
+        d.storniert = true;
+        {
+            AufzeichnendeFlaeche f;
+            DruckeDaten(f, d, true);
+            bool gross = false;
+            for (const auto& z : f.zuege)
+                if (z.text == QLatin1String("Storniert"))
+                    gross = z.schrift.groesse >= 72 && z.schrift.fett;
+            QVERIFY(gross);
+        }
+        {
+            AufzeichnendeFlaeche f;
+            DruckeFormular(f, true);
+            QVERIFY(!texte(f).join(' ').contains(QStringLiteral("Auftrags-Nr.")));
+            QVERIFY(!texte(f).contains(QStringLiteral("Storniert")));
+        }
+        QCOMPARE(
+            QFileInfo(ausgabe::pdfVorschlag(QStringLiteral("Schröder"), QDate(2026, 12, 13), 4711))
+                .fileName(),
+            QStringLiteral("Auftrag-4711.pdf"));
+        QCOMPARE(QFileInfo(ausgabe::pdfVorschlag(QStringLiteral("Schröder"), QDate(2026, 12, 13)))
+                     .fileName(),
+                 QStringLiteral("Auftrag Schröder 13.12.2026.pdf"));
+    }
+
+    // After storing, the status bar names the number (the message box says what it always
+    // said); the frames know the number for printing, and a take-over brings the order's one.
+    void nummerNachDemSpeichern() {
+        TestDatenbank db;
+        speichere(db.pfad(), auftrag(QStringLiteral("Vorher")));
+        SkriptDialoge d;
+        frmStart f;
+        Eingabe& e = *f.eingabe;
+        for (int i = 0; i < 5; ++i)
+            e.Text2[i]->setText(QStringLiteral("m%1").arg(i));
+        e.Text1[5]->setText(QStringLiteral("1"));
+        f.DatensatzSpeichern();
+        QCOMPARE(e.auftragsnummer(), std::optional<qint64>(2));
+        auto* stand = f.statusBar()->findChild<QLabel*>(QStringLiteral("Auftragsstand"));
+        QVERIFY(stand);
+        QCOMPARE(stand->text(), QStringLiteral("Auftrag 2 gespeichert"));
+        QVERIFY(d.texte().contains(QStringLiteral("Daten wurden erfolgreich eingetragen")));
+        // What the sheet prints of it.
+        QCOMPARE(druckDatenAus(e).auftragsnummer, 2);
+        // Emptying the tenant forgets it; a take-over brings the order's number.
+        e.Loesche(0, 4, 2);
+        QCOMPARE(e.auftragsnummer(), std::nullopt);
+        QCOMPARE(druckDatenAus(e).auftragsnummer, 0);
+        Haupt h;
+        auto* w = auftragssuche(h);
+        w->setzeAktuelleZeile(0);
+        w->DatenUebernehmen(true);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(h.eingabe->auftragsnummer(), std::optional<qint64>(1));
     }
 };
 

@@ -226,13 +226,11 @@ private slots:
         QTest::addColumn<QStringList>("eintraege");
         const QStringList grund{"Ü&bernehmen", "Als CSV exportieren …", "-", "&Beenden"};
         QTest::newRow("frmAufgeber") << int(Fenster::Aufgeber) << grund;
-        QTest::newRow("frmAlles") << int(Fenster::Alles)
-                                  << QStringList{"Ü&bernehmen",
-                                                 "Als CSV exportieren …",
-                                                 "Auswahl drucken …",
-                                                 "Auswahl als PDF speichern …",
-                                                 "-",
-                                                 "&Beenden"};
+        QTest::newRow("frmAlles")
+            << int(Fenster::Alles)
+            << QStringList{"Ü&bernehmen",       "Als CSV exportieren …",       "Verlauf …",
+                           "Auswahl drucken …", "Auswahl als PDF speichern …", "-",
+                           "&Beenden"};
         QTest::newRow("frmWannen") << int(Fenster::Wannen) << grund;
         QTest::newRow("frmUhrzeit") << int(Fenster::Uhrzeit) << grund;
     }
@@ -272,6 +270,8 @@ private slots:
         QCOMPARE(saetze.size(), namen.size() + 1);
         const QStringList kopf = saetze[0];
         QCOMPARE(kopf, w->modell()->felder());
+        // The number a clerk quotes goes with every order.
+        QVERIFY(kopf.contains(QStringLiteral("Auftragsnummer")));
         const int name = kopf.indexOf("M_Name"), bem = kopf.indexOf("BemErkung"),
                   am = kopf.indexOf("AustauschAm"), tel = kopf.indexOf("Telefonisch"),
                   leer = kopf.indexOf("Leerwohnung"), ort = kopf.indexOf("Innen/Aussen"),

@@ -20,6 +20,7 @@
 #include <QVariant>
 #include <cerrno>
 #include <fcntl.h>
+#include <functional>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -342,34 +343,82 @@ schema::IndexStand legeIndexeIn(const QString& pfad, int budgetMs) {
     uhr.second = budgetMs;
     int gebaut = 0;
     IndexStand stand = IndexStand::Angelegt;
-    for (const schema::Index& i : std::as_const(fehlend)) {
+    // One short write transaction: only when the write lock is free at once, and undone when it
+    // would take longer than the budget allows.
+    enum class Ausgang { Gemacht, Belegt, Zeit, Fehler };
+    const auto kurz = [&](const std::function<bool()>& arbeit) {
         sqlite3_busy_timeout(db, 0);
         uhr.first.start();
         sqlite3_progress_handler(db, 20000, abgelaufen, &uhr);
         if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
             const int rc = sqlite3_errcode(db) & 0xFF;
-            stand = rc == SQLITE_BUSY || rc == SQLITE_LOCKED || rc == SQLITE_INTERRUPT
-                        ? IndexStand::Belegt
-                        : IndexStand::NichtMoeglich;
-            break;
+            return rc == SQLITE_BUSY || rc == SQLITE_LOCKED || rc == SQLITE_INTERRUPT
+                       ? Ausgang::Belegt
+                       : Ausgang::Fehler;
         }
         // Readers that are still at work may delay writing the index out, for a moment only.
         sqlite3_busy_timeout(db, 1000);
-        bool gemacht = true;
-        if (!i.neueSpalte.isEmpty() && !hatSpalte(db, i.tabelle, i.neueSpalte.section(' ', 0, 0))) {
-            const QByteArray sql = QStringLiteral("ALTER TABLE %1 ADD COLUMN %2")
-                                       .arg(schema::q(i.tabelle), i.neueSpalte)
-                                       .toUtf8();
-            gemacht = fuehreAus(db, sql.constData());
-        }
-        for (const QString& anweisung : i.sql) {
+        if (arbeit() && fuehreAus(db, "COMMIT"))
+            return Ausgang::Gemacht;
+        fuehreAus(db, "ROLLBACK");
+        return uhr.first.elapsed() > budgetMs ? Ausgang::Zeit : Ausgang::Fehler;
+    };
+    const auto alle = [&](const QStringList& anweisungen) {
+        for (const QString& anweisung : anweisungen) {
             const QByteArray sql = anweisung.toUtf8();
-            gemacht = gemacht && fuehreAus(db, sql.constData());
+            if (!fuehreAus(db, sql.constData()))
+                return false;
         }
-        if (!gemacht || !fuehreAus(db, "COMMIT")) {
-            fuehreAus(db, "ROLLBACK");
-            stand =
-                uhr.first.elapsed() > budgetMs ? IndexStand::Teilweise : IndexStand::NichtMoeglich;
+        return true;
+    };
+    QElapsedTimer seitBeginn;
+    seitBeginn.start();
+    for (const schema::Index& i : std::as_const(fehlend)) {
+        Ausgang a = Ausgang::Gemacht;
+        const bool neueSpalte =
+            !i.neueSpalte.isEmpty() && !hatSpalte(db, i.tabelle, i.neueSpalte.section(' ', 0, 0));
+        if (neueSpalte || !i.vorab.isEmpty()) {
+            a = kurz([&] {
+                if (neueSpalte) {
+                    const QByteArray sql = QStringLiteral("ALTER TABLE %1 ADD COLUMN %2")
+                                               .arg(schema::q(i.tabelle), i.neueSpalte)
+                                               .toUtf8();
+                    if (!fuehreAus(db, sql.constData()))
+                        return false;
+                }
+                return alle(i.vorab);
+            });
+        }
+        // Step by step, each step its own transaction, until nothing is left or the start-up's
+        // time for it has run out (the next start goes on).
+        while (a == Ausgang::Gemacht && i.schritt.size() == 2) {
+            qint64 geaendert = 0;
+            a = kurz([&] {
+                if (!alle({i.schritt.at(0)}))
+                    return false;
+                geaendert = sqlite3_changes64(db);
+                sqlite3_stmt* st = nullptr;
+                const QByteArray sql = i.schritt.at(1).toUtf8();
+                bool ok = sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) == SQLITE_OK &&
+                          sqlite3_bind_int64(st, 1, geaendert) == SQLITE_OK &&
+                          sqlite3_step(st) == SQLITE_DONE;
+                sqlite3_finalize(st);
+                return ok;
+            });
+            if (a != Ausgang::Gemacht || geaendert == 0)
+                break;
+            if (seitBeginn.elapsed() > budgetMs) {
+                a = Ausgang::Zeit;
+                ++gebaut; // what was numbered stays
+                break;
+            }
+        }
+        if (a == Ausgang::Gemacht)
+            a = kurz([&] { return alle(i.sql); });
+        if (a != Ausgang::Gemacht) {
+            stand = a == Ausgang::Belegt ? IndexStand::Belegt
+                    : a == Ausgang::Zeit ? IndexStand::Teilweise
+                                         : IndexStand::NichtMoeglich;
             break;
         }
         ++gebaut;

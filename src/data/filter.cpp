@@ -1,5 +1,7 @@
 #include "filter.h"
 
+#include "auftragsstatus.h"
+
 #include "schema.h"
 #include "verbindung.h"
 #include "volltext.h"
@@ -267,6 +269,26 @@ void haengeVergleichAn(const Klausel& k, const Verbindung* v, Bedingung& b) {
     if (k.art == Klausel::Art::Gleich) {
         b.sql += schema::q(k.feld) + QStringLiteral(" = ?");
         b.parameter << gespeichert(k.wert);
+        return;
+    }
+    if (k.art == Klausel::Art::Status) {
+        // An order without a row of its own is "Erfasst".
+        using auftragsstatus::Status;
+        const QString nummer = schema::q(schema::kAuftragsnummer);
+        const QString mit = QStringLiteral("SELECT %1 FROM %2 WHERE \"Status\" ")
+                                .arg(nummer, schema::q(schema::kAuftragTabelle));
+        const QString wert = k.wert.toString();
+        if (wert == kOffen) {
+            b.sql += nummer + QStringLiteral(" NOT IN (") + mit + QStringLiteral("IN (?, ?))");
+            b.parameter << auftragsstatus::name(Status::Abgenommen)
+                        << auftragsstatus::name(Status::Storniert);
+        } else if (wert == auftragsstatus::name(Status::Erfasst)) {
+            b.sql += nummer + QStringLiteral(" NOT IN (") + mit + QStringLiteral("<> ?)");
+            b.parameter << wert;
+        } else {
+            b.sql += nummer + QStringLiteral(" IN (") + mit + QStringLiteral("= ?)");
+            b.parameter << wert;
+        }
         return;
     }
     const QString muster = likeMuster(k.wert.toString());

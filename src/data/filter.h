@@ -12,11 +12,14 @@ class Verbindung;
 namespace filter {
 
 struct Klausel {
-    enum class Art { Beginnt, Gleich };
+    // Status: orders whose state (kept apart from T_Gesamt, by order number) is wert: one of the
+    // state names, or kOffen for every order not yet accepted or cancelled; feld is ignored.
+    enum class Art { Beginnt, Gleich, Status };
     QString feld; // field name, quoted when the SQL is built
     Art art = Art::Beginnt;
     QVariant wert; // Beginnt: the typed text; Gleich: the value compared with = (bool → -1/0)
 };
+inline const QString kOffen = QStringLiteral("offen");
 
 // Typed text → LIKE pattern (escape character '\'): "*" is any run of characters, "?" one
 // character, every other character stands for itself; a trailing "%" makes it a prefix match.

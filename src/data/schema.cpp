@@ -212,22 +212,22 @@ QList<Index> nummernIndexe() {
     const QString gegeben = QStringLiteral("vardel_auftragsnummer_gegeben");
     const QString geaendert = QStringLiteral("vardel_auftragsnummer_geaendert");
     const QString verlauf = q(kVerlaufTabelle);
+    const QStringList tabellen{
+        QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (\"Name\" TEXT PRIMARY KEY, \"Wert\" "
+                       "INTEGER NOT NULL)")
+            .arg(z),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2 INTEGER PRIMARY KEY, \"Status\" TEXT "
+                       "NOT NULL, \"StatusVorher\" TEXT)")
+            .arg(q(kAuftragTabelle), n),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (\"Nr\" INTEGER PRIMARY KEY, %2 INTEGER NOT "
+                       "NULL, \"Zeit\" TEXT NOT NULL, \"Benutzer\" TEXT, \"Arbeitsplatz\" TEXT, "
+                       "\"Feld\" TEXT NOT NULL, \"Alt\" TEXT, \"Neu\" TEXT)")
+            .arg(verlauf, n)};
     return {
         Index{QStringLiteral("T_Gesamt"),
               QStringLiteral("INDEX"),
               {kNummernIndex},
-              {QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (\"Name\" TEXT PRIMARY KEY, \"Wert\" "
-                              "INTEGER NOT NULL)")
-                   .arg(z),
-               QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2 INTEGER PRIMARY KEY, \"Status\" "
-                              "TEXT NOT NULL, \"StatusVorher\" TEXT)")
-                   .arg(q(kAuftragTabelle), n),
-               QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (\"Nr\" INTEGER PRIMARY KEY, %2 "
-                              "INTEGER NOT NULL, \"Zeit\" TEXT NOT NULL, \"Benutzer\" TEXT, "
-                              "\"Arbeitsplatz\" TEXT, \"Feld\" TEXT NOT NULL, \"Alt\" TEXT, "
-                              "\"Neu\" TEXT)")
-                   .arg(verlauf, n),
-               anlegen, hoechste,
+              {tabellen.at(0), tabellen.at(1), tabellen.at(2), anlegen, hoechste,
                QStringLiteral("WITH f AS (SELECT rowid AS r, row_number() OVER (ORDER BY rowid) "
                               "AS nr FROM %1 WHERE %2 IS NULL) UPDATE %1 SET %2 = f.nr + (SELECT "
                               "\"Wert\" FROM %3 WHERE %4) FROM f WHERE %1.rowid = f.r")
@@ -236,7 +236,16 @@ QList<Index> nummernIndexe() {
                QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS %1 ON %2 (%3)")
                    .arg(q(kNummernIndex), g, n)},
               {},
-              n + QStringLiteral(" INTEGER")},
+              n + QStringLiteral(" INTEGER"),
+              // A large file is numbered in steps of 100 000 orders, the counter moving on with
+              // each step, so that no step holds the file for long.
+              {tabellen.at(0), tabellen.at(1), tabellen.at(2), anlegen, hoechste},
+              {QStringLiteral("WITH g AS (SELECT rowid AS r FROM %1 WHERE %2 IS NULL ORDER BY "
+                              "rowid LIMIT 100000), f AS (SELECT r, row_number() OVER (ORDER BY "
+                              "r) AS nr FROM g) UPDATE %1 SET %2 = f.nr + (SELECT \"Wert\" FROM "
+                              "%3 WHERE %4) FROM f WHERE %1.rowid = f.r")
+                   .arg(g, n, z, wo),
+               QStringLiteral("UPDATE %1 SET \"Wert\" = \"Wert\" + ? WHERE %2").arg(z, wo)}},
         Index{QStringLiteral("T_Gesamt"),
               QStringLiteral("TRIGGER"),
               {neu, gegeben, geaendert},

@@ -60,6 +60,13 @@ struct Index {
     // A column appended to tabelle before the statements run, unless the table has it ("name
     // TYPE"); empty: none.
     QString neueSpalte = {};
+    // Work on an existing file too large for one short transaction: after the new column and
+    // the statements of vorab (one transaction), schritt[0] runs again and again, each time in a
+    // transaction of its own, until it changes no row; schritt[1] follows it in the same
+    // transaction with the number of rows it changed bound to its placeholder. What is done stays
+    // done: the next start goes on from there. A new database runs sql alone.
+    QStringList vorab = {};
+    QStringList schritt = {};
 };
 QList<Index> indexe();
 
@@ -76,6 +83,9 @@ inline const QString kZaehlerTabelle = QStringLiteral("vardel_zaehler");
 inline const QString kAuftragTabelle = QStringLiteral("vardel_auftrag");
 inline const QString kVerlaufTabelle = QStringLiteral("vardel_verlauf");
 inline const QString kNummernFolge = QStringLiteral("vardel_auftragsnummer"); // server sequence
+// The column a grid of the orders shows beside T_Gesamt's own: the order's state, read from
+// vardel_auftrag ("Erfasst" without a row there) and changed only through auftragsstatus.
+inline const QString kStatusSpalte = QStringLiteral("Status");
 // True for a column the program fills itself and a clerk never edits (the order number).
 bool eigenesFeld(const QString& tabelle, const QString& feld);
 // The tables of the program's own that a copy of the database carries with the five tables (rows

@@ -4,6 +4,7 @@
 
 #include "anweisung.h"
 #include "schema.h"
+#include "treiber.h"
 
 #include <QSqlDriver>
 #include <QSqlError>

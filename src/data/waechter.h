@@ -2,6 +2,8 @@
 
 #include "verbindung.h"
 
+struct sqlite3;
+
 #include <QObject>
 #include <QSet>
 #include <QStringList>

@@ -1,5 +1,6 @@
 #include "zeilenquelle.h"
 
+#include "auftragsstatus.h"
 #include "verlauf.h"
 
 #include "anweisung.h"
@@ -75,6 +76,22 @@ bool Zeilenquelle::oeffne(const QString& ort) {
         // that there is more.
         gekuerzt << (ganz[c] ? f : v->gekuerzt(f, kAnzeigeZeichen + 1));
     }
+    m_ausdruecke = quoted;
+    m_statusSpalte = -1;
+    // The orders show their state beside their own columns (one short look per row read).
+    if (m_tabelle == QLatin1String("T_Gesamt") && felder.contains(schema::kAuftragsnummer) &&
+        v->mitAuftragsnummer()) {
+        const QString status =
+            QStringLiteral("coalesce((SELECT s.\"Status\" FROM %1 AS s WHERE s.%2 = %3.%2), '%4')")
+                .arg(schema::q(schema::kAuftragTabelle), schema::q(schema::kAuftragsnummer),
+                     schema::q(m_tabelle), auftragsstatus::name(auftragsstatus::Status::Erfasst));
+        m_statusSpalte = int(felder.size());
+        felder << schema::kStatusSpalte;
+        ganz << false;
+        quoted << status;
+        gekuerzt << status;
+        m_ausdruecke << status;
+    }
     m_felder = felder;
     m_ganzzahl = ganz;
     m_spaltenSql = quoted.join(QStringLiteral(", "));
@@ -148,6 +165,8 @@ QString Zeilenquelle::ordnung(int sortSpalte, bool absteigend, bool umgekehrt) c
     if (sortSpalte < 0)
         return zeile + richtung;
     const QString feld = m_felder.value(sortSpalte);
+    if (sortSpalte == m_statusSpalte)
+        return m_ausdruecke.value(sortSpalte) + richtung + QStringLiteral(", ") + zeile + richtung;
     const QString spalte = m_ganzzahl.value(sortSpalte)
                                ? schema::q(feld) + richtung + m_v->leereZuerst(ab)
                                : m_v->kopfOrdnung(m_tabelle, feld, ab);
@@ -634,7 +653,31 @@ bool Zeilenquelle::schreibeZeile(qint64 schluessel, const QVariantMap& werte, qi
     }
     QVariantList parameter;
     QStringList teile;
+    // The state goes its own way (allowed steps, its history row), in the row's transaction.
+    std::optional<auftragsstatus::Status> status;
+    std::optional<auftragsstatus::Status> statusVorher;
+    if (m_statusSpalte >= 0 && werte.contains(schema::kStatusSpalte)) {
+        if (schluessel == 0) {
+            m_fehler = {1, QStringLiteral("Ein neuer Auftrag hat noch keinen Status."),
+                        DbFehler::Art::Abgelehnt};
+            return false;
+        }
+        status = auftragsstatus::ausName(werte.value(schema::kStatusSpalte).toString());
+        if (!status) {
+            m_fehler = {1,
+                        QStringLiteral("„%1“ ist kein Status eines Auftrags.")
+                            .arg(werte.value(schema::kStatusSpalte).toString()),
+                        DbFehler::Art::Abgelehnt};
+            return false;
+        }
+        // The state the clerk saw: a change by another workstation since is not overwritten.
+        const auto gesehen = m_cache.constFind(schluessel);
+        if (gesehen != m_cache.cend() && m_statusSpalte < gesehen->werte.size())
+            statusVorher = auftragsstatus::ausName(gesehen->werte.at(m_statusSpalte).toString());
+    }
     for (auto it = werte.cbegin(); it != werte.cend(); ++it) {
+        if (status && it.key() == schema::kStatusSpalte)
+            continue;
         if (!m_felder.contains(it.key())) {
             m_fehler = {1, QStringLiteral("no such column: %1").arg(it.key())};
             return false;
@@ -647,13 +690,18 @@ bool Zeilenquelle::schreibeZeile(qint64 schluessel, const QVariantMap& werte, qi
         teile << schema::q(it.key());
         parameter << it.value();
     }
-    if (teile.isEmpty())
+    if (teile.isEmpty() && !status)
         return true;
     QString sql;
     if (schluessel == 0) {
         sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (?%3) RETURNING %4")
                   .arg(schema::q(m_tabelle), teile.join(QStringLiteral(", ")),
                        QStringLiteral(", ?").repeated(teile.size() - 1), m_v->schluessel());
+    } else if (teile.isEmpty()) {
+        // The state alone: the row must still be there, nothing of it is written.
+        sql = QStringLiteral("UPDATE %1 SET %2 = %2 WHERE %3 = ?")
+                  .arg(schema::q(m_tabelle), schema::q(schema::kAuftragsnummer), m_v->schluessel());
+        parameter << schluessel;
     } else {
         sql =
             QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
@@ -667,7 +715,8 @@ bool Zeilenquelle::schreibeZeile(qint64 schluessel, const QVariantMap& werte, qi
     std::function<DbFehler()> verlaufNachher;
     qint64 nummer = 0;
     QVariantList alt;
-    const QStringList namen = werte.keys();
+    QStringList namen = werte.keys();
+    namen.removeAll(schema::kStatusSpalte);
     if (schluessel != 0 && m_tabelle == QLatin1String("T_Gesamt") && m_v->mitAuftragsnummer()) {
         verlaufVorher = [&] {
             QStringList spalten{schema::q(schema::kAuftragsnummer)};
@@ -689,6 +738,11 @@ bool Zeilenquelle::schreibeZeile(qint64 schluessel, const QVariantMap& werte, qi
         verlaufNachher = [&]() -> DbFehler {
             if (nummer == 0 || alt.size() != namen.size())
                 return {};
+            if (status) {
+                if (const DbFehler f = auftragsstatus::setze(*m_v, nummer, *status, statusVorher);
+                    f.istFehler())
+                    return f;
+            }
             for (int i = 0; i < namen.size(); ++i) {
                 const QVariant neu = Anweisung::gespeichert(werte.value(namen.at(i)));
                 const QVariant& vorher = alt.at(i);
@@ -766,6 +820,32 @@ bool Zeilenquelle::aendereEineZeile(const QString& sql, const QVariantList& wert
         return false;
     }
     return true;
+}
+
+QStringList Zeilenquelle::statusWahl(qint64 zeile) {
+    if (!m_v || m_statusSpalte < 0 || zeile < 0 || zeile >= anzahl())
+        return {};
+    const qint64 id = schluessel(zeile);
+    if (id == 0 || !m_v->bereit())
+        return {};
+    Anweisung a(*m_v, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                          .arg(schema::q(schema::kAuftragsnummer), schema::q(m_tabelle),
+                               m_v->schluessel()));
+    a.binde({id});
+    const qint64 nummer = a.schritt() ? a.ganzzahl(0) : 0;
+    while (a.schritt()) {
+    }
+    if (nummer == 0)
+        return {};
+    std::optional<auftragsstatus::Status> vorher;
+    DbFehler f;
+    const auftragsstatus::Status jetzt = auftragsstatus::lies(*m_v, nummer, &f, &vorher);
+    if (f.istFehler())
+        return {};
+    QStringList r{auftragsstatus::name(jetzt)};
+    for (auftragsstatus::Status s : auftragsstatus::erlaubteNaechste(jetzt, vorher))
+        r << auftragsstatus::name(s);
+    return r;
 }
 
 bool Zeilenquelle::loescheZeile(qint64 zeile, const std::function<void()>& davor) {
@@ -889,7 +969,24 @@ bool Zeilenquelle::aendereZeile(qint64 schluessel, const QVariantMap& werte,
         return false;
     }
     QStringList felder;
+    // The state goes its own way (an allowed step from the state the window read, one history
+    // row), in the row's transaction.
+    std::optional<auftragsstatus::Status> status;
+    std::optional<auftragsstatus::Status> statusGelesen;
+    if (m_statusSpalte >= 0 && werte.contains(schema::kStatusSpalte)) {
+        status = auftragsstatus::ausName(werte.value(schema::kStatusSpalte).toString());
+        if (!status) {
+            m_fehler = {1,
+                        QStringLiteral("„%1“ ist kein Status eines Auftrags.")
+                            .arg(werte.value(schema::kStatusSpalte).toString()),
+                        DbFehler::Art::Abgelehnt};
+            return false;
+        }
+        statusGelesen = auftragsstatus::ausName(gelesen.value(schema::kStatusSpalte).toString());
+    }
     for (auto it = werte.cbegin(); it != werte.cend(); ++it) {
+        if (status && it.key() == schema::kStatusSpalte)
+            continue;
         if (!m_felder.contains(it.key())) {
             m_fehler = {1, QStringLiteral("no such column: %1").arg(it.key())};
             return false;
@@ -901,7 +998,7 @@ bool Zeilenquelle::aendereZeile(qint64 schluessel, const QVariantMap& werte,
         }
         felder << it.key();
     }
-    if (felder.isEmpty() || schluessel == 0)
+    if ((felder.isEmpty() && !status) || schluessel == 0)
         return true;
     if (!m_v->bereit()) {
         m_fehler = m_v->fehler();
@@ -915,7 +1012,8 @@ bool Zeilenquelle::aendereZeile(qint64 schluessel, const QVariantMap& werte,
     // What the row holds now, in the write transaction: on the file nobody changes it before the
     // commit; on a server the condition of the update below still guards each field.
     // An order's changes go into its history, in the same transaction.
-    const bool mitVerlauf = m_tabelle == QLatin1String("T_Gesamt") && m_v->mitAuftragsnummer();
+    const bool mitVerlauf =
+        m_tabelle == QLatin1String("T_Gesamt") && (status || m_v->mitAuftragsnummer());
     QStringList gequotet;
     for (const QString& f : std::as_const(felder))
         gequotet << schema::q(f);
@@ -999,7 +1097,14 @@ bool Zeilenquelle::aendereZeile(qint64 schluessel, const QVariantMap& werte,
             }
         }
     }
-    if (!teile.isEmpty() && !t.commit()) {
+    if (status && nummer != 0) {
+        if (const DbFehler fe = auftragsstatus::setze(*m_v, nummer, *status, statusGelesen);
+            fe.istFehler()) {
+            m_fehler = fe;
+            return false; // rolled back, the cells' changes with it
+        }
+    }
+    if ((!teile.isEmpty() || status) && !t.commit()) {
         m_fehler = t.fehler();
         return false;
     }

@@ -61,6 +61,12 @@ public:
     // Every column of the table in its order (columns unknown to the program included).
     const QStringList& felder() const { return m_felder; }
     bool ganzzahl(int spalte) const { return m_ganzzahl.value(spalte); }
+    // The orders' state (schema::kStatusSpalte) after the table's own columns, where the database
+    // keeps states; -1 otherwise. Writing it takes an allowed step (auftragsstatus::setze, with
+    // the state the row showed as the one expected) in the row's transaction.
+    int statusSpalte() const { return m_statusSpalte; }
+    // The state of a result row as stored now, then the states it may go to; empty without one.
+    QStringList statusWahl(qint64 zeile);
     bool istGefiltert() const { return !m_klauseln.isEmpty(); }
     int sortSpalte() const { return m_sortSpalte; }
     bool absteigend() const { return m_absteigend; }
@@ -169,6 +175,8 @@ private:
 
     QStringList m_felder;
     QVector<bool> m_ganzzahl;
+    QStringList m_ausdruecke; // the SQL of every column
+    int m_statusSpalte = -1;
     QString m_spaltenSql; // every column, whole
     QString m_anzeigeSql; // every column, texts cut for the cells
 

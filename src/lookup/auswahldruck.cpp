@@ -1,7 +1,9 @@
 // Several orders of the order search window on paper or in a PDF, one complete sheet each.
 
+#include "auftragsstatus.h"
 #include "ausgabe.h"
 #include "dialoge.h"
+#include "schema.h"
 #include "startzustand.h"
 #include "suchfenster.h"
 #include "tabellenmodell.h"
@@ -42,7 +44,10 @@ std::optional<QList<DruckDaten>> blaetterVon(Tabellenmodell& m, const QList<int>
                             ? *gelesen
                             : *kunden.insert(*id, kundeDesAuftrags(*v, auftrag));
             }
-            blaetter << DruckDaten{auftrag, kundenangabenDesAuftrags(auftrag, kunde)};
+            blaetter << DruckDaten{auftrag, kundenangabenDesAuftrags(auftrag, kunde),
+                                   zeile.value(schema::kAuftragsnummer).toLongLong(),
+                                   zeile.value(schema::kStatusSpalte).toString() ==
+                                       auftragsstatus::name(auftragsstatus::Status::Storniert)};
         }
         fortschritt.setValue(++n);
         if (fortschritt.wasCanceled())
@@ -88,7 +93,8 @@ void frmAlles::AuswahlAlsPdf() {
         zeilen.size() == 1
             ? ausgabe::pdfVorschlag(
                   m_modell->zeile(zeilen.first()).value(QStringLiteral("M_Name")).toString(),
-                  QDate::currentDate())
+                  QDate::currentDate(),
+                  m_modell->zeile(zeilen.first()).value(schema::kAuftragsnummer).toLongLong())
             : ausgabe::pdfVorschlag(QString(), QDate::currentDate())
                   .replace(QStringLiteral("/Auftrag "), QStringLiteral("/Aufträge "));
     // The place first, then the work: the clerk is not asked after waiting.

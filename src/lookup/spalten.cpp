@@ -52,7 +52,8 @@ const QHash<QString, QList<Spalte>>& spalten() {
           {"L_Tel", "Tel. (Schlüssel)", nullptr},
           {"M_Privat", "Privat", &kJaNein},
           {"A_ID", "Auftraggeber-Nr.", nullptr},
-          {"Auftragsnummer", "Auftragsnummer", nullptr}}},
+          {"Auftragsnummer", "Auftragsnummer", nullptr},
+          {"Status", "Status", nullptr}}},
         {QStringLiteral("T_Wannen"), {{"Wannenvorschlag", "Wannenvorschlag", nullptr}}},
         {QStringLiteral("T_Uhrzeit"), {{"Uhrzeit", "Uhrzeit", nullptr}}},
     };

@@ -1,17 +1,23 @@
 #include "suchfenster.h"
 
+#include "auftragsstatus.h"
 #include "dialoge.h"
+#include "schema.h"
+#include "startzustand.h"
 #include "tippen.h"
 #include "twips.h"
+#include "verlaufsfenster.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QRegularExpressionValidator>
 
 namespace lookup {
 
@@ -189,7 +195,74 @@ frmAlles::frmAlles()
     M_AuswahlPdf->setObjectName(QStringLiteral("M_AuswahlPdf"));
     M_D->insertAction(M_D1[1], M_AuswahlPdf);
     connect(M_AuswahlPdf, &QAction::triggered, this, &frmAlles::AuswahlAlsPdf);
+    M_Verlauf = new QAction(QString::fromUtf8("Verlauf …"), M_D);
+    M_Verlauf->setObjectName(QStringLiteral("M_Verlauf"));
+    M_D->insertAction(M_AuswahlDrucken, M_Verlauf);
+    connect(M_Verlauf, &QAction::triggered, this, &frmAlles::VerlaufZeigen);
+
+    // The order number and the state, right of the street, in the frame's two rows.
+    LabelNummer = new QLabel(QStringLiteral("Auftrags-&Nr. :"), Frame1);
+    LabelNummer->setObjectName(QStringLiteral("LabelNummer"));
+    LabelNummer->setGeometry(twipsRect(5880, 240, 1095, 255));
+    TextNummer = new QLineEdit(Frame1);
+    TextNummer->setObjectName(QStringLiteral("TextNummer"));
+    TextNummer->setGeometry(twipsRect(7020, 210, 1455, 285));
+    TextNummer->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9]{0,18}")), TextNummer));
+    ohneAuswahlBeimTab(TextNummer);
+    LabelNummer->setBuddy(TextNummer);
+    LabelStatus = new QLabel(QStringLiteral("S&tatus :"), Frame1);
+    LabelStatus->setObjectName(QStringLiteral("LabelStatus"));
+    LabelStatus->setGeometry(twipsRect(5880, 600, 1095, 255));
+    CmbStatus = new QComboBox(Frame1);
+    CmbStatus->setObjectName(QStringLiteral("CmbStatus"));
+    CmbStatus->setGeometry(twipsRect(7020, 570, 1455, 315));
+    CmbStatus->addItem(QStringLiteral("Alle"), QString());
+    CmbStatus->addItem(QStringLiteral("Offen"), filter::kOffen);
+    for (auftragsstatus::Status s : auftragsstatus::alle())
+        CmbStatus->addItem(auftragsstatus::name(s), auftragsstatus::name(s));
+    LabelStatus->setBuddy(CmbStatus);
+    setTabOrder(Text1[2], TextNummer);
+    setTabOrder(TextNummer, CmbStatus);
     Form_Load();
+    // A database without order numbers (not yet brought up to date) has nothing to filter by.
+    const bool mitNummern = m_modell->quelle().statusSpalte() >= 0;
+    for (QWidget* w : {static_cast<QWidget*>(LabelNummer), static_cast<QWidget*>(TextNummer),
+                       static_cast<QWidget*>(LabelStatus), static_cast<QWidget*>(CmbStatus)})
+        w->setEnabled(mitNummern);
+    M_Verlauf->setEnabled(mitNummern);
+}
+
+QList<filter::Klausel> frmAlles::FilterKlauseln() const {
+    QList<filter::Klausel> k = SuchFenster::FilterKlauseln();
+    if (!TextNummer->isEnabled())
+        return k;
+    bool zahl = false;
+    const qlonglong nummer = TextNummer->text().toLongLong(&zahl);
+    if (zahl)
+        k.append({schema::kAuftragsnummer, filter::Klausel::Art::Gleich, nummer});
+    const QString status = CmbStatus->currentData().toString();
+    if (!status.isEmpty())
+        k.append({schema::kAuftragsnummer, filter::Klausel::Art::Status, status});
+    return k;
+}
+
+void frmAlles::FilterRoutineKeine() {
+    TextNummer->clear();
+    CmbStatus->setCurrentIndex(0);
+    SuchFenster::FilterRoutineKeine();
+}
+
+void frmAlles::VerlaufZeigen() {
+    zeileVerlassen();
+    const int z = aktuelleZeile();
+    if (z < 0)
+        return;
+    const qint64 nummer = m_modell->zeile(z).value(schema::kAuftragsnummer).toLongLong();
+    if (nummer <= 0)
+        return;
+    auto* w = new VerlaufFenster(global().DbPfad, nummer, this);
+    w->show();
 }
 
 void frmAlles::Uebernahme() {

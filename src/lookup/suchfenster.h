@@ -6,6 +6,7 @@
 #include <array>
 
 class QCheckBox;
+class QComboBox;
 class QGroupBox;
 class QLineEdit;
 
@@ -68,10 +69,24 @@ protected:
 };
 
 // Order search (T_Gesamt): rows may be changed; the take-over loads a whole order with its client.
+// Besides the three boxes it filters by the order number and the state ("Alle" at first, so that
+// nothing changes until the clerk chooses one); the state is changed in the column "Status".
 class frmAlles : public SuchFenster {
     Q_OBJECT
 public:
     frmAlles();
+
+    QLabel* LabelNummer;
+    QLineEdit* TextNummer; // digits only: one order by its number
+    QLabel* LabelStatus;
+    QComboBox* CmbStatus; // "Alle", "Offen", then every state
+
+    QList<filter::Klausel> FilterKlauseln() const override;
+    void FilterRoutineKeine() override;
+
+    // "Verlauf …", after "Als CSV exportieren …": the history of the current order.
+    QAction* M_Verlauf;
+    void VerlaufZeigen();
 
     // "Auswahl drucken …" and "Auswahl als PDF speichern …", after "Als CSV exportieren …".
     QAction* M_AuswahlDrucken;

@@ -20,10 +20,30 @@ const QList<Wahl>& wahlVon(const QModelIndex& index) {
     return m ? wahlen(m->tabelle(), m->felder().value(index.column())) : keine;
 }
 
+// The orders' state: a list of the state the row holds and those it may go to now.
+QStringList statusWahl(const QModelIndex& index) {
+    auto* m = qobject_cast<Tabellenmodell*>(const_cast<QAbstractItemModel*>(index.model()));
+    if (!m || m->quelle().statusSpalte() != index.column() || m->istNeueZeile(index.row()))
+        return {};
+    return m->quelle().statusWahl(index.row());
+}
+
+bool istStatus(const QModelIndex& index) {
+    const auto* m = qobject_cast<const Tabellenmodell*>(index.model());
+    return m && const_cast<Tabellenmodell*>(m)->quelle().statusSpalte() == index.column();
+}
+
 } // namespace
 
 QWidget* Zellmaler::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                  const QModelIndex& index) const {
+    if (istStatus(index)) {
+        auto* liste = new QComboBox(parent);
+        liste->setFrame(false);
+        liste->setObjectName(QStringLiteral("StatusListe"));
+        liste->addItems(statusWahl(index));
+        return liste;
+    }
     const QList<Wahl>& wahl = wahlVon(index);
     if (wahl.isEmpty())
         return QStyledItemDelegate::createEditor(parent, option, index);
@@ -36,6 +56,10 @@ QWidget* Zellmaler::createEditor(QWidget* parent, const QStyleOptionViewItem& op
 
 void Zellmaler::setEditorData(QWidget* editor, const QModelIndex& index) const {
     auto* liste = qobject_cast<QComboBox*>(editor);
+    if (liste && istStatus(index)) {
+        liste->setCurrentIndex(liste->findText(index.data(Qt::EditRole).toString()));
+        return;
+    }
     if (!liste || wahlVon(index).isEmpty()) {
         QStyledItemDelegate::setEditorData(editor, index);
         return;
@@ -48,6 +72,11 @@ void Zellmaler::setEditorData(QWidget* editor, const QModelIndex& index) const {
 void Zellmaler::setModelData(QWidget* editor, QAbstractItemModel* model,
                              const QModelIndex& index) const {
     auto* liste = qobject_cast<QComboBox*>(editor);
+    if (liste && istStatus(index)) {
+        if (liste->currentIndex() >= 0)
+            model->setData(index, liste->currentText(), Qt::EditRole);
+        return;
+    }
     if (!liste || wahlVon(index).isEmpty()) {
         QStyledItemDelegate::setModelData(editor, model, index);
         return;

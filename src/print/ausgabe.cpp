@@ -140,9 +140,10 @@ QString dateinamenTauglich(const QString& name) {
     return r;
 }
 
-QString pdfVorschlag(const QString& mieter, const QDate& tag) {
+QString pdfVorschlag(const QString& mieter, const QDate& tag, qint64 auftragsnummer) {
     const QString name =
-        mieter.trimmed().isEmpty()
+        auftragsnummer > 0 ? QStringLiteral("Auftrag-%1.pdf").arg(auftragsnummer)
+        : mieter.trimmed().isEmpty()
             ? QStringLiteral("Auftrag %1.pdf").arg(tag.toString(QStringLiteral("dd.MM.yyyy")))
             : QStringLiteral("Auftrag %1 %2.pdf")
                   .arg(mieter.trimmed(), tag.toString(QStringLiteral("dd.MM.yyyy")));

@@ -41,8 +41,9 @@ Ausgang schreibePdf(const QString& ziel, const QList<DruckDaten>& blaetter,
 
 // A file name without the characters a file name cannot hold (replaced by "_").
 QString dateinamenTauglich(const QString& name);
-// "Auftrag <tenant name> <dd.MM.yyyy>.pdf" in the user's documents folder.
-QString pdfVorschlag(const QString& mieter, const QDate& tag);
+// "Auftrag <tenant name> <dd.MM.yyyy>.pdf" in the user's documents folder; "Auftrag-4711.pdf"
+// for a stored order with a number.
+QString pdfVorschlag(const QString& mieter, const QDate& tag, qint64 auftragsnummer = 0);
 
 // "Als PDF speichern …": asks for the file (suggesting vorschlag), writes the sheets and tells the
 // clerk when it failed. True when the file was written.

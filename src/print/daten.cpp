@@ -24,6 +24,8 @@ constexpr int kUnterDerLinie = 45;
 constexpr int kSeiteBreite = 14700;
 constexpr int kSeiteHoehe = 10200;
 constexpr int kRand = 300;
+// The word over a cancelled order.
+constexpr double kStornoPunkt = 110;
 
 // The left column's right edge, inside its line.
 constexpr int kRechts = 7300;
@@ -232,6 +234,20 @@ void DruckeDaten(Zeichenflaeche& z, const DruckDaten& d, bool flag) {
     p.wert({3600, 7650, kRechts, 8050, 10, false}, text(Auftrag::Wannenvorschlag),
            QStringLiteral("Wannenvorschlag"));
     p.bemerkung(text(Auftrag::Bemerkung));
+
+    // The number a clerk quotes, at the sheet's top right; a cancelled order large across the
+    // form, so that it is never carried out from an old printout.
+    if (d.auftragsnummer > 0) {
+        const QString nr = QStringLiteral("Auftrags-Nr. %1").arg(d.auftragsnummer);
+        p.schrift(12, true);
+        p.schreibe(kSeiteBreite - kRand - qRound(satz::breite(nr, 12, true)), 100, nr);
+    }
+    if (d.storniert) {
+        const QString storniert = QStringLiteral("Storniert");
+        p.schrift(kStornoPunkt, true);
+        p.schreibe((kSeiteBreite - qRound(satz::breite(storniert, kStornoPunkt, true))) / 2, 3900,
+                   storniert);
+    }
     p.fortsetzung(a);
 
     if (flag)

@@ -8,10 +8,13 @@ class QPrinter;
 class QWidget;
 class Zeichenflaeche;
 
-// What the data pass prints: an order and its client.
+// What the data pass prints: an order and its client, the number of a stored order (0: none)
+// and whether it is cancelled.
 struct DruckDaten {
     Auftrag auftrag;
     Kunde kunde;
+    qint64 auftragsnummer = 0;
+    bool storniert = false;
 };
 
 // The two passes on any drawing surface. Each draws its steps and, when flag is true, ends the

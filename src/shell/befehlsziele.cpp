@@ -49,8 +49,8 @@ void Befehlsziele::Seitenansicht(const DruckDaten& d, QWidget* parent) {
 }
 
 void Befehlsziele::AlsPdfSpeichern(const DruckDaten& d) {
-    ausgabe::AlsPdfSpeichern(
-        {d}, ausgabe::pdfVorschlag(d.auftrag.text(Auftrag::MName), QDate::currentDate()));
+    ausgabe::AlsPdfSpeichern({d}, ausgabe::pdfVorschlag(d.auftrag.text(Auftrag::MName),
+                                                        QDate::currentDate(), d.auftragsnummer));
 }
 
 void Befehlsziele::SicherungErstellen() {
