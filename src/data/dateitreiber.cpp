@@ -258,7 +258,7 @@ bool fehlendIn(sqlite3* db, QList<schema::Index>& fehlend) {
     sqlite3_stmt* st = nullptr;
     bool gelesen = sqlite3_prepare_v2(db,
                                       "SELECT 1 FROM sqlite_master WHERE type IN ('index', "
-                                      "'trigger') AND name = ? AND tbl_name = ?",
+                                      "'trigger', 'table') AND name = ? AND tbl_name = ?",
                                       -1, &st, nullptr) == SQLITE_OK;
     for (const schema::Index& i : schema::indexe()) {
         bool da = true;

@@ -1,4 +1,5 @@
 // A PostgreSQL server (Qt's QPSQL driver on libpq).
+#include "planung.h"
 #include "pruefung.h"
 #include "schema.h"
 #include "treiber.h"
@@ -208,6 +209,7 @@ QStringList anlageAufServer() {
                           q(t), QLatin1String(tabelle), QLatin1String(art));
     }
     s << teilIndexe();
+    s << planung::tabellenAnlage(true) << planung::indexAnlage();
     s << schema::versionEintragen();
     return s;
 }

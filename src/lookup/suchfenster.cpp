@@ -1,6 +1,7 @@
 #include "suchfenster.h"
 
 #include "dialoge.h"
+#include "startzustand.h"
 #include "tippen.h"
 #include "twips.h"
 
@@ -189,7 +190,29 @@ frmAlles::frmAlles()
     M_AuswahlPdf->setObjectName(QStringLiteral("M_AuswahlPdf"));
     M_D->insertAction(M_D1[1], M_AuswahlPdf);
     connect(M_AuswahlPdf, &QAction::triggered, this, &frmAlles::AuswahlAlsPdf);
+    M_Anschreiben = new QAction(QString::fromUtf8("Mieteranschreiben …"), M_D);
+    M_Anschreiben->setObjectName(QStringLiteral("M_Anschreiben"));
+    M_D->insertAction(M_D1[1], M_Anschreiben);
+    connect(M_Anschreiben, &QAction::triggered, this, &frmAlles::Mieteranschreiben);
     Form_Load();
+    if (!ladeFehlgeschlagen())
+        monteure = new Monteurspalte(*m_modell, global().DbPfad, this);
+}
+
+void frmAlles::Mieteranschreiben() {
+    zeileVerlassen();
+    QList<qint64> nummern;
+    for (const int z : markierteZeilen())
+        if (monteure)
+            if (const auto n = monteure->nummer(z))
+                nummern << *n;
+    if (nummern.isEmpty()) {
+        dialoge().hinweis(QString::fromUtf8("Bitte wählen Sie zuerst die Aufträge aus, deren "
+                                            "Mieter angeschrieben werden sollen."),
+                          Dialoge::Symbol::Ausruf);
+        return;
+    }
+    emit anschreibenGewuenscht(nummern);
 }
 
 void frmAlles::Uebernahme() {

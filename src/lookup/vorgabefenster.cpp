@@ -1,5 +1,8 @@
 #include "vorgabefenster.h"
 
+#include "planung.h"
+#include "startzustand.h"
+
 namespace lookup {
 
 VorgabeFenster::VorgabeFenster(Fenster f, const QString& feld) : GitterFenster(f), m_feld(feld) {}
@@ -15,6 +18,18 @@ frmWannen::frmWannen() : VorgabeFenster(Fenster::Wannen, QStringLiteral("Wannenv
 
 frmUhrzeit::frmUhrzeit() : VorgabeFenster(Fenster::Uhrzeit, QStringLiteral("Uhrzeit")) {
     Form_Load();
+}
+
+frmMonteure::frmMonteure() : GitterFenster(Fenster::Monteure) {
+    {
+        // A failure here shows as the load's own, which then finds no table.
+        Verbindung v(global().DbPfad);
+        planung::sichereTabellen(v);
+    }
+    Form_Load();
+    const int nr = m_modell->spalteVon(QStringLiteral("Nr"));
+    if (nr >= 0)
+        grdDataGrid->Tabelle->setColumnHidden(nr, true);
 }
 
 } // namespace lookup

@@ -7,6 +7,7 @@
 #include "frmstart.h"
 #include "gitterbasis.h"
 #include "melde.h"
+#include "suchfenster.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -124,6 +125,10 @@ void frmStart::oeffneListe(lookup::Fenster f, const QStringList& filterTexte) {
     }
     if (auto* g = qobject_cast<lookup::GitterFenster*>(fenster))
         connect(g, &lookup::GitterFenster::verlassen, this, &frmStart::listeVerlassen);
+    // The letters of orders chosen in the order search.
+    if (auto* a = qobject_cast<lookup::frmAlles*>(fenster))
+        connect(a, &lookup::frmAlles::anschreibenGewuenscht, a,
+                [this, a](const QList<qint64>& nummern) { ziele().Anschreiben(nummern, a); });
     fenster->setWindowIcon(windowIcon());
     hide();
     fenster->show();
@@ -191,6 +196,26 @@ void frmStart::WannenBearbeiten() {
 
 void frmStart::UhrzeitBearbeiten() {
     oeffneListe(lookup::Fenster::Uhrzeit);
+}
+
+void frmStart::MonteureBearbeiten() {
+    oeffneListe(lookup::Fenster::Monteure);
+}
+
+void frmStart::Wochenplan() {
+    ziele().Wochenplan(this);
+}
+
+void frmStart::Mieteranschreiben() {
+    ziele().Mieteranschreiben(this);
+}
+
+void frmStart::KalenderExportieren() {
+    ziele().KalenderExportieren(this);
+}
+
+void frmStart::Firmenangaben() {
+    ziele().Firmenangaben(this);
 }
 
 void frmStart::Verzeichniseinstellungen() {

@@ -51,6 +51,13 @@ public:
     QAction* mnuWannen;
     QAction* mnuUhrzeit;
     std::array<QAction*, 3> mnuHilfe{};
+    // "&Planung", between "D&atenbank" and "&Hilfe".
+    QMenu* mnuPlanung;
+    QAction* mnuMonteure;
+    QAction* mnuWochenplan;
+    QAction* mnuAnschreiben;
+    QAction* mnuKalender;
+    QAction* mnuFirma;
 
     QToolBar* Toolbar1;
 
@@ -99,6 +106,12 @@ public:
     // The preset editors.
     void WannenBearbeiten();
     void UhrzeitBearbeiten();
+    // "&Planung"
+    void MonteureBearbeiten();
+    void Wochenplan();
+    void Mieteranschreiben();
+    void KalenderExportieren();
+    void Firmenangaben();
     // "D&atenbank"
     void Verzeichniseinstellungen();
     void mnuSicherung_Click();

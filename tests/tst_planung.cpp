@@ -1,0 +1,590 @@
+// Planning after the order: calendar weeks, the warnings when an order goes to a fitter, the
+// fitters' calendars, the week plan and the tenants' letters, and the tables behind them.
+#include "aufzeichnung.h"
+#include "datenbank.h"
+#include "kalender.h"
+#include "planung.h"
+#include "planungsdruck.h"
+#include "startzustand.h"
+#include "testhilfe.h"
+#include "woche.h"
+
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QXmlStreamReader>
+#include <libical/ical.h>
+
+using planung::Einsatz;
+using planung::Monteur;
+
+namespace {
+
+Einsatz einsatz(qint64 nummer, const QVariant& am, const QString& ab, std::optional<qint64> monteur,
+                const QString& status = QStringLiteral("Geplant")) {
+    Einsatz e;
+    e.nummer = nummer;
+    e.auftrag.setze(Auftrag::AustauschAm, am);
+    e.auftrag.setze(Auftrag::AustauschAb, ab);
+    e.auftrag.setze(Auftrag::MName, QStringLiteral("Mieter %1").arg(nummer));
+    e.auftrag.setze(Auftrag::MStrasse, QString::fromUtf8("Lindenstraße"));
+    e.auftrag.setze(Auftrag::MHausnummer, QStringLiteral("%1a").arg(nummer));
+    e.auftrag.setze(Auftrag::MWohnort, QStringLiteral("12345 Kassel"));
+    e.auftrag.setze(Auftrag::MTelefon, QStringLiteral("0561 %1").arg(nummer));
+    e.auftrag.setze(Auftrag::Wannenvorschlag, QStringLiteral("Stahl 170"));
+    e.auftraggeber = QStringLiteral("Wohnbau Nord");
+    e.monteur = monteur;
+    e.status = status;
+    return e;
+}
+
+Monteur monteur(qint64 nr, int proTag = 3) {
+    Monteur m;
+    m.nr = nr;
+    m.name = QStringLiteral("Monteur %1").arg(nr);
+    m.proTag = proTag;
+    return m;
+}
+
+planung::Firma firma() {
+    planung::Firma f;
+    f.name = QString::fromUtf8("Wannen Müller GmbH");
+    f.strasse = QStringLiteral("Werkstraße 4");
+    f.ort = QString::fromUtf8("37073 Göttingen");
+    f.telefon = QStringLiteral("0561 99 88 77");
+    f.email = QStringLiteral("buero@example.org");
+    return f;
+}
+
+// The words pdftotext finds on a page, with their boxes in points.
+struct Wort {
+    int seite;
+    QString text;
+    QRectF box;
+};
+QList<Wort> woerter(const QString& pdf) {
+    QList<Wort> l;
+    const QByteArray html = ausgabeVon(QStringLiteral("pdftotext"),
+                                       {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    QXmlStreamReader r(html);
+    int seite = 0;
+    while (!r.atEnd()) {
+        r.readNext();
+        if (!r.isStartElement())
+            continue;
+        if (r.name() == QLatin1String("page"))
+            ++seite;
+        if (r.name() == QLatin1String("word")) {
+            const auto a = r.attributes();
+            const double x1 = a.value(QLatin1String("xMin")).toDouble();
+            const double y1 = a.value(QLatin1String("yMin")).toDouble();
+            const double x2 = a.value(QLatin1String("xMax")).toDouble();
+            const double y2 = a.value(QLatin1String("yMax")).toDouble();
+            l << Wort{seite, r.readElementText(), QRectF(QPointF(x1, y1), QPointF(x2, y2))};
+        }
+    }
+    return l;
+}
+
+constexpr double kPunktProMm = 72.0 / 25.4;
+
+} // namespace
+
+class TstPlanung : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { isoliereEinstellungen(); }
+
+    void kalenderwochen_data();
+    void kalenderwochen();
+    void wochenImJahr_data();
+    void wochenImJahr();
+    void naechsteWoche_data();
+    void naechsteWoche();
+
+    void uhrzeit_data();
+    void uhrzeit();
+    void warnungen_data();
+    void warnungen();
+
+    void kalenderRundreise();
+
+    void wochenplanOhneStornierte();
+    void wochenplanMehrereSeiten();
+    void leereWoche();
+
+    void brieftext();
+    void ankuendigungsfrist();
+    void anschriftImFenster();
+};
+
+// ---- calendar weeks
+
+void TstPlanung::kalenderwochen_data() {
+    QTest::addColumn<QDate>("tag");
+    QTest::addColumn<int>("jahr");
+    QTest::addColumn<int>("nummer");
+    QTest::addColumn<QDate>("montag");
+    // 1 January in the last week of the year before; 31 December in week 1 of the next.
+    QTest::newRow("1.1.2021 in KW 53/2020")
+        << QDate(2021, 1, 1) << 2020 << 53 << QDate(2020, 12, 28);
+    QTest::newRow("3.1.2021 Sonntag, noch KW 53")
+        << QDate(2021, 1, 3) << 2020 << 53 << QDate(2020, 12, 28);
+    QTest::newRow("4.1.2021 KW 1") << QDate(2021, 1, 4) << 2021 << 1 << QDate(2021, 1, 4);
+    QTest::newRow("1.1.2023 Sonntag in KW 52/2022")
+        << QDate(2023, 1, 1) << 2022 << 52 << QDate(2022, 12, 26);
+    QTest::newRow("31.12.2024 in KW 1/2025")
+        << QDate(2024, 12, 31) << 2025 << 1 << QDate(2024, 12, 30);
+    QTest::newRow("29.12.2025 KW 1/2026")
+        << QDate(2025, 12, 29) << 2026 << 1 << QDate(2025, 12, 29);
+    QTest::newRow("31.12.2026 KW 53/2026")
+        << QDate(2026, 12, 31) << 2026 << 53 << QDate(2026, 12, 28);
+    QTest::newRow("3.1.2027 Sonntag, KW 53/2026")
+        << QDate(2027, 1, 3) << 2026 << 53 << QDate(2026, 12, 28);
+    QTest::newRow("Schaltjahr 2032, 29.2.")
+        << QDate(2032, 2, 29) << 2032 << 9 << QDate(2032, 2, 23);
+}
+
+void TstPlanung::kalenderwochen() {
+    QFETCH(QDate, tag);
+    QFETCH(int, jahr);
+    QFETCH(int, nummer);
+    QFETCH(QDate, montag);
+    const woche::Kalenderwoche w = woche::von(tag);
+    QCOMPARE(w.jahr, jahr);
+    QCOMPARE(w.nummer, nummer);
+    QCOMPARE(woche::montag(w), montag);
+    // Every day of the week belongs to it.
+    for (int i = 0; i < 7; ++i)
+        QCOMPARE(woche::von(montag.addDays(i)), w);
+}
+
+void TstPlanung::wochenImJahr_data() {
+    QTest::addColumn<int>("jahr");
+    QTest::addColumn<int>("wochen");
+    QTest::newRow("2020 (Schaltjahr, beginnt Mittwoch)") << 2020 << 53;
+    QTest::newRow("2021") << 2021 << 52;
+    QTest::newRow("2026 (beginnt Donnerstag)") << 2026 << 53;
+    QTest::newRow("2027") << 2027 << 52;
+    QTest::newRow("2032 (Schaltjahr, beginnt Donnerstag)") << 2032 << 53;
+}
+
+void TstPlanung::wochenImJahr() {
+    QFETCH(int, jahr);
+    QFETCH(int, wochen);
+    QCOMPARE(woche::wochenImJahr(jahr), wochen);
+    QVERIFY(woche::montag({jahr, wochen}).isValid());
+    // A week the year does not have has no Monday.
+    QVERIFY(!woche::montag({jahr, wochen + 1}).isValid());
+    QVERIFY(!woche::montag({jahr, 0}).isValid());
+    // The week after the last is week 1 of the next year, and back.
+    QCOMPARE(woche::plus({jahr, wochen}, 1), (woche::Kalenderwoche{jahr + 1, 1}));
+    QCOMPARE(woche::plus({jahr + 1, 1}, -1), (woche::Kalenderwoche{jahr, wochen}));
+}
+
+void TstPlanung::naechsteWoche_data() {
+    QTest::addColumn<QDate>("heute");
+    QTest::addColumn<int>("jahr");
+    QTest::addColumn<int>("nummer");
+    QTest::newRow("Mitte des Jahres") << QDate(2027, 6, 16) << 2027 << 25;
+    QTest::newRow("KW 52 → KW 53") << QDate(2026, 12, 23) << 2026 << 53;
+    QTest::newRow("KW 53 → KW 1") << QDate(2026, 12, 31) << 2027 << 1;
+    QTest::newRow("Sonntag der KW 53") << QDate(2027, 1, 3) << 2027 << 1;
+    QTest::newRow("KW 52 → KW 1 des neuen Jahres") << QDate(2027, 12, 27) << 2028 << 1;
+    QTest::newRow("Silvester in KW 1") << QDate(2024, 12, 31) << 2025 << 2;
+}
+
+void TstPlanung::naechsteWoche() {
+    QFETCH(QDate, heute);
+    QFETCH(int, jahr);
+    QFETCH(int, nummer);
+    QCOMPARE(woche::naechste(heute), (woche::Kalenderwoche{jahr, nummer}));
+}
+
+// ---- warnings
+
+void TstPlanung::uhrzeit_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("zeit"); // empty: none
+    QTest::newRow("8:00") << "8:00"
+                          << "08:00";
+    QTest::newRow("8.30 Uhr") << "8.30 Uhr"
+                              << "08:30";
+    QTest::newRow("ab 10") << "ab 10"
+                           << "10:00";
+    QTest::newRow("13:15 - 15:00") << "13:15 - 15:00"
+                                   << "13:15";
+    QTest::newRow("vormittags") << "vormittags"
+                                << "";
+    QTest::newRow("25:00 ist keine") << "25:00"
+                                     << "";
+    QTest::newRow("leer") << ""
+                          << "";
+}
+
+void TstPlanung::uhrzeit() {
+    QFETCH(QString, text);
+    QFETCH(QString, zeit);
+    const auto t = planung::uhrzeitAus(text);
+    QCOMPARE(t ? t->toString(QStringLiteral("HH:mm")) : QString(), zeit);
+}
+
+void TstPlanung::warnungen_data() {
+    QTest::addColumn<QVariant>("am");
+    QTest::addColumn<QString>("ab");
+    QTest::addColumn<int>("proTag");
+    QTest::addColumn<QList<Einsatz>>("amTag");
+    QTest::addColumn<bool>("planbar");
+    QTest::addColumn<QStringList>("warnungen"); // words each warning holds, in order
+
+    const QDate tag(2027, 1, 12);
+    const Einsatz acht = einsatz(10, tag, QStringLiteral("8:00"), 1);
+    const Einsatz zehn = einsatz(11, tag, QStringLiteral("10:00"), 1);
+    const Einsatz mittag = einsatz(12, tag, QStringLiteral("12:00"), 1);
+    QTest::newRow("frei") << QVariant(tag) << "14:00" << 3 << QList<Einsatz>{acht, zehn} << true
+                          << QStringList{};
+    QTest::newRow("gleicher Termin") << QVariant(tag) << "8:00" << 3 << QList<Einsatz>{acht} << true
+                                     << QStringList{"Auftrag 10"};
+    QTest::newRow("gleicher Termin anders geschrieben")
+        << QVariant(tag) << "8 Uhr" << 3 << QList<Einsatz>{acht} << true
+        << QStringList{"Auftrag 10"};
+    QTest::newRow("gleicher Termin ohne Uhrzeit")
+        << QVariant(tag) << "vormittags" << 3
+        << QList<Einsatz>{einsatz(13, tag, QStringLiteral("Vormittags"), 1)} << true
+        << QStringList{"Auftrag 13"};
+    QTest::newRow("über der Tageszahl")
+        << QVariant(tag) << "14:00" << 3 << QList<Einsatz>{acht, zehn, mittag} << true
+        << QStringList{"4 Aufträge, mehr als die 3"};
+    QTest::newRow("genau die Tageszahl")
+        << QVariant(tag) << "14:00" << 3 << QList<Einsatz>{acht, zehn} << true << QStringList{};
+    QTest::newRow("beides") << QVariant(tag) << "8:00" << 1 << QList<Einsatz>{acht} << true
+                            << QStringList{"Auftrag 10", "2 Aufträge, mehr als die 1"};
+    QTest::newRow("stornierte zählen nicht")
+        << QVariant(tag) << "8:00" << 1
+        << QList<Einsatz>{einsatz(10, tag, QStringLiteral("8:00"), 1, QStringLiteral("Storniert"))}
+        << true << QStringList{};
+    QTest::newRow("andere Monteure zählen nicht")
+        << QVariant(tag) << "8:00" << 1
+        << QList<Einsatz>{einsatz(10, tag, QStringLiteral("8:00"), 2),
+                          einsatz(14, tag, QStringLiteral("8:00"), std::nullopt)}
+        << true << QStringList{};
+    QTest::newRow("andere Tage zählen nicht")
+        << QVariant(tag) << "8:00" << 1
+        << QList<Einsatz>{einsatz(10, tag.addDays(1), QStringLiteral("8:00"), 1)} << true
+        << QStringList{};
+    QTest::newRow("der Auftrag selbst zählt nicht")
+        << QVariant(tag) << "8:00" << 1
+        << QList<Einsatz>{einsatz(99, tag, QStringLiteral("8:00"), 1)} << true << QStringList{};
+    QTest::newRow("kein Datum") << QVariant() << "8:00" << 3 << QList<Einsatz>{} << false
+                                << QStringList{};
+    QTest::newRow("Datum nicht lesbar") << QVariant(QStringLiteral("31.02.")) << "8:00" << 3
+                                        << QList<Einsatz>{acht} << false << QStringList{};
+}
+
+void TstPlanung::warnungen() {
+    QFETCH(QVariant, am);
+    QFETCH(QString, ab);
+    QFETCH(int, proTag);
+    QFETCH(QList<Einsatz>, amTag);
+    QFETCH(bool, planbar);
+    QFETCH(QStringList, warnungen);
+    const Einsatz neu = einsatz(99, am, ab, std::nullopt, QStringLiteral("Erfasst"));
+    const planung::Bedenken b = planung::pruefeZuweisung(neu, monteur(1, proTag), amTag);
+    QCOMPARE(b.grund.isEmpty(), planbar);
+    if (!planbar)
+        QVERIFY2(b.grund.contains(QStringLiteral("Austausch am")), qPrintable(b.grund));
+    QCOMPARE(b.warnungen.size(), warnungen.size());
+    for (int i = 0; i < warnungen.size(); ++i)
+        QVERIFY2(b.warnungen[i].contains(warnungen[i]), qPrintable(b.warnungen[i]));
+}
+
+// ---- the fitters' calendars
+
+void TstPlanung::kalenderRundreise() {
+    // Winter and summer time, an order without a time of day, a cancelled one, and texts that
+    // iCalendar must escape and fold.
+    QList<Einsatz> l{
+        einsatz(1001, QDate(2027, 1, 12), QStringLiteral("8:30"), 1),
+        einsatz(1002, QDate(2027, 7, 6), QStringLiteral("13:00"), 1),
+        einsatz(1003, QDate(2027, 7, 7), QStringLiteral("nach Absprache"), 1),
+        einsatz(1004, QDate(2027, 7, 8), QStringLiteral("10:00"), 1, QStringLiteral("Storniert"))};
+    l[1].auftrag.setze(Auftrag::MStrasse,
+                       QString::fromUtf8("Straße; mit, Zeichen \\ und Ümläuten"));
+    l[1].auftrag.setze(Auftrag::Bemerkung,
+                       QString(200, QLatin1Char('x')) + QStringLiteral("\nzweite Zeile"));
+    l << einsatz(1005, QVariant(), QStringLiteral("9:00"), 1); // no date: not exported
+    QString fehler;
+    const QByteArray ics = kalender::ics(l, firma(), monteur(1), &fehler);
+    QVERIFY2(!ics.isEmpty(), qPrintable(fehler));
+    // Lines of at most 75 octets, CR LF at their ends.
+    for (const QByteArray& z : ics.split('\n')) {
+        QVERIFY2(z.size() <= 76, z.constData());
+        QVERIFY(z.isEmpty() || z.endsWith('\r'));
+    }
+
+    icalcomponent* kal = icalparser_parse_string(ics.constData());
+    QVERIFY(kal);
+    QVERIFY(icalcomponent_get_first_component(kal, ICAL_VTIMEZONE_COMPONENT));
+    struct Erwartet {
+        QString uid;
+        QDateTime start; // UTC; invalid: a day
+        QDate tag;
+        QString ort;
+        bool storniert;
+    };
+    const QList<Erwartet> soll{
+        {QStringLiteral("auftrag-1001@wannen-mueller-gmbh"),
+         QDateTime(QDate(2027, 1, 12), QTime(7, 30), Qt::UTC),
+         {},
+         QString::fromUtf8("Lindenstraße 1001a, 12345 Kassel"),
+         false},
+        {QStringLiteral("auftrag-1002@wannen-mueller-gmbh"),
+         QDateTime(QDate(2027, 7, 6), QTime(11, 0), Qt::UTC),
+         {},
+         QString::fromUtf8("Straße; mit, Zeichen \\ und Ümläuten 1002a, 12345 Kassel"),
+         false},
+        {QStringLiteral("auftrag-1003@wannen-mueller-gmbh"),
+         {},
+         QDate(2027, 7, 7),
+         QString::fromUtf8("Lindenstraße 1003a, 12345 Kassel"),
+         false},
+        {QStringLiteral("auftrag-1004@wannen-mueller-gmbh"),
+         QDateTime(QDate(2027, 7, 8), QTime(8, 0), Qt::UTC),
+         {},
+         QString::fromUtf8("Lindenstraße 1004a, 12345 Kassel"),
+         true},
+    };
+    int n = 0;
+    for (icalcomponent* ev = icalcomponent_get_first_component(kal, ICAL_VEVENT_COMPONENT); ev;
+         ev = icalcomponent_get_next_component(kal, ICAL_VEVENT_COMPONENT), ++n) {
+        QVERIFY(n < soll.size());
+        const Erwartet& e = soll[n];
+        QCOMPARE(QString::fromUtf8(icalcomponent_get_uid(ev)), e.uid);
+        const icaltimetype start = icalcomponent_get_dtstart(ev);
+        const icaltimetype ende = icalcomponent_get_dtend(ev);
+        if (e.start.isValid()) {
+            QCOMPARE(QString::fromUtf8(icaltime_get_tzid(start)), QStringLiteral("Europe/Berlin"));
+            QCOMPARE(QDateTime::fromSecsSinceEpoch(
+                         icaltime_as_timet_with_zone(start, icaltime_get_timezone(start)), Qt::UTC),
+                     e.start);
+            QCOMPARE(icaltime_as_timet_with_zone(ende, icaltime_get_timezone(ende)) -
+                         icaltime_as_timet_with_zone(start, icaltime_get_timezone(start)),
+                     time_t(2 * 3600));
+        } else {
+            QVERIFY(start.is_date);
+            QCOMPARE(QDate(start.year, start.month, start.day), e.tag);
+        }
+        QCOMPARE(QString::fromUtf8(icalcomponent_get_location(ev)), e.ort);
+        const QString beschreibung = QString::fromUtf8(icalcomponent_get_description(ev));
+        QVERIFY2(beschreibung.contains(QStringLiteral("Mieter %1").arg(1001 + n)),
+                 qPrintable(beschreibung));
+        QVERIFY(beschreibung.contains(QStringLiteral("Telefon: 0561 %1").arg(1001 + n)));
+        QVERIFY(beschreibung.contains(QStringLiteral("Wanne: Stahl 170")));
+        QCOMPARE(icalcomponent_get_status(ev) == ICAL_STATUS_CANCELLED, e.storniert);
+        if (n == 1)
+            QVERIFY(beschreibung.contains(QString(200, QLatin1Char('x')) +
+                                          QStringLiteral("\nzweite Zeile")));
+    }
+    QCOMPARE(n, soll.size());
+    icalcomponent_free(kal);
+
+    // A second export gives every order the same UID.
+    const QByteArray nochmal = kalender::ics(l, firma(), monteur(1), &fehler);
+    static const QRegularExpression uid(QStringLiteral("UID:[^\\r]*"));
+    QStringList a, b;
+    for (auto it = uid.globalMatch(QString::fromUtf8(ics)); it.hasNext();)
+        a << it.next().captured();
+    for (auto it = uid.globalMatch(QString::fromUtf8(nochmal)); it.hasNext();)
+        b << it.next().captured();
+    QCOMPARE(b, a);
+}
+
+// ---- week plan
+
+namespace {
+
+planungsdruck::Wochenplan plan(const QList<Einsatz>& l) {
+    planungsdruck::Wochenplan w;
+    w.firma = firma().name;
+    w.woche = {2027, 2};
+    w.plaene << planungsdruck::Plan{monteur(1), l};
+    return w;
+}
+
+QStringList texte(const AufzeichnendeFlaeche& f) {
+    QStringList t;
+    for (const auto& z : f.zuege)
+        if (z.art == AufzeichnendeFlaeche::Art::Text ||
+            z.art == AufzeichnendeFlaeche::Art::TextImRechteck)
+            t << z.text;
+    return t;
+}
+
+} // namespace
+
+void TstPlanung::wochenplanOhneStornierte() {
+    const QDate di(2027, 1, 12);
+    AufzeichnendeFlaeche f;
+    const int seiten = planungsdruck::zeichneWochenplan(
+        f,
+        plan({einsatz(21, di, QStringLiteral("10:00"), 1),
+              einsatz(20, di, QStringLiteral("8:00"), 1),
+              einsatz(22, di, QStringLiteral("9:00"), 1, QStringLiteral("Storniert"))}),
+        planungsdruck::a4(true, 10));
+    QCOMPARE(seiten, 1);
+    const QStringList t = texte(f);
+    QVERIFY(t.contains(QStringLiteral("Mieter 20")));
+    QVERIFY(t.contains(QStringLiteral("Mieter 21")));
+    QVERIFY(!t.contains(QStringLiteral("Mieter 22")));
+    // In time order: 8:00 before 10:00.
+    QVERIFY(t.indexOf(QStringLiteral("Mieter 20")) < t.indexOf(QStringLiteral("Mieter 21")));
+    QVERIFY(t.contains(QStringLiteral("Seite 1 von 1")));
+    QVERIFY(t.contains(QStringLiteral("Monteur: Monteur 1")));
+    QVERIFY(t.contains(firma().name));
+    QVERIFY(t.contains(QStringLiteral("Dienstag, 12.01.2027")));
+    QVERIFY(t.contains(QString::fromUtf8("keine Aufträge"))); // the other working days
+    QVERIFY(!t.join(QLatin1Char('|')).contains(QStringLiteral("Samstag")));
+}
+
+void TstPlanung::wochenplanMehrereSeiten() {
+    // More orders than one landscape page holds: the header again on every page, "Seite x von y",
+    // and nothing below the footer line.
+    QList<Einsatz> l;
+    for (int i = 0; i < 40; ++i)
+        l << einsatz(100 + i, QDate(2027, 1, 11).addDays(i % 5),
+                     QStringLiteral("%1:00").arg(7 + i / 5), 1);
+    AufzeichnendeFlaeche f;
+    const planungsdruck::Seite s = planungsdruck::a4(true, 10);
+    const int seiten = planungsdruck::zeichneWochenplan(f, plan(l), s);
+    QVERIFY(seiten >= 2);
+    int neue = 0, kopf = 0;
+    QStringList fuss;
+    for (const auto& z : f.zuege) {
+        if (z.art == AufzeichnendeFlaeche::Art::NeueSeite)
+            ++neue;
+        if (z.text.startsWith(QStringLiteral("Wochenplan KW 2/2027")))
+            ++kopf;
+        if (z.text.startsWith(QStringLiteral("Seite ")))
+            fuss << z.text;
+        if (z.art == AufzeichnendeFlaeche::Art::TextImRechteck)
+            QVERIFY(z.punkte.bottom() * 1440 / 300 < s.hoehe() - 400);
+    }
+    QCOMPARE(neue, seiten - 1);
+    QCOMPARE(kopf, seiten);
+    QCOMPARE(fuss.size(), seiten);
+    QCOMPARE(fuss.last(), QStringLiteral("Seite %1 von %1").arg(seiten));
+    const QStringList t = texte(f);
+    for (int i = 0; i < 40; ++i)
+        QCOMPARE(t.count(QStringLiteral("Mieter %1").arg(100 + i)), 1);
+}
+
+void TstPlanung::leereWoche() {
+    planungsdruck::Wochenplan w = plan(
+        {einsatz(1, QDate(2027, 1, 12), QStringLiteral("8:00"), 1, QStringLiteral("Storniert"))});
+    w.plaene << planungsdruck::Plan{monteur(2), {}};
+    QVERIFY(planungsdruck::leer(w));
+    AufzeichnendeFlaeche f;
+    QCOMPARE(planungsdruck::zeichneWochenplan(f, w, planungsdruck::a4(true, 10)), 0);
+    QVERIFY(f.zuege.isEmpty());
+}
+
+// ---- letters
+
+void TstPlanung::brieftext() {
+    planungsdruck::Brief b{firma(), einsatz(4711, QDate(2027, 1, 12), QStringLiteral("8:30"), 1),
+                           QStringLiteral("Jens Kraft"), QDate(2026, 12, 20)};
+    const QString t = planungsdruck::brieftext(b);
+    for (const QString& s :
+         {QStringLiteral("Dienstag, den 12.01.2027"), QStringLiteral("zwischen 8:30 und 10:30 Uhr"),
+          QStringLiteral("Wohnbau Nord"), QStringLiteral("Jens Kraft"),
+          QStringLiteral("0561 99 88 77"), QStringLiteral("4711"), firma().name})
+        QVERIFY2(t.contains(s), qPrintable(s));
+    QVERIFY(!t.contains(QLatin1Char('{')));
+    QCOMPARE(planungsdruck::betreff(b), QStringLiteral("Austausch Ihrer Badewanne am 12.01.2027"));
+    // The firm's own text, with a placeholder it uses twice.
+    b.firma.vorlage = QStringLiteral("Am {Datum} ({Datum}) kommt {Monteur}.");
+    QCOMPARE(planungsdruck::brieftext(b),
+             QStringLiteral("Am 12.01.2027 (12.01.2027) kommt Jens Kraft."));
+}
+
+void TstPlanung::ankuendigungsfrist() {
+    const QDate heute(2027, 1, 1);
+    const QList<Einsatz> l{einsatz(1, heute.addDays(13), {}, 1),
+                           einsatz(2, heute.addDays(14), {}, 1), einsatz(3, heute, {}, 1),
+                           einsatz(4, QVariant(), {}, 1)};
+    QList<qint64> knapp;
+    for (const Einsatz& e : planungsdruck::zuKurzfristig(l, 14, heute))
+        knapp << e.nummer;
+    QCOMPARE(knapp, (QList<qint64>{1, 3}));
+}
+
+void TstPlanung::anschriftImFenster() {
+    // Two letters in one PDF: on each page the tenant's name, street and town lie inside the
+    // address field of a window envelope (20 mm from the left, 45 mm from the top, 85 × 45 mm),
+    // below the firm's return line, which lies in the field too.
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("briefe.pdf"));
+    const QList<planungsdruck::Brief> briefe{
+        {firma(), einsatz(7001, QDate(2027, 1, 12), QStringLiteral("8:00"), 1),
+         QStringLiteral("Jens"), QDate(2026, 12, 20)},
+        {firma(), einsatz(7002, QDate(2027, 1, 13), QStringLiteral("9:00"), 1),
+         QStringLiteral("Jens"), QDate(2026, 12, 20)}};
+    QString fehler;
+    QVERIFY2(planungsdruck::schreibePdf(
+                 pdf, false,
+                 [&](Zeichenflaeche& z, const planungsdruck::Seite& s) {
+                     for (int i = 0; i < briefe.size(); ++i) {
+                         if (i > 0)
+                             z.neueSeite();
+                         planungsdruck::zeichneBrief(z, briefe[i], s);
+                     }
+                 },
+                 &fehler),
+             qPrintable(fehler));
+    QVERIFY(ausgabeVon(QStringLiteral("pdfinfo"), {pdf}).contains("Pages:           2"));
+    QVERIFY(ausgabeVon(QStringLiteral("pdfinfo"), {pdf}).contains("595 x 842 pts (A4)"));
+    const QList<Wort> w = woerter(pdf);
+    QVERIFY(!w.isEmpty());
+    const QRectF feld(20 * kPunktProMm, 45 * kPunktProMm, 85 * kPunktProMm, 45 * kPunktProMm);
+    for (int seite = 1; seite <= 2; ++seite) {
+        const QString nummer = QString::number(7000 + seite);
+        const QStringList anschrift{QStringLiteral("Mieter"),          nummer,
+                                    QString::fromUtf8("Lindenstraße"), nummer + QStringLiteral("a"),
+                                    QStringLiteral("12345"),           QStringLiteral("Kassel")};
+        double oben = 1e9;
+        for (const QString& text : anschrift) {
+            const auto it = std::find_if(w.begin(), w.end(), [&](const Wort& x) {
+                return x.seite == seite && x.text == text && x.box.top() > feld.top() &&
+                       x.box.top() < feld.bottom();
+            });
+            QVERIFY2(it != w.end(), qPrintable(text));
+            QVERIFY2(feld.contains(it->box), qPrintable(QStringLiteral("%1 at %2,%3")
+                                                            .arg(text)
+                                                            .arg(it->box.left() / kPunktProMm)
+                                                            .arg(it->box.top() / kPunktProMm)));
+            // Not in the left 5 mm of the field, where the window's edge may cover it.
+            QVERIFY(it->box.left() >= 24 * kPunktProMm);
+            oben = std::min(oben, it->box.top());
+        }
+        // The return line: in the field, above the address.
+        const auto ruecksende = std::find_if(w.begin(), w.end(), [&](const Wort& x) {
+            return x.seite == seite && x.text == QStringLiteral("Werkstraße") &&
+                   feld.contains(x.box);
+        });
+        QVERIFY(ruecksende != w.end());
+        QVERIFY2(ruecksende->box.bottom() <= oben,
+                 qPrintable(QStringLiteral("%1 %2")
+                                .arg(ruecksende->box.bottom() / kPunktProMm)
+                                .arg(oben / kPunktProMm)));
+        // The subject below the field.
+        const auto betreff = std::find_if(w.begin(), w.end(), [&](const Wort& x) {
+            return x.seite == seite && x.text == QStringLiteral("Badewanne");
+        });
+        QVERIFY(betreff != w.end());
+        QVERIFY(betreff->box.top() > feld.bottom());
+    }
+}
+
+QTEST_MAIN(TstPlanung)
+#include "tst_planung.moc"
