@@ -117,6 +117,9 @@ private slots:
     void brieftext();
     void ankuendigungsfrist();
     void anschriftImFenster();
+
+    void tabellen();
+    void firmaUndMonteure();
 };
 
 // ---- calendar weeks
@@ -584,6 +587,85 @@ void TstPlanung::anschriftImFenster() {
         QVERIFY(betreff != w.end());
         QVERIFY(betreff->box.top() > feld.bottom());
     }
+}
+
+// ---- the tables
+
+void TstPlanung::tabellen() {
+    // A new database has the three tables; one made before them gets them when the planning
+    // first needs them, with what it holds left as it is.
+    TestDatenbank t;
+    const QStringList namen{planung::kFirma, planung::kMonteur, planung::kEinsatz};
+    {
+        Verbindung v(t.pfad());
+        for (const QString& n : namen) {
+            DbFehler f;
+            QVERIFY2(!v.spalten(n, &f).isEmpty(), qPrintable(n));
+        }
+    }
+    t.sql(QStringLiteral("INSERT INTO vardel_monteur (\"Name\") VALUES ('Jens')"));
+    t.sql(QStringLiteral("DROP TABLE vardel_firma"));
+    t.sql(QStringLiteral("DROP TABLE vardel_einsatz"));
+    Verbindung v(t.pfad());
+    DbFehler f;
+    QVERIFY(v.spalten(planung::kFirma, &f).isEmpty());
+    f = planung::sichereTabellen(v);
+    QVERIFY2(!f.istFehler(), qPrintable(f.beschreibung));
+    for (const QString& n : namen)
+        QVERIFY2(!v.spalten(n, &f).isEmpty(), qPrintable(n));
+    const QList<Monteur> m = planung::liesMonteure(v, false, &f);
+    QCOMPARE(m.size(), 1);
+    QCOMPARE(m[0].proTag, 3); // the column's default
+    QVERIFY(m[0].aktiv);
+    // The week's orders are read through an index on "Austausch am".
+    if (!testAufServer())
+        QCOMPARE(t.wert(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = "
+                                       "'vardel_gesamt_austauscham'"))
+                     .toInt(),
+                 1);
+}
+
+void TstPlanung::firmaUndMonteure() {
+    TestDatenbank t;
+    Verbindung v(t.pfad());
+    DbFehler f;
+    planung::Firma leer = planung::liesFirma(v, &f);
+    QVERIFY(!f.istFehler());
+    QVERIFY(leer.name.isEmpty());
+    QCOMPARE(leer.frist, 14);
+
+    planung::Firma a = firma();
+    a.frist = 10;
+    a.vorlage = planung::standardVorlage();
+    QVERIFY(!planung::schreibeFirma(v, a).istFehler());
+    // Written twice: still one row, the second one's values.
+    a.telefon = QStringLiteral("0561 1");
+    QVERIFY(!planung::schreibeFirma(v, a).istFehler());
+    QCOMPARE(t.wert(QStringLiteral("SELECT COUNT(*) FROM vardel_firma")).toInt(), 1);
+    planung::Firma b = planung::liesFirma(v, &f);
+    QCOMPARE(b.name, a.name);
+    QCOMPARE(b.strasse, a.strasse);
+    QCOMPARE(b.ort, a.ort);
+    QCOMPARE(b.telefon, QStringLiteral("0561 1"));
+    QCOMPARE(b.email, a.email);
+    QCOMPARE(b.frist, 10);
+    // The suggested letter is not stored, so a better suggestion of a later version reaches the
+    // firm; a text of its own is.
+    QVERIFY(b.vorlage.isEmpty());
+    a.vorlage = QStringLiteral("Guten Tag {Mieter}, wir kommen am {Datum}.");
+    QVERIFY(!planung::schreibeFirma(v, a).istFehler());
+    QCOMPARE(planung::liesFirma(v, &f).vorlage, a.vorlage);
+
+    t.sql(QStringLiteral("INSERT INTO vardel_monteur (\"Name\", \"Telefon\", \"Tagesauftraege\", "
+                         "\"Aktiv\") VALUES ('Zander', '1', 2, -1), ('Abel', '2', NULL, 0), "
+                         "('Meier', '3', 4, NULL)"));
+    QStringList alle, aktive;
+    for (const Monteur& m : planung::liesMonteure(v, false, &f))
+        alle << QStringLiteral("%1 %2 %3").arg(m.name).arg(m.proTag).arg(m.aktiv);
+    for (const Monteur& m : planung::liesMonteure(v, true, &f))
+        aktive << m.name;
+    QCOMPARE(alle, (QStringList{"Abel 3 0", "Meier 4 1", "Zander 2 1"}));
+    QCOMPARE(aktive, (QStringList{"Meier", "Zander"}));
 }
 
 QTEST_MAIN(TstPlanung)

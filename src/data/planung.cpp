@@ -4,6 +4,7 @@
 #include "schema.h"
 
 #include <QRegularExpression>
+#include <QSqlQuery>
 #include <algorithm>
 
 namespace planung {
@@ -16,10 +17,6 @@ const QString kNummer = QStringLiteral("Auftragsnummer");
 
 QString nummerSpalte(bool server) {
     return server ? QStringLiteral("BIGINT") : QStringLiteral("INTEGER");
-}
-
-DbFehler fehlerVon(const Anweisung& a) {
-    return a.fehler();
 }
 
 } // namespace
@@ -67,10 +64,11 @@ DbFehler sichereTabellen(Verbindung& v) {
     Schreibtransaktion t(v);
     if (!t.ok())
         return t.fehler();
+    // Statements that define tables are not prepared (a server refuses that).
     for (const QString& sql : tabellenAnlage(v.ort().istServer())) {
-        Anweisung a(v, sql);
-        if (!a.ausfuehren())
-            return fehlerVon(a);
+        QSqlQuery z(v.db());
+        if (!z.exec(sql))
+            return v.fehlerVon(z);
     }
     if (!t.commit())
         return t.fehler();
