@@ -509,7 +509,9 @@ public:
     }
     // The clients' counter A_ID is the rowid itself and counts on from the highest one.
     bool zaehlerIstSchluessel(const QString& tabelle) const override {
-        return schema::felder(tabelle).value(0).art == schema::Art::Zaehler;
+        // So is the key of a table of the program's own (an INTEGER PRIMARY KEY).
+        return schema::felder(tabelle).value(0).art == schema::Art::Zaehler ||
+               schema::eigeneTabelle(tabelle);
     }
     QList<QPair<QString, QVariantList>> zaehlerNachKopie(const QString&) const override {
         return {};

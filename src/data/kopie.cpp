@@ -62,13 +62,21 @@ struct Kopie {
         return s.join(QStringLiteral(", "));
     }
 
+    // The order in which a table's rows are copied and compared: the order of storing, or for a
+    // table of the program's own its key (which is the file's rowid, so both ends agree).
+    static QString ordnung(const Verbindung& v, const QString& name) {
+        const EigeneTabelle* e = eigeneTabelle(name);
+        return e ? q(e->schluessel) : v.schluessel();
+    }
+
     // Copies one table, rows in their stored order, each with its hidden key.
     bool tabelle(const QString& name) {
         const QStringList f = felder(name);
         if (f.isEmpty())
             return false;
-        Anweisung lesen(von, QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
-                                 .arg(spaltenSql(von.schluessel(), f), q(name), von.schluessel()));
+        Anweisung lesen(von,
+                        QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                            .arg(spaltenSql(von.schluessel(), f), q(name), ordnung(von, name)));
         QSqlQuery schreiben(nach.db());
         // A counter that is the row key itself takes the key's value.
         const bool ohneSchluessel = treiberFuer(nach.ort())->zaehlerIstSchluessel(name);
@@ -120,9 +128,9 @@ struct Kopie {
     // Reads both tables again in stored order and compares count and every value.
     bool pruefe(const QString& name, const QStringList& f, qint64 erwartet) {
         Anweisung a(von, QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
-                             .arg(spaltenSql(von.schluessel(), f), q(name), von.schluessel()));
+                             .arg(spaltenSql(von.schluessel(), f), q(name), ordnung(von, name)));
         Anweisung b(nach, QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
-                              .arg(spaltenSql(nach.schluessel(), f), q(name), nach.schluessel()));
+                              .arg(spaltenSql(nach.schluessel(), f), q(name), ordnung(nach, name)));
         qint64 n = 0;
         for (;;) {
             const bool hatA = a.schritt();
@@ -227,6 +235,14 @@ bool kopiereDatenbank(const QString& quelle, const QString& ziel, QString* fehle
                 ok = ok && k.sql(QStringLiteral("DELETE FROM %1").arg(q(name)));
                 ok = ok && k.tabelle(name);
             }
+            // The program's own tables, where the source has them (an older one may not).
+            for (const EigeneTabelle& e : eigeneTabellen()) {
+                DbFehler f;
+                if (!ok || von.spalten(e.name, &f).isEmpty())
+                    continue;
+                ok = ok && k.sql(QStringLiteral("DELETE FROM %1").arg(q(e.name)));
+                ok = ok && k.tabelle(e.name);
+            }
             for (const QString& sql : treiber->nachKopie())
                 ok = ok && k.sql(sql);
             ok = ok && t.commit();
@@ -253,6 +269,8 @@ bool kopiereDatenbank(const QString& quelle, const QString& ziel, QString* fehle
         QStringList namen;
         for (const QString& name : tabellenNamen())
             namen << q(name);
+        for (const EigeneTabelle& e : eigeneTabellen())
+            namen << q(e.name);
         z.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(namen.join(QStringLiteral(", "))));
     }
     if (!ok)

@@ -267,6 +267,20 @@ QList<Index> indexe() {
            sortierIndexe() + volltext::indexe() + planungsTabellen();
 }
 
+QList<EigeneTabelle> eigeneTabellen() {
+    return {{planung::kFirma, QStringLiteral("Nr"), false},
+            {planung::kMonteur, QStringLiteral("Nr"), true},
+            {planung::kEinsatz, QStringLiteral("Auftragsnummer"), false}};
+}
+
+const EigeneTabelle* eigeneTabelle(const QString& tabelle) {
+    static const QList<EigeneTabelle> alle = eigeneTabellen();
+    for (const EigeneTabelle& t : alle)
+        if (t.name == tabelle)
+            return &t;
+    return nullptr;
+}
+
 QVariantList anzahlParameter(const QString& tabelle) {
     return {tabelle, tabelle, anzahlTrigger(tabelle, QLatin1String("neu")),
             anzahlTrigger(tabelle, QLatin1String("weg"))};

@@ -67,6 +67,18 @@ QString anzahlTrigger(const QString& tabelle, QLatin1String art);
 // The parameters of the statement that reads a kept count (Verbindung::anzahlSql()).
 QVariantList anzahlParameter(const QString& tabelle);
 
+// The tables of the program's own beyond the five that a copy carries (where the source has
+// them): the name, the field that is the row's key (in the file: its rowid itself), and whether
+// that key is a counter the database gives out.
+struct EigeneTabelle {
+    QString name;
+    QString schluessel;
+    bool zaehler = false;
+};
+QList<EigeneTabelle> eigeneTabellen();
+// The eigeneTabellen() entry of tabelle; nullptr for any other.
+const EigeneTabelle* eigeneTabelle(const QString& tabelle);
+
 // The statement that writes the version record of a new database.
 QString versionEintragen();
 

@@ -324,6 +324,8 @@ public:
         for (const schema::Feld& f : schema::felder(tabelle))
             if (f.art == schema::Art::Zaehler)
                 zaehler << f.name;
+        if (const schema::EigeneTabelle* e = schema::eigeneTabelle(tabelle); e && e->zaehler)
+            zaehler << e->schluessel;
         for (const QString& z : zaehler)
             r.append({QStringLiteral("SELECT setval(pg_get_serial_sequence(?, ?), "
                                      "coalesce((SELECT max(%1) FROM %2), 0) + 1, false)")
