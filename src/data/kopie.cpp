@@ -2,6 +2,7 @@
 #include "anweisung.h"
 #include "datenbank.h"
 #include "ort.h"
+#include "planung.h"
 #include "schema.h"
 #include "treiber.h"
 #include "verbindung.h"
@@ -47,6 +48,9 @@ struct Kopie {
             n << s.name;
         for (const Spalte& s : b)
             m << s.name;
+        // A file made before the order number: the copy numbers its orders in stored order.
+        if (n + QStringList{kAuftragsnummer} == m && eigenesFeld(tabelle, kAuftragsnummer))
+            return n;
         if (n != m) {
             fehler =
                 QStringLiteral("Die Felder der Tabelle %1 stimmen nicht überein.").arg(tabelle);
@@ -62,21 +66,13 @@ struct Kopie {
         return s.join(QStringLiteral(", "));
     }
 
-    // The order in which a table's rows are copied and compared: the order of storing, or for a
-    // table of the program's own its key (which is the file's rowid, so both ends agree).
-    static QString ordnung(const Verbindung& v, const QString& name) {
-        const EigeneTabelle* e = eigeneTabelle(name);
-        return e ? q(e->schluessel) : v.schluessel();
-    }
-
     // Copies one table, rows in their stored order, each with its hidden key.
     bool tabelle(const QString& name) {
         const QStringList f = felder(name);
         if (f.isEmpty())
             return false;
-        Anweisung lesen(von,
-                        QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
-                            .arg(spaltenSql(von.schluessel(), f), q(name), ordnung(von, name)));
+        Anweisung lesen(von, QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                                 .arg(spaltenSql(von.schluessel(), f), q(name), von.schluessel()));
         QSqlQuery schreiben(nach.db());
         // A counter that is the row key itself takes the key's value.
         const bool ohneSchluessel = treiberFuer(nach.ort())->zaehlerIstSchluessel(name);
@@ -119,6 +115,87 @@ struct Kopie {
         return pruefe(name, f, n);
     }
 
+    // A table of the program's own (status, history): every column as it is, rows in the order
+    // of the first column, which is its key at both ends.
+    bool eigeneTabelle(const QString& name) {
+        const QStringList f = felder(name);
+        if (f.isEmpty())
+            return false;
+        QStringList spalten;
+        for (const QString& s : f)
+            spalten << q(s);
+        const QString liste = spalten.join(QStringLiteral(", "));
+        Anweisung lesen(
+            von,
+            QStringLiteral("SELECT %1 FROM %2 ORDER BY %3").arg(liste, q(name), spalten.first()));
+        QSqlQuery schreiben(nach.db());
+        if (!schreiben.prepare(
+                QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                    .arg(q(name), liste,
+                         QStringList(f.size(), QStringLiteral("?")).join(QLatin1Char(','))))) {
+            fehler = nach.fehlerVon(schreiben).beschreibung;
+            return false;
+        }
+        qint64 n = 0;
+        while (lesen.schritt()) {
+            for (int i = 0; i < f.size(); ++i)
+                schreiben.bindValue(i, lesen.wert(i));
+            if (!schreiben.exec()) {
+                fehler = nach.fehlerVon(schreiben).beschreibung;
+                return false;
+            }
+            ++n;
+        }
+        if (!lesen.ok()) {
+            fehler = lesen.fehler().beschreibung;
+            return false;
+        }
+        for (const auto& [sql, werte] : treiberFuer(nach.ort())->zaehlerNachKopie(name)) {
+            QSqlQuery z(nach.db());
+            z.prepare(sql);
+            for (const QVariant& w : werte)
+                z.addBindValue(w);
+            if (!z.exec()) {
+                fehler = nach.fehlerVon(z).beschreibung;
+                return false;
+            }
+        }
+        Anweisung zahl(nach, QStringLiteral("SELECT COUNT(*) FROM %1").arg(q(name)));
+        if (!zahl.schritt() || zahl.ganzzahl(0) != n) {
+            fehler = QStringLiteral("Die Tabelle %1 hat nach dem Kopieren eine andere Zahl "
+                                    "von Datensätzen.")
+                         .arg(name);
+            return false;
+        }
+        while (zahl.schritt()) {
+        }
+        bericht << QStringLiteral("%1: %2 Datensätze").arg(name).arg(n);
+        return true;
+    }
+
+    // The counter of the order numbers goes with the orders: no number the source ever gave is
+    // given again at the copy (the order that held the highest one may be deleted).
+    bool zaehler() {
+        Anweisung lesen(von, von.letzteNummerSql());
+        if (!lesen.schritt()) {
+            fehler = lesen.ok() ? QStringLiteral("Der Zähler der Auftragsnummern fehlt.")
+                                : lesen.fehler().beschreibung;
+            return false;
+        }
+        const qint64 letzte = lesen.ganzzahl(0);
+        while (lesen.schritt()) {
+        }
+        Anweisung setzen(nach, nach.nummerMindestensSql());
+        setzen.binde({letzte});
+        while (setzen.schritt()) {
+        }
+        if (!setzen.ok()) {
+            fehler = setzen.fehler().beschreibung;
+            return false;
+        }
+        return true;
+    }
+
     static bool gleich(const QVariant& a, const QVariant& b) {
         if (a.isNull() || b.isNull())
             return a.isNull() == b.isNull();
@@ -128,9 +205,9 @@ struct Kopie {
     // Reads both tables again in stored order and compares count and every value.
     bool pruefe(const QString& name, const QStringList& f, qint64 erwartet) {
         Anweisung a(von, QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
-                             .arg(spaltenSql(von.schluessel(), f), q(name), ordnung(von, name)));
+                             .arg(spaltenSql(von.schluessel(), f), q(name), von.schluessel()));
         Anweisung b(nach, QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
-                              .arg(spaltenSql(nach.schluessel(), f), q(name), ordnung(nach, name)));
+                              .arg(spaltenSql(nach.schluessel(), f), q(name), nach.schluessel()));
         qint64 n = 0;
         for (;;) {
             const bool hatA = a.schritt();
@@ -235,13 +312,21 @@ bool kopiereDatenbank(const QString& quelle, const QString& ziel, QString* fehle
                 ok = ok && k.sql(QStringLiteral("DELETE FROM %1").arg(q(name)));
                 ok = ok && k.tabelle(name);
             }
-            // The program's own tables, where the source has them (an older one may not).
-            for (const EigeneTabelle& e : eigeneTabellen()) {
+            if (ok && von.mitAuftragsnummer() && nach.mitAuftragsnummer()) {
+                for (const QString& name : eigeneTabellen()) {
+                    ok = ok && k.sql(QStringLiteral("DELETE FROM %1").arg(q(name)));
+                    ok = ok && k.eigeneTabelle(name);
+                }
+                ok = ok && k.zaehler();
+            }
+            // The planning tables, where the source has them (an older one may not): their
+            // fields only, the first one being each row's key.
+            for (const QString& name : planung::tabellen()) {
                 DbFehler f;
-                if (!ok || von.spalten(e.name, &f).isEmpty())
+                if (!ok || von.spalten(name, &f).isEmpty())
                     continue;
-                ok = ok && k.sql(QStringLiteral("DELETE FROM %1").arg(q(e.name)));
-                ok = ok && k.tabelle(e.name);
+                ok = ok && k.sql(QStringLiteral("DELETE FROM %1").arg(q(name)));
+                ok = ok && k.eigeneTabelle(name);
             }
             for (const QString& sql : treiber->nachKopie())
                 ok = ok && k.sql(sql);
@@ -267,11 +352,10 @@ bool kopiereDatenbank(const QString& quelle, const QString& ziel, QString* fehle
         Verbindung nach(ziel);
         QSqlQuery z(nach.db());
         QStringList namen;
-        for (const QString& name : tabellenNamen())
+        for (const QString& name : tabellenNamen() + eigeneTabellen() + planung::tabellen())
             namen << q(name);
-        for (const EigeneTabelle& e : eigeneTabellen())
-            namen << q(e.name);
         z.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(namen.join(QStringLiteral(", "))));
+        z.exec(QStringLiteral("DROP SEQUENCE IF EXISTS %1").arg(q(kNummernFolge)));
     }
     if (!ok)
         return melde(grund);

@@ -24,6 +24,10 @@ namespace planung {
 inline const QString kFirma = QStringLiteral("vardel_firma");
 inline const QString kMonteur = QStringLiteral("vardel_monteur");
 inline const QString kEinsatz = QStringLiteral("vardel_einsatz");
+// The three, in the order they are made and copied.
+inline QStringList tabellen() {
+    return {kFirma, kMonteur, kEinsatz};
+}
 
 // The statements that create the three tables where they are missing, for the file or for a
 // server; and the index on "Austausch am" that the orders of a week are read through.
