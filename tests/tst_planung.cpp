@@ -1,15 +1,22 @@
 // Planning after the order: calendar weeks, the warnings when an order goes to a fitter, the
 // fitters' calendars, the week plan and the tenants' letters, and the tables behind them.
+#include "auftraege.h"
+#include "auftragsstatus.h"
 #include "aufzeichnung.h"
 #include "datenbank.h"
+#include "gitterfenster.h"
 #include "kalender.h"
 #include "planung.h"
 #include "planungsdruck.h"
 #include "startzustand.h"
+#include "suchfenster.h"
+#include "tabellenmodell.h"
 #include "testhilfe.h"
+#include "verlauf.h"
 #include "woche.h"
 
 #include <QRegularExpression>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QXmlStreamReader>
@@ -88,6 +95,53 @@ QList<Wort> woerter(const QString& pdf) {
 
 constexpr double kPunktProMm = 72.0 / 25.4;
 
+// Orders stored as the program stores them, one per date and time; their numbers.
+QList<qint64> speichereAuftraege(const QString& ort,
+                                 const QList<std::pair<QVariant, QString>>& termine) {
+    Verbindung v(ort);
+    QList<qint64> nummern;
+    for (int i = 0; i < termine.size(); ++i) {
+        Auftrag a;
+        a.setze(Auftrag::MName, QStringLiteral("Mieter %1").arg(i));
+        a.setze(Auftrag::MWohnort, QStringLiteral("Kassel"));
+        a.setze(Auftrag::MStrasse, QStringLiteral("Ring"));
+        a.setze(Auftrag::MHausnummer, QString::number(i + 1));
+        a.setze(Auftrag::MTelefon, QStringLiteral("0561 %1").arg(i));
+        a.setze(Auftrag::AustauschAm, termine[i].first);
+        a.setze(Auftrag::AustauschAb, termine[i].second);
+        a.setze(Auftrag::AId, 1);
+        qint64 n = 0;
+        const DbFehler f = auftraege::speichere(v, a, nullptr, &n);
+        if (f.istFehler() || n == 0)
+            qFatal("speichere: %s", qPrintable(f.beschreibung));
+        nummern << n;
+    }
+    return nummern;
+}
+
+qint64 neuerMonteur(TestDatenbank& t, const QString& name, int proTag) {
+    t.sql(QStringLiteral("INSERT INTO vardel_monteur (\"Name\", \"Tagesauftraege\") VALUES "
+                         "('%1', %2)")
+              .arg(name)
+              .arg(proTag));
+    return t.wert(QStringLiteral("SELECT max(\"Nr\") FROM vardel_monteur")).toLongLong();
+}
+
+// The newest history row of an order: field, old and new value.
+QString letzterVerlauf(const QString& ort, qint64 nummer) {
+    Verbindung v(ort);
+    DbFehler f;
+    const QList<verlauf::Eintrag> l = verlauf::lies(v, nummer, &f);
+    return l.isEmpty() ? QString()
+                       : l[0].feld + QLatin1Char('|') + l[0].alt + QLatin1Char('|') + l[0].neu;
+}
+
+QString status(const QString& ort, qint64 nummer) {
+    Verbindung v(ort);
+    DbFehler f;
+    return auftragsstatus::name(auftragsstatus::lies(v, nummer, &f));
+}
+
 } // namespace
 
 class TstPlanung : public QObject {
@@ -120,6 +174,9 @@ private slots:
 
     void tabellen();
     void firmaUndMonteure();
+    void zuteilenUndAnschreiben();
+    void monteurImGitter();
+    void wocheUeberIndex();
 };
 
 // ---- calendar weeks
@@ -666,6 +723,147 @@ void TstPlanung::firmaUndMonteure() {
         aktive << m.name;
     QCOMPARE(alle, (QStringList{"Abel 3 0", "Meier 4 1", "Zander 2 1"}));
     QCOMPARE(aktive, (QStringList{"Meier", "Zander"}));
+}
+
+// ---- giving orders to fitters, and the letters
+
+void TstPlanung::zuteilenUndAnschreiben() {
+    TestDatenbank t;
+    const QDate di(2027, 1, 12);
+    const QList<qint64> n = speichereAuftraege(t.pfad(), {{di, QStringLiteral("8:00")},
+                                                          {di, QStringLiteral("10:00")},
+                                                          {di.addDays(1), QStringLiteral("8:00")}});
+    const qint64 a = neuerMonteur(t, QStringLiteral("Abel"), 3);
+    const qint64 b = neuerMonteur(t, QStringLiteral("Bode"), 3);
+    Verbindung v(t.pfad());
+    QCOMPARE(status(t.pfad(), n[0]), QStringLiteral("Erfasst"));
+
+    // Given to a fitter: history, and "Erfasst" becomes "Geplant".
+    QVERIFY(!planung::weiseZu(v, n[0], a).istFehler());
+    QCOMPARE(status(t.pfad(), n[0]), QStringLiteral("Geplant"));
+    Verbindung lesen(t.pfad());
+    const QList<verlauf::Eintrag> l = verlauf::lies(lesen, n[0], nullptr);
+    QStringList felder;
+    for (const verlauf::Eintrag& e : l)
+        felder << e.feld;
+    QVERIFY2(felder.mid(0, 2) == (QStringList{"Status", "Monteur"}), qPrintable(felder.join(',')));
+    QCOMPARE(l[1].alt, QString());
+    QCOMPARE(l[1].neu, QStringLiteral("Abel"));
+    // Changed to another: old and new name; the state stays.
+    QVERIFY(!planung::weiseZu(v, n[0], b).istFehler());
+    QCOMPARE(letzterVerlauf(t.pfad(), n[0]), QStringLiteral("Monteur|Abel|Bode"));
+    QCOMPARE(status(t.pfad(), n[0]), QStringLiteral("Geplant"));
+    // The same fitter again writes nothing.
+    const int zeilen = int(verlauf::lies(lesen, n[0], nullptr).size());
+    QVERIFY(!planung::weiseZu(v, n[0], b).istFehler());
+    QCOMPARE(int(verlauf::lies(lesen, n[0], nullptr).size()), zeilen);
+    // Taken back.
+    QVERIFY(!planung::weiseZu(v, n[0], std::nullopt).istFehler());
+    QCOMPARE(letzterVerlauf(t.pfad(), n[0]), QStringLiteral("Monteur|Bode|"));
+    QVERIFY(!planung::liesEinsaetze(v, nullptr).contains(n[0]));
+
+    QVERIFY(!planung::weiseZu(v, n[0], a).istFehler());
+    QVERIFY(!planung::weiseZu(v, n[1], b).istFehler());
+    QVERIFY(!planung::weiseZu(v, n[2], a).istFehler());
+    // The week of a fitter, by day and time; all fitters' orders of a day.
+    DbFehler f;
+    QList<qint64> woche;
+    for (const Einsatz& e : planung::zeitraum(v, QDate(2027, 1, 11), QDate(2027, 1, 17), a, &f))
+        woche << e.nummer;
+    QVERIFY(!f.istFehler());
+    QCOMPARE(woche, (QList<qint64>{n[0], n[2]}));
+    QCOMPARE(planung::zeitraum(v, di, di, std::nullopt, &f).size(), 2);
+
+    // Letters printed: "Mieter informiert" and the date in the history, from "Geplant" and from
+    // "Erfasst" alike; a later state stays.
+    const QList<qint64> ohne = speichereAuftraege(t.pfad(), {{di, QStringLiteral("12:00")}});
+    QVERIFY(!auftragsstatus::setze(v, n[2], auftragsstatus::Status::Ausgefuehrt).istFehler());
+    QVERIFY(!planung::briefeVermerken(v, {n[0], ohne[0], n[2]}, QDate(2026, 12, 20)).istFehler());
+    QCOMPARE(status(t.pfad(), n[0]), QStringLiteral("Mieter informiert"));
+    QCOMPARE(status(t.pfad(), ohne[0]), QStringLiteral("Mieter informiert"));
+    QCOMPARE(status(t.pfad(), n[2]), QStringLiteral("Ausgeführt"));
+    for (const qint64 x : {n[0], ohne[0], n[2]})
+        QCOMPARE(letzterVerlauf(t.pfad(), x), QStringLiteral("Mieter informiert||2026-12-20"));
+    QCOMPARE(status(t.pfad(), n[1]), QStringLiteral("Geplant"));
+}
+
+void TstPlanung::monteurImGitter() {
+    // The order search's column: the list holds the active fitters; a taken slot and a full day
+    // are named and the clerk decides; an order without a date is refused.
+    TestDatenbank t;
+    const QDate di(2027, 1, 12);
+    const QList<qint64> n = speichereAuftraege(t.pfad(), {{di, QStringLiteral("8:00")},
+                                                          {di, QStringLiteral("8:00")},
+                                                          {QVariant(), QStringLiteral("8:00")}});
+    const qint64 a = neuerMonteur(t, QStringLiteral("Abel"), 1);
+    neuerMonteur(t, QStringLiteral("Alt"), 3);
+    t.sql(QStringLiteral("UPDATE vardel_monteur SET \"Aktiv\" = 0 WHERE \"Name\" = 'Alt'"));
+    {
+        Verbindung v(t.pfad());
+        QVERIFY(!planung::weiseZu(v, n[0], a).istFehler());
+    }
+    SkriptDialoge d;
+    Haupt h;
+    auto* w = qobject_cast<lookup::frmAlles*>(lookup::lade(lookup::Fenster::Alles, h.eingabe));
+    QVERIFY(w && w->monteure);
+    lookup::Tabellenmodell* m = w->modell();
+    const int spalte = int(m->felder().size());
+    QVERIFY(m->istZusatz(spalte));
+    QStringList wahl;
+    for (const lookup::Wahl& x : m->wahlVon(spalte))
+        wahl << x.text;
+    QCOMPARE(wahl, (QStringList{"(kein Monteur)", "Abel"}));
+    auto zeileVon = [&](qint64 nummer) {
+        for (int r = 0; r < m->anzahl(); ++r)
+            if (w->monteure->nummer(r) == nummer)
+                return r;
+        return -1;
+    };
+    QCOMPARE(m->data(m->index(zeileVon(n[0]), spalte)).toString(), QStringLiteral("Abel"));
+
+    // The same slot and a second order on a day of one: both named; No leaves it.
+    d.fragAntworten << false;
+    QVERIFY(!m->setData(m->index(zeileVon(n[1]), spalte), QString::number(a)));
+    QCOMPARE(d.aufrufe.size(), 1);
+    QVERIFY2(d.aufrufe[0].text.contains(QStringLiteral("bereits den Auftrag %1").arg(n[0])) &&
+                 d.aufrufe[0].text.contains(QStringLiteral("mehr als die 1")),
+             qPrintable(d.aufrufe[0].text));
+    QCOMPARE(status(t.pfad(), n[1]), QStringLiteral("Erfasst"));
+    // Yes gives it to him all the same.
+    d.fragAntworten << true;
+    QVERIFY(m->setData(m->index(zeileVon(n[1]), spalte), QString::number(a)));
+    QCOMPARE(m->data(m->index(zeileVon(n[1]), spalte)).toString(), QStringLiteral("Abel"));
+    QCOMPARE(status(t.pfad(), n[1]), QStringLiteral("Geplant"));
+    // No date: a message, nothing given.
+    QVERIFY(!m->setData(m->index(zeileVon(n[2]), spalte), QString::number(a)));
+    QCOMPARE(d.aufrufe.last().art, QStringLiteral("hinweis"));
+    QVERIFY(d.aufrufe.last().text.contains(QStringLiteral("Austausch am")));
+    QCOMPARE(status(t.pfad(), n[2]), QStringLiteral("Erfasst"));
+    // "(kein Monteur)" takes it back without a question.
+    const int fragen = int(d.aufrufe.size());
+    QVERIFY(m->setData(m->index(zeileVon(n[1]), spalte), QStringLiteral("0")));
+    QCOMPARE(int(d.aufrufe.size()), fragen);
+    QCOMPARE(m->data(m->index(zeileVon(n[1]), spalte)).toString(), QString());
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TstPlanung::wocheUeberIndex() {
+    // The week's orders come from the index on "Austausch am", not from reading every order.
+    TestDatenbank t;
+    Verbindung v(t.pfad());
+    for (const bool mitMonteur : {false, true}) {
+        QSqlQuery q(v.db());
+        QVERIFY(q.exec(QStringLiteral("EXPLAIN QUERY PLAN ") +
+                       QString(planung::zeitraumSql(mitMonteur))
+                           .replace(QStringLiteral("?"), QStringLiteral("'2027-01-11'"))));
+        QStringList plan;
+        while (q.next())
+            plan << q.value(3).toString();
+        QVERIFY2(plan.join('\n').contains(QStringLiteral("INDEX vardel_gesamt_austauscham")),
+                 qPrintable(plan.join('\n')));
+        QVERIFY2(!plan.join('\n').contains(QStringLiteral("SCAN g")), qPrintable(plan.join('\n')));
+    }
 }
 
 QTEST_MAIN(TstPlanung)

@@ -251,15 +251,19 @@ Einsatz einsatzAus(const Anweisung& a) {
 
 } // namespace
 
-QList<Einsatz> zeitraum(Verbindung& v, const QDate& von, const QDate& bis,
-                        std::optional<qint64> monteur, DbFehler* fehler) {
-    QList<Einsatz> l;
+QString zeitraumSql(bool mitMonteur) {
     QString bedingung =
         QStringLiteral("g.\"AustauschAm\" >= ? AND g.\"AustauschAm\" <= ? AND g.%1 IS NOT NULL")
             .arg(q(kNummer));
-    if (monteur)
+    if (mitMonteur)
         bedingung += QStringLiteral(" AND e.\"Monteur\" = ?");
-    Anweisung a(v, einsatzSql(bedingung));
+    return einsatzSql(bedingung);
+}
+
+QList<Einsatz> zeitraum(Verbindung& v, const QDate& von, const QDate& bis,
+                        std::optional<qint64> monteur, DbFehler* fehler) {
+    QList<Einsatz> l;
+    Anweisung a(v, zeitraumSql(monteur.has_value()));
     a.binde({von, bis});
     if (monteur)
         a.binde(3, *monteur);

@@ -89,6 +89,8 @@ std::optional<QTime> uhrzeitAus(const QString& text);
 // time. Read through the index on "Austausch am".
 QList<Einsatz> zeitraum(Verbindung& v, const QDate& von, const QDate& bis,
                         std::optional<qint64> monteur, DbFehler* fehler);
+// The statement zeitraum() runs (for a look at its plan).
+QString zeitraumSql(bool mitMonteur);
 // The orders with these numbers, in the order given (numbers that are gone are left out).
 QList<Einsatz> mitNummern(Verbindung& v, const QList<qint64>& nummern, DbFehler* fehler);
 // Orders of a day in time order: those without a time at the end, then by order number.

@@ -100,9 +100,16 @@ int Tabellenmodell::columnCount(const QModelIndex& parent) const {
 }
 
 void Tabellenmodell::setzeZusatzspalte(Zusatzspalte s) {
-    beginResetModel();
+    // One column more; the current row and what is shown stay.
+    const bool neu = !m_zusatz && !felder().isEmpty();
+    const int spalte = int(felder().size());
+    if (neu)
+        beginInsertColumns(QModelIndex(), spalte, spalte);
     m_zusatz = std::move(s);
-    endResetModel();
+    if (neu)
+        endInsertColumns();
+    else if (!felder().isEmpty())
+        zusatzNeu();
 }
 
 QList<Wahl> Tabellenmodell::wahlVon(int spalte) const {
