@@ -8,6 +8,7 @@
 #include "kalender.h"
 #include "planung.h"
 #include "planungsdruck.h"
+#include "planungsmenu.h"
 #include "startzustand.h"
 #include "suchfenster.h"
 #include "tabellenmodell.h"
@@ -177,6 +178,7 @@ private slots:
     void zuteilenUndAnschreiben();
     void monteurImGitter();
     void wocheUeberIndex();
+    void briefeNachFristUndFirma();
 };
 
 // ---- calendar weeks
@@ -863,6 +865,69 @@ void TstPlanung::wocheUeberIndex() {
         QVERIFY2(plan.join('\n').contains(QStringLiteral("INDEX vardel_gesamt_austauscham")),
                  qPrintable(plan.join('\n')));
         QVERIFY2(!plan.join('\n').contains(QStringLiteral("SCAN g")), qPrintable(plan.join('\n')));
+    }
+}
+
+void TstPlanung::briefeNachFristUndFirma() {
+    // Before anything prints: a firm without a name is refused (naming where to enter it), an
+    // order without a date is named and left out, and a letter the tenant gets too late is named
+    // and printed only when the clerk says so; the printed letters mark their tenants informed.
+    TestDatenbank t;
+    QTemporaryDir dir;
+    const QDate heute(2027, 1, 4);
+    const QList<qint64> n =
+        speichereAuftraege(t.pfad(), {{heute.addDays(5), QStringLiteral("8:00")},
+                                      {heute.addDays(30), QStringLiteral("9:00")},
+                                      {QVariant(), QStringLiteral("9:00")}});
+    const qint64 a = neuerMonteur(t, QStringLiteral("Abel"), 3);
+    {
+        Verbindung v(t.pfad());
+        QVERIFY(!planung::weiseZu(v, n[0], a).istFehler());
+        QVERIFY(!planung::weiseZu(v, n[1], a).istFehler());
+    }
+    auto auftraege = [&] {
+        Verbindung v(t.pfad());
+        return planung::mitNummern(v, n, nullptr);
+    };
+    {
+        SkriptDialoge d;
+        QVERIFY(!planungsmenu::schreibeBriefe(t.pfad(), auftraege(), heute, nullptr));
+        QCOMPARE(d.aufrufe.size(), 1);
+        QVERIFY2(d.aufrufe[0].text.contains(QStringLiteral("„Firmenangaben …“")),
+                 qPrintable(d.aufrufe[0].text));
+    }
+    {
+        Verbindung v(t.pfad());
+        QVERIFY(!planung::schreibeFirma(v, firma()).istFehler());
+    }
+    {
+        SkriptDialoge d;
+        d.fragAntworten << false;
+        QVERIFY(!planungsmenu::schreibeBriefe(t.pfad(), auftraege(), heute, nullptr));
+        QCOMPARE(d.aufrufe.size(), 2);
+        QCOMPARE(d.aufrufe[0].art, QStringLiteral("hinweis"));
+        QVERIFY(d.aufrufe[0].text.contains(QStringLiteral("%1  Mieter 2").arg(n[2])));
+        QCOMPARE(d.aufrufe[1].art, QStringLiteral("frage"));
+        QVERIFY2(d.aufrufe[1].text.contains(QStringLiteral("weniger als 14 Tage")) &&
+                     d.aufrufe[1].text.contains(QStringLiteral("%1  Mieter 0").arg(n[0])) &&
+                     !d.aufrufe[1].text.contains(QStringLiteral("Mieter 1")),
+                 qPrintable(d.aufrufe[1].text));
+        QCOMPARE(status(t.pfad(), n[0]), QStringLiteral("Geplant"));
+    }
+    {
+        SkriptDialoge d;
+        d.fragAntworten << true;
+        d.wahlAntworten << 1; // "Als PDF speichern …"
+        const QString pdf = dir.filePath(QStringLiteral("briefe.pdf"));
+        d.dateiAntworten << pdf;
+        QVERIFY(planungsmenu::schreibeBriefe(t.pfad(), auftraege(), heute, nullptr));
+        QVERIFY(ausgabeVon(QStringLiteral("pdfinfo"), {pdf}).contains("Pages:           2"));
+        const QByteArray text = ausgabeVon(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        QVERIFY(text.contains("Austausch Ihrer Badewanne am 09.01.2027"));
+        QVERIFY(text.contains("Austausch Ihrer Badewanne am 03.02.2027"));
+        QCOMPARE(status(t.pfad(), n[0]), QStringLiteral("Mieter informiert"));
+        QCOMPARE(status(t.pfad(), n[1]), QStringLiteral("Mieter informiert"));
+        QCOMPARE(status(t.pfad(), n[2]), QStringLiteral("Erfasst"));
     }
 }
 

@@ -6,6 +6,9 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <algorithm>
+#include <climits>
+#include <tuple>
+#include <vector>
 
 namespace planung {
 
@@ -208,17 +211,27 @@ std::optional<QTime> uhrzeitAus(const QString& text) {
 }
 
 void sortiere(QList<Einsatz>& e) {
-    std::stable_sort(e.begin(), e.end(), [](const Einsatz& a, const Einsatz& b) {
-        const QDate da = a.am(), db = b.am();
-        if (da != db)
-            return da < db;
-        const auto ta = a.ab(), tb = b.ab();
-        if (ta.has_value() != tb.has_value())
-            return ta.has_value();
-        if (ta && *ta != *tb)
-            return *ta < *tb;
-        return a.nummer < b.nummer;
+    // The keys once per order (reading a time from its text is the costly part), then the order.
+    struct Schluessel {
+        QDate tag;
+        int minute; // INT_MAX: no time
+        qint64 nummer;
+        qsizetype stelle;
+    };
+    std::vector<Schluessel> k;
+    k.reserve(size_t(e.size()));
+    for (qsizetype i = 0; i < e.size(); ++i) {
+        const auto ab = e[i].ab();
+        k.push_back({e[i].am(), ab ? ab->msecsSinceStartOfDay() / 60000 : INT_MAX, e[i].nummer, i});
+    }
+    std::stable_sort(k.begin(), k.end(), [](const Schluessel& a, const Schluessel& b) {
+        return std::tie(a.tag, a.minute, a.nummer) < std::tie(b.tag, b.minute, b.nummer);
     });
+    QList<Einsatz> r;
+    r.reserve(e.size());
+    for (const Schluessel& x : k)
+        r.append(std::move(e[x.stelle]));
+    e = std::move(r);
 }
 
 namespace {
