@@ -1,7 +1,12 @@
 #include "vorgabefenster.h"
 
+#include "datensteuerung.h"
 #include "planung.h"
 #include "startzustand.h"
+#include "twips.h"
+
+#include <algorithm>
+#include <utility>
 
 namespace lookup {
 
@@ -30,6 +35,13 @@ frmMonteure::frmMonteure() : GitterFenster(Fenster::Monteure) {
     const int nr = m_modell->spalteVon(QStringLiteral("Nr"));
     if (nr >= 0)
         grdDataGrid->Tabelle->setColumnHidden(nr, true);
+    // Room for a name and a phone number, however narrow the automatic widths came out.
+    for (const auto& [feld, twips] : {std::pair{"Name", 2700}, {"Telefon", 1800}})
+        if (const int c = m_modell->spalteVon(QLatin1String(feld)); c >= 0)
+            grdDataGrid->Tabelle->setColumnWidth(
+                c, std::max(grdDataGrid->Tabelle->columnWidth(c), twipsZuPixel(twips)));
+    // As in the other preset editors, the navigator bar lies beyond the client area's right edge.
+    Data1->setGeometry(twipsRect(m_e.clientBreite + 45, 3480, 1140, 345));
 }
 
 } // namespace lookup
