@@ -14,6 +14,7 @@
 #include "tabellenmodell.h"
 #include "testhilfe.h"
 #include "verlauf.h"
+#include "vorgabefenster.h"
 #include "woche.h"
 
 #include <QRegularExpression>
@@ -179,6 +180,7 @@ private slots:
     void monteurImGitter();
     void wocheUeberIndex();
     void briefeNachFristUndFirma();
+    void monteureBearbeiten();
 };
 
 // ---- calendar weeks
@@ -929,6 +931,44 @@ void TstPlanung::briefeNachFristUndFirma() {
         QCOMPARE(status(t.pfad(), n[1]), QStringLiteral("Mieter informiert"));
         QCOMPARE(status(t.pfad(), n[2]), QStringLiteral("Erfasst"));
     }
+}
+
+void TstPlanung::monteureBearbeiten() {
+    // The fitters' editor on a database made before the fitters: the table comes with the window;
+    // a new row asks as in the other preset editors and gets the defaults (3 a day, active); the
+    // fitter's number stays out of sight and is never given twice.
+    TestDatenbank t;
+    t.sql(QStringLiteral("DROP TABLE vardel_monteur"));
+    SkriptDialoge d;
+    Haupt h;
+    auto* w =
+        qobject_cast<lookup::frmMonteure*>(lookup::lade(lookup::Fenster::Monteure, h.eingabe));
+    QVERIFY(w && !w->ladeFehlgeschlagen());
+    lookup::Tabellenmodell* m = w->modell();
+    const int name = m->spalteVon(QStringLiteral("Name"));
+    QVERIFY(w->grdDataGrid->Tabelle->isColumnHidden(m->spalteVon(QStringLiteral("Nr"))));
+    QVERIFY(m->istNeueZeile(0));
+    for (const char* n : {"Abel", "Bode"}) {
+        const int zeile = int(m->anzahl());
+        w->setzeAktuelleZeile(zeile);
+        QVERIFY(m->setData(m->index(zeile, name), QString::fromLatin1(n)));
+        QVERIFY(w->grdDataGrid_BeforeUpdate());
+    }
+    QCOMPARE(d.texte(), (QStringList{"Änderungen Speichern?", "Änderungen Speichern?"}));
+    // "Aktiv" is chosen from "Ja"/"Nein".
+    QStringList wahl;
+    for (const lookup::Wahl& x : m->wahlVon(m->spalteVon(QStringLiteral("Aktiv"))))
+        wahl << x.text;
+    QCOMPARE(wahl, (QStringList{"Ja", "Nein"}));
+    QVERIFY(w->loescheZeile(1)); // Bode
+    w->Beenden();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    t.sql(QStringLiteral("INSERT INTO vardel_monteur (\"Name\") VALUES ('Christ')"));
+    Verbindung v(t.pfad());
+    QStringList alle;
+    for (const Monteur& x : planung::liesMonteure(v, false, nullptr))
+        alle << QStringLiteral("%1 %2 %3 %4").arg(x.nr).arg(x.name).arg(x.proTag).arg(x.aktiv);
+    QCOMPARE(alle, (QStringList{"1 Abel 3 1", "3 Christ 3 1"}));
 }
 
 QTEST_MAIN(TstPlanung)
