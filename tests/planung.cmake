@@ -3,4 +3,4 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(LIBICAL_TEST REQUIRED IMPORTED_TARGET libical)
 target_link_libraries(tst_planung PRIVATE PkgConfig::LIBICAL_TEST)
 vardel_server_test(tst_planung tabellen firmaUndMonteure zuteilenUndAnschreiben monteurImGitter
-    briefeNachFristUndFirma monteureBearbeiten)
+    briefeNachFristUndFirma monteureBearbeiten wochenplanAusDatenbank)

@@ -18,6 +18,7 @@
 #include "woche.h"
 
 #include <QRegularExpression>
+#include <QSpinBox>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -158,6 +159,8 @@ private slots:
     void wochenImJahr();
     void naechsteWoche_data();
     void naechsteWoche();
+    void wochenWahl_data();
+    void wochenWahl();
 
     void uhrzeit_data();
     void uhrzeit();
@@ -181,6 +184,7 @@ private slots:
     void wocheUeberIndex();
     void briefeNachFristUndFirma();
     void monteureBearbeiten();
+    void wochenplanAusDatenbank();
 };
 
 // ---- calendar weeks
@@ -264,6 +268,40 @@ void TstPlanung::naechsteWoche() {
     QFETCH(int, jahr);
     QFETCH(int, nummer);
     QCOMPARE(woche::naechste(heute), (woche::Kalenderwoche{jahr, nummer}));
+}
+
+void TstPlanung::wochenWahl_data() {
+    // The week box of the planning dialogs: its arrows lead over the end of a year into the
+    // next and back, through week 53 where the year has one; a year without it takes week 52.
+    QTest::addColumn<int>("jahr");
+    QTest::addColumn<int>("nummer");
+    QTest::addColumn<QString>("schritte"); // "+" week up, "-" week down, "J<year>" year typed
+    QTest::addColumn<int>("nachJahr");
+    QTest::addColumn<int>("nachNummer");
+    QTest::newRow("52/2026 → 53/2026") << 2026 << 52 << "+" << 2026 << 53;
+    QTest::newRow("53/2026 → 1/2027") << 2026 << 53 << "+" << 2027 << 1;
+    QTest::newRow("52/2027 → 1/2028") << 2027 << 52 << "+" << 2028 << 1;
+    QTest::newRow("1/2027 → 53/2026") << 2027 << 1 << "-" << 2026 << 53;
+    QTest::newRow("1/2028 → 52/2027") << 2028 << 1 << "-" << 2027 << 52;
+    QTest::newRow("53/2026, Jahr 2027 → 52/2027") << 2026 << 53 << "J2027" << 2027 << 52;
+    QTest::newRow("hin und zurück") << 2026 << 52 << "++--" << 2026 << 52;
+}
+
+void TstPlanung::wochenWahl() {
+    QFETCH(int, jahr);
+    QFETCH(int, nummer);
+    QFETCH(QString, schritte);
+    QFETCH(int, nachJahr);
+    QFETCH(int, nachNummer);
+    planungsmenu::WochenWahl w({jahr, nummer});
+    QCOMPARE(w.woche(), (woche::Kalenderwoche{jahr, nummer}));
+    if (schritte.startsWith(QLatin1Char('J')))
+        w.jahr->setValue(schritte.mid(1).toInt());
+    else
+        for (const QChar c : schritte)
+            w.nummer->stepBy(c == QLatin1Char('+') ? 1 : -1);
+    QCOMPARE(w.woche(), (woche::Kalenderwoche{nachJahr, nachNummer}));
+    QVERIFY(woche::montag(w.woche()).isValid());
 }
 
 // ---- warnings
@@ -969,6 +1007,45 @@ void TstPlanung::monteureBearbeiten() {
     for (const Monteur& x : planung::liesMonteure(v, false, nullptr))
         alle << QStringLiteral("%1 %2 %3 %4").arg(x.nr).arg(x.name).arg(x.proTag).arg(x.aktiv);
     QCOMPARE(alle, (QStringList{"1 Abel 3 1", "3 Christ 3 1"}));
+}
+
+void TstPlanung::wochenplanAusDatenbank() {
+    // The plan of a week: each fitter's orders of that week (the weeks around it stay out), one
+    // fitter alone when asked for, and the orders of a fitter deleted since on a plan of their
+    // own instead of nowhere.
+    TestDatenbank t;
+    const QDate mo(2027, 1, 4); // KW 1/2027
+    const QList<qint64> n = speichereAuftraege(t.pfad(), {{mo, QStringLiteral("8:00")},
+                                                          {mo.addDays(6), QStringLiteral("9:00")},
+                                                          {mo.addDays(7), QStringLiteral("8:00")},
+                                                          {mo.addDays(-1), QStringLiteral("8:00")},
+                                                          {mo.addDays(2), QStringLiteral("8:00")}});
+    const qint64 a = neuerMonteur(t, QStringLiteral("Abel"), 3);
+    const qint64 b = neuerMonteur(t, QStringLiteral("Bode"), 3);
+    {
+        Verbindung v(t.pfad());
+        for (const qint64 x : {n[0], n[1], n[2], n[3]})
+            QVERIFY(!planung::weiseZu(v, x, a).istFehler());
+        QVERIFY(!planung::weiseZu(v, n[4], b).istFehler());
+    }
+    t.sql(QStringLiteral("DELETE FROM vardel_monteur WHERE \"Nr\" = %1").arg(b));
+    const auto alle = planungsmenu::wochenplan(t.pfad(), {2027, 1}, std::nullopt);
+    QVERIFY(alle);
+    QStringList plaene;
+    for (const planungsdruck::Plan& p : alle->plaene) {
+        QStringList nummern;
+        for (const Einsatz& e : p.auftraege)
+            nummern << QString::number(e.nummer);
+        plaene << p.monteur.name + QLatin1Char(':') + nummern.join(QLatin1Char(','));
+    }
+    QCOMPARE(plaene,
+             (QStringList{QStringLiteral("Abel:%1,%2").arg(n[0]).arg(n[1]),
+                          QStringLiteral("Nr. %1 (nicht mehr eingetragen):%2").arg(b).arg(n[4])}));
+    const auto einer = planungsmenu::wochenplan(t.pfad(), {2027, 1}, a);
+    QCOMPARE(einer->plaene.size(), 1);
+    QCOMPARE(einer->plaene[0].auftraege.size(), 2);
+    // A week the year does not have.
+    QVERIFY(!planungsmenu::wochenplan(t.pfad(), {2027, 53}, std::nullopt));
 }
 
 QTEST_MAIN(TstPlanung)

@@ -13,10 +13,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace planungsmenu {
 
@@ -160,6 +162,20 @@ wochenplan(const QString& ort, const woche::Kalenderwoche& w, std::optional<qint
                 p.auftraege << e;
         plan.plaene << p;
     }
+    // Orders of a fitter deleted from the list since: on a plan of their own, not lost.
+    QMap<qint64, planungsdruck::Plan> geloescht;
+    for (const planung::Einsatz& e : auftraege) {
+        if (!e.monteur || std::any_of(alle.cbegin(), alle.cend(), [&](const planung::Monteur& m) {
+                return m.nr == *e.monteur;
+            }))
+            continue;
+        planungsdruck::Plan& p = geloescht[*e.monteur];
+        p.monteur.nr = *e.monteur;
+        p.monteur.name = QString::fromUtf8("Nr. %1 (nicht mehr eingetragen)").arg(*e.monteur);
+        p.auftraege << e;
+    }
+    for (const planungsdruck::Plan& p : std::as_const(geloescht))
+        plan.plaene << p;
     return plan;
 }
 
@@ -189,10 +205,10 @@ void Wochenplan(QWidget* parent) {
             return;
         if (planungsdruck::leer(*plan)) {
             dialoge().meldung(
-                QString::fromUtf8("In %1 sind %2 keine Aufträge eingeplant.")
-                    .arg(woche::text(w), dlg.monteurNr()
-                                             ? QStringLiteral("für ") + dlg.monteur->currentText()
-                                             : QStringLiteral("für keinen Monteur")));
+                dlg.monteurNr() ? QString::fromUtf8("In %1 sind für %2 keine Aufträge eingeplant.")
+                                      .arg(woche::text(w), dlg.monteur->currentText())
+                                : QString::fromUtf8("In %1 sind keine Aufträge eingeplant.")
+                                      .arg(woche::text(w)));
             return;
         }
         const planungsdruck::Zeichner zeichne = [p = *plan](Zeichenflaeche& z,
