@@ -231,6 +231,7 @@ private slots:
                                                  "Als CSV exportieren …",
                                                  "Auswahl drucken …",
                                                  "Auswahl als PDF speichern …",
+                                                 "Mieteranschreiben …",
                                                  "-",
                                                  "&Beenden"};
         QTest::newRow("frmWannen") << int(Fenster::Wannen) << grund;

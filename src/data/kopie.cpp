@@ -328,6 +328,12 @@ bool kopiereDatenbank(const QString& quelle, const QString& ziel, QString* fehle
                 ok = ok && k.sql(QStringLiteral("DELETE FROM %1").arg(q(name)));
                 ok = ok && k.eigeneTabelle(name);
             }
+            {
+                DbFehler f;
+                if (ok && !von.spalten(planung::kMonteur, &f).isEmpty())
+                    for (const QString& sql : planung::zaehlerNachKopie(zielOrt.istServer()))
+                        ok = ok && k.sql(sql);
+            }
             for (const QString& sql : treiber->nachKopie())
                 ok = ok && k.sql(sql);
             ok = ok && t.commit();

@@ -54,6 +54,20 @@ QString indexAnlage() {
         .arg(q(kDatumsIndex));
 }
 
+QStringList zaehlerNachKopie(bool server) {
+    const QString hoechste =
+        QStringLiteral("(SELECT max(n) FROM (SELECT coalesce(max(\"Nr\"), 0) AS n FROM %1 UNION "
+                       "ALL SELECT coalesce(max(\"Monteur\"), 0) FROM %2) AS x)")
+            .arg(q(kMonteur), q(kEinsatz));
+    if (server)
+        return {QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', 'Nr'), %2 + 1, false)")
+                    .arg(q(kMonteur), hoechste)};
+    // The file's AUTOINCREMENT keeps the highest number given in sqlite_sequence.
+    return {QStringLiteral("DELETE FROM sqlite_sequence WHERE name = '%1'").arg(kMonteur),
+            QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES ('%1', %2)")
+                .arg(kMonteur, hoechste)};
+}
+
 DbFehler sichereTabellen(Verbindung& v) {
     if (!v.ok() || !v.bereit())
         return v.fehler();

@@ -34,6 +34,9 @@ inline QStringList tabellen() {
 QStringList tabellenAnlage(bool server);
 QString indexAnlage();
 inline const QString kDatumsIndex = QStringLiteral("vardel_gesamt_austauscham");
+// After a copy into a database: the fitters' counter goes on past every number an order still
+// names (a fitter deleted with orders left must not pass them to the next one entered).
+QStringList zaehlerNachKopie(bool server);
 // Creates whatever of the three tables the database lacks, in one short write transaction; reads
 // only when all are there. The commands of the planning menu call it first, so that a database
 // made by an older version (or a server, where nothing is built at start-up) gets them when they

@@ -39,9 +39,9 @@ Monteurspalte::Monteurspalte(Tabellenmodell& modell, const QString& ort, QWidget
 void Monteurspalte::lade() {
     m_monteure.clear();
     m_einsatz.clear();
+    // Only read: opening the order search never writes (a database without the planning tables
+    // shows no fitters; giving one an order creates them).
     Verbindung v(m_ort);
-    if (planung::sichereTabellen(v).istFehler())
-        return;
     DbFehler f;
     m_monteure = planung::liesMonteure(v, false, &f);
     m_einsatz = planung::liesEinsaetze(v, &f);
