@@ -24,9 +24,10 @@ namespace planung {
 inline const QString kFirma = QStringLiteral("vardel_firma");
 inline const QString kMonteur = QStringLiteral("vardel_monteur");
 inline const QString kEinsatz = QStringLiteral("vardel_einsatz");
-// The three, in the order they are made and copied.
+// The three, in the order a copy takes them: the fitters last, whose counter is then set past
+// every number the orders name.
 inline QStringList tabellen() {
-    return {kFirma, kMonteur, kEinsatz};
+    return {kFirma, kEinsatz, kMonteur};
 }
 
 // The statements that create the three tables where they are missing, for the file or for a
@@ -34,8 +35,9 @@ inline QStringList tabellen() {
 QStringList tabellenAnlage(bool server);
 QString indexAnlage();
 inline const QString kDatumsIndex = QStringLiteral("vardel_gesamt_austauscham");
-// After a copy into a database: the fitters' counter goes on past every number an order still
-// names (a fitter deleted with orders left must not pass them to the next one entered).
+// After a copy into a database (run by the engine's driver once the fitters are in): the
+// fitters' counter goes on past every number an order still names (a fitter deleted with orders
+// left must not pass them to the next one entered).
 QStringList zaehlerNachKopie(bool server);
 // Creates whatever of the three tables the database lacks, in one short write transaction; reads
 // only when all are there. The commands of the planning menu call it first, so that a database
