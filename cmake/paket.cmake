@@ -80,5 +80,5 @@ SQLite-Datei, die mehrere Arbeitsplätze gemeinsam nutzen können.")
 # behind "Arial".
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libqt6sql6-sqlite, libqt6sql6-psql, libqt6svg6, qt6-qpa-plugins, qt6-translations-l10n, fonts-liberation2")
+    "libqt6sql6-sqlite, libqt6sql6-psql, libqt6svg6, qt6-qpa-plugins, qt6-translations-l10n, fonts-liberation2, libical3, tzdata")
 include(CPack)

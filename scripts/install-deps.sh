@@ -8,5 +8,5 @@ apt-get install -y --no-install-recommends \
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 libqt6sql6-sqlite libqt6sql6-psql \
     qt6-translations-l10n qt6-qpa-plugins fonts-liberation2 libsqlite3-dev sqlite3 libgl-dev \
     libpq-dev \
-    libxcb1-dev \
+    libxcb1-dev libical-dev tzdata \
     "$@"

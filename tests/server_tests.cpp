@@ -919,6 +919,66 @@ private slots:
         loescheServerDb(server);
     }
 
+    // The planning tables travel with a copy both ways, each row under its own key (a fitter's
+    // number, the order number), also where the rows were stored in another order; a fitter
+    // entered after a copy never gets the number of a deleted one whose orders are left.
+    void kopieTraegtPlanung() {
+        QTemporaryDir dir;
+        const QString datei = dir.filePath(QStringLiteral("quelle.dat"));
+        const QString zurueck = dir.filePath(QStringLiteral("zurueck.dat"));
+        QString fehler;
+        QVERIFY(schema::erzeugeDatenbank(datei, true, &fehler));
+        {
+            Verbindung v(datei);
+            QSqlQuery q(v.db());
+            for (const char* sql :
+                 {"INSERT INTO vardel_firma (Nr, Name, Frist) VALUES (1, 'Wannen GmbH', 10)",
+                  "INSERT INTO vardel_monteur (Name) VALUES ('A'), ('B'), ('C')",
+                  "INSERT INTO vardel_einsatz VALUES (500, 2), (3, 1), (42, 2), (7, 3)",
+                  "DELETE FROM vardel_monteur WHERE Name = 'C'"})
+                QVERIFY2(q.exec(QString::fromUtf8(sql)), sql);
+        }
+        const QString server = neueServerDb();
+        QVERIFY2(schema::kopiereDatenbank(datei, server, &fehler), qPrintable(fehler));
+        {
+            // Stored on the server in another order than their keys.
+            Verbindung v(server);
+            QSqlQuery q(v.db());
+            QVERIFY(
+                q.exec(QStringLiteral("DELETE FROM vardel_einsatz WHERE \"Auftragsnummer\" = 3")));
+            QVERIFY(q.exec(QStringLiteral("INSERT INTO vardel_einsatz (\"Auftragsnummer\", "
+                                          "\"Monteur\") VALUES (3, 2)")));
+            QVERIFY(q.exec(QStringLiteral("INSERT INTO vardel_monteur (\"Name\") VALUES ('D') "
+                                          "RETURNING \"Nr\"")) &&
+                    q.next());
+            QCOMPARE(q.value(0).toLongLong(), qint64(4)); // C's order 7 still names 3
+            QVERIFY(q.exec(QStringLiteral("INSERT INTO vardel_einsatz (\"Auftragsnummer\", "
+                                          "\"Monteur\") VALUES (8, 4)")));
+            QVERIFY(q.exec(QStringLiteral("DELETE FROM vardel_monteur WHERE \"Name\" = 'D'")));
+        }
+        QVERIFY2(schema::kopiereDatenbank(server, zurueck, &fehler), qPrintable(fehler));
+        Verbindung b(zurueck);
+        QSqlQuery q(b.db());
+        QStringList zeilen;
+        QVERIFY(q.exec(QStringLiteral("SELECT Nr, Name FROM vardel_monteur ORDER BY rowid")));
+        while (q.next())
+            zeilen << q.value(0).toString() + q.value(1).toString();
+        QCOMPARE(zeilen, (QStringList{"1A", "2B"}));
+        zeilen.clear();
+        QVERIFY(q.exec(QStringLiteral("SELECT Auftragsnummer, Monteur FROM vardel_einsatz")));
+        while (q.next())
+            zeilen << q.value(0).toString() + QLatin1Char(':') + q.value(1).toString();
+        QCOMPARE(zeilen, (QStringList{"3:2", "7:3", "8:4", "42:2", "500:2"}));
+        QVERIFY(q.exec(QStringLiteral("SELECT Name, Frist FROM vardel_firma")) && q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("Wannen GmbH"));
+        QCOMPARE(q.value(1).toInt(), 10);
+        // The file's counter goes on after D's number, which order 8 still names.
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO vardel_monteur (Name) VALUES ('E')")));
+        QVERIFY(q.exec(QStringLiteral("SELECT max(Nr) FROM vardel_monteur")) && q.next());
+        QCOMPARE(q.value(0).toLongLong(), qint64(5));
+        loescheServerDb(server);
+    }
+
     // The counts the server keeps follow every insert and delete of any client, several rows in
     // one statement included; the grid shows the true count, also once a trigger is switched off
     // (the kept count is then not used).

@@ -226,11 +226,15 @@ private slots:
         QTest::addColumn<QStringList>("eintraege");
         const QStringList grund{"Ü&bernehmen", "Als CSV exportieren …", "-", "&Beenden"};
         QTest::newRow("frmAufgeber") << int(Fenster::Aufgeber) << grund;
-        QTest::newRow("frmAlles")
-            << int(Fenster::Alles)
-            << QStringList{"Ü&bernehmen",       "Als CSV exportieren …",       "Verlauf …",
-                           "Auswahl drucken …", "Auswahl als PDF speichern …", "-",
-                           "&Beenden"};
+        QTest::newRow("frmAlles") << int(Fenster::Alles)
+                                  << QStringList{"Ü&bernehmen",
+                                                 "Als CSV exportieren …",
+                                                 "Verlauf …",
+                                                 "Auswahl drucken …",
+                                                 "Auswahl als PDF speichern …",
+                                                 "Mieteranschreiben …",
+                                                 "-",
+                                                 "&Beenden"};
         QTest::newRow("frmWannen") << int(Fenster::Wannen) << grund;
         QTest::newRow("frmUhrzeit") << int(Fenster::Uhrzeit) << grund;
     }

@@ -85,7 +85,7 @@ public:
     }
     void AuftSpeichern(Eingabe&) override { aufrufe << QStringLiteral("AuftSpeichern") + lage(); }
     QWidget* lade(lookup::Fenster f, Eingabe* e, const QStringList& filterTexte) override {
-        static const char* namen[] = {"Aufgeber", "Alles", "Wannen", "Uhrzeit"};
+        static const char* namen[] = {"Aufgeber", "Alles", "Wannen", "Uhrzeit", "Monteure"};
         aufrufe << QStringLiteral("lade(%1)").arg(QLatin1String(namen[int(f)])) + lage();
         if (e != m_f.eingabe)
             aufrufe << QStringLiteral("falsches Hauptfenster");
@@ -122,6 +122,14 @@ public:
     }
     void zeigeInfo(QWidget* parent) override {
         aufrufe << QStringLiteral("zeigeInfo") +
+                       (parent == &m_f ? QString() : QStringLiteral("(ohne Hauptfenster)"));
+    }
+    void Wochenplan(QWidget* parent) override { merke("Wochenplan", parent); }
+    void Mieteranschreiben(QWidget* parent) override { merke("Mieteranschreiben", parent); }
+    void KalenderExportieren(QWidget* parent) override { merke("KalenderExportieren", parent); }
+    void Firmenangaben(QWidget* parent) override { merke("Firmenangaben", parent); }
+    void merke(const char* name, QWidget* parent) {
+        aufrufe << QLatin1String(name) +
                        (parent == &m_f ? QString() : QStringLiteral("(ohne Hauptfenster)"));
     }
 
@@ -181,7 +189,12 @@ private slots:
         for (const QAction* a : f.menuBar()->actions())
             oben << a->text();
         QCOMPARE(oben, (QStringList{QStringLiteral("&Datei"), QStringLiteral("D&atenbank"),
-                                    QStringLiteral("&Hilfe")}));
+                                    QStringLiteral("&Planung"), QStringLiteral("&Hilfe")}));
+        QCOMPARE(beschriftungen(f.mnuPlanung),
+                 (QStringList{QStringLiteral("Monteure …"), QStringLiteral("Wochenplan …"),
+                              QStringLiteral("Mieteranschreiben …"),
+                              QStringLiteral("Kalender exportieren …"), QStringLiteral("—"),
+                              QStringLiteral("Firmenangaben …")}));
         QCOMPARE(beschriftungen(f.mnuDatei[0]),
                  (QStringList{QStringLiteral("Drucken"), QStringLiteral("Datensatz &speichern"),
                               QStringLiteral("—"), QStringLiteral("Programm beenden")}));
@@ -500,6 +513,13 @@ private slots:
         QTest::newRow("Fehler löschen misslingt") << "mnuDB_5" << false << "LoescheFehler" << true;
         QTest::newRow("Über dieses Programm") << "mnuHilfe_0" << true << "zeigeInfo" << true;
         QTest::newRow("Info") << "mnuHilfe_2" << true << "zeigeInfo" << true;
+        QTest::newRow("Wochenplan") << "mnuWochenplan" << true << "Wochenplan" << true;
+        QTest::newRow("Mieteranschreiben")
+            << "mnuAnschreiben" << true << "Mieteranschreiben" << true;
+        QTest::newRow("Kalender exportieren")
+            << "mnuKalender" << true << "KalenderExportieren" << true;
+        QTest::newRow("Planung-Trennlinie") << "mnuPlanungTrenner" << true << "" << true;
+        QTest::newRow("Firmenangaben") << "mnuFirma" << true << "Firmenangaben" << true;
     }
 
     void menueBefehle() {
@@ -555,6 +575,9 @@ private slots:
         QTest::newRow("Uhrzeit") << ""
                                  << "mnuUhrzeit"
                                  << "lade(Uhrzeit)" + liste;
+        QTest::newRow("Monteure") << ""
+                                  << "mnuMonteure"
+                                  << "lade(Monteure)" + liste;
     }
     void tastenUndEintraege() {
         QFETCH(QString, taste);

@@ -592,6 +592,13 @@ private slots:
         Tabellenmodell* m = w->modell();
         QVERIFY(m->columnCount() > 0);
         for (int c = 0; c < m->columnCount(); ++c) {
+            // The order search's fitter is a column of its own after the table's.
+            if (m->istZusatz(c)) {
+                QCOMPARE(Fenster(art), Fenster::Alles);
+                QCOMPARE(c, int(m->felder().size()));
+                QCOMPARE(m->headerData(c, Qt::Horizontal).toString(), QStringLiteral("Monteur"));
+                continue;
+            }
             QCOMPARE(m->headerData(c, Qt::Horizontal, Qt::ToolTipRole).toString(),
                      m->felder().at(c));
             QVERIFY(!m->headerData(c, Qt::Horizontal).toString().isEmpty());

@@ -1,6 +1,7 @@
 // The shared database file (SQLite).
 #include "dateiwarten.h"
 #include "like.h"
+#include "planung.h"
 #include "pruefung.h"
 #include "schema.h"
 #include "treiber.h"
@@ -250,7 +251,7 @@ bool fehlendIn(sqlite3* db, QList<schema::Index>& fehlend) {
     sqlite3_stmt* st = nullptr;
     bool gelesen = sqlite3_prepare_v2(db,
                                       "SELECT 1 FROM sqlite_master WHERE type IN ('index', "
-                                      "'trigger') AND name = ? AND tbl_name = ?",
+                                      "'trigger', 'table') AND name = ? AND tbl_name = ?",
                                       -1, &st, nullptr) == SQLITE_OK;
     for (const schema::Index& i : schema::indexe()) {
         bool da = true;
@@ -736,8 +737,13 @@ public:
     bool zaehlerIstSchluessel(const QString& tabelle) const override {
         return schema::felder(tabelle).value(0).art == schema::Art::Zaehler;
     }
-    QList<QPair<QString, QVariantList>> zaehlerNachKopie(const QString&) const override {
-        return {};
+    // The fitters' number goes on past every number an order still names.
+    QList<QPair<QString, QVariantList>> zaehlerNachKopie(const QString& tabelle) const override {
+        QList<QPair<QString, QVariantList>> r;
+        if (tabelle == planung::kMonteur)
+            for (const QString& sql : planung::zaehlerNachKopie(false))
+                r.append({sql, {}});
+        return r;
     }
     // The count triggers keep the counts right row by row.
     QStringList vorKopie() const override { return {}; }

@@ -2,6 +2,7 @@
 #include "anweisung.h"
 #include "datenbank.h"
 #include "ort.h"
+#include "planung.h"
 #include "schema.h"
 #include "treiber.h"
 #include "verbindung.h"
@@ -300,6 +301,15 @@ bool kopiereDatenbank(const QString& quelle, const QString& ziel, QString* fehle
                     ok = ok && k.eigeneTabelle(name);
                 }
                 ok = ok && k.zaehler();
+            }
+            // The planning tables, where the source has them (an older one may not): their
+            // fields only, the first one being each row's key.
+            for (const QString& name : planung::tabellen()) {
+                DbFehler f;
+                if (!ok || von.spalten(name, &f).isEmpty())
+                    continue;
+                ok = ok && k.sql(QStringLiteral("DELETE FROM %1").arg(q(name)));
+                ok = ok && k.eigeneTabelle(name);
             }
             for (const QString& sql : treiber->nachKopie())
                 ok = ok && k.sql(sql);

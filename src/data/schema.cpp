@@ -1,5 +1,6 @@
 #include "schema.h"
 
+#include "planung.h"
 #include "volltext.h"
 #include "werte.h"
 
@@ -189,6 +190,24 @@ QList<Index> sortierIndexe() {
 } // namespace
 
 namespace {
+// The tables of the planning (fitters, firm, who does which order) and the index the week's
+// orders are read through: an older file gets them like a missing index.
+QList<Index> planungsTabellen() {
+    const QStringList anlage = planung::tabellenAnlage(false);
+    const QStringList namen{planung::kFirma, planung::kMonteur, planung::kEinsatz};
+    QList<Index> l;
+    for (int i = 0; i < namen.size(); ++i)
+        l << Index{namen[i], QStringLiteral("TABLE"), {namen[i]}, {anlage[i]}, {}};
+    l << Index{QStringLiteral("T_Gesamt"),
+               QStringLiteral("INDEX"),
+               {planung::kDatumsIndex},
+               {planung::indexAnlage()},
+               {}};
+    return l;
+}
+} // namespace
+
+namespace {
 // The order number in the file, in plain SQL only (any SQLite client keeps it right): the column
 // with its unique index, the counter, and the orders numbered once in stored order after the
 // highest number given so far. Three triggers keep the counter ahead of every number, also for
@@ -349,7 +368,7 @@ QList<Index> indexe() {
                index(a, {QStringLiteral("A_Telefon")}),
                zaehler(a),
            } +
-           sortierIndexe() + volltext::indexe();
+           sortierIndexe() + volltext::indexe() + planungsTabellen();
 }
 
 QVariantList anzahlParameter(const QString& tabelle) {

@@ -53,7 +53,7 @@ QString deutscherSchluessel(const QString& feldSql);
 // counts right as it does.
 struct Index {
     QString tabelle;
-    QString art;        // INDEX or TRIGGER
+    QString art;        // INDEX, TRIGGER or TABLE (a table of the program's own)
     QStringList namen;  // the objects that are there when it is complete
     QStringList sql;    // the statements that make it, each one on its own
     QStringList felder; // INDEX: its fields in order (each with NOCASE)

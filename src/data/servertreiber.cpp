@@ -1,4 +1,5 @@
 // A PostgreSQL server (Qt's QPSQL driver on libpq).
+#include "planung.h"
 #include "pruefung.h"
 #include "schema.h"
 #include "treiber.h"
@@ -258,6 +259,7 @@ QStringList anlageAufServer() {
     }
     s << teilIndexe();
     s << nummernAufServer();
+    s << planung::tabellenAnlage(true) << planung::indexAnlage();
     // Every change of a table the windows show sends a notice (see waechter.h).
     s << aenderungen::meldungenAnlegen(aenderungen::beobachteteTabellen());
     s << schema::versionEintragen();
@@ -385,7 +387,8 @@ public:
     // The server database goes back to holding no tables.
     QStringList verwirfKopie(const QString&) const override {
         QStringList namen;
-        for (const QString& name : schema::tabellenNamen() + schema::eigeneTabellen())
+        for (const QString& name :
+             schema::tabellenNamen() + schema::eigeneTabellen() + planung::tabellen())
             namen << schema::q(name);
         return {QStringLiteral("DROP TABLE IF EXISTS %1").arg(namen.join(QStringLiteral(", "))),
                 QStringLiteral("DROP SEQUENCE IF EXISTS %1").arg(schema::q(schema::kNummernFolge))};
@@ -411,6 +414,10 @@ public:
                                      "coalesce((SELECT max(%1) FROM %2), 0) + 1, false)")
                           .arg(schema::q(z), schema::q(tabelle)),
                       {schema::q(tabelle), z}});
+        // The fitters' number goes on past every number an order still names.
+        if (tabelle == planung::kMonteur)
+            for (const QString& sql : planung::zaehlerNachKopie(true))
+                r.append({sql, {}});
         return r;
     }
     // The counts are kept by one trigger per statement: a million single inserts would update

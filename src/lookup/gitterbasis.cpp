@@ -78,6 +78,19 @@ Fenstereinstellung einstellungVon(Fenster f) {
                 true,
                 QStringLiteral("Krankenkassenanzahl : "),
                 werte::spaltenDerArt(g.TabGesamt, Feldart::Datum)};
+    case Fenster::Monteure:
+        // The fitters: a preset editor with a few columns more (their number stays hidden).
+        return {f,
+                QStringLiteral("frmMonteure"),
+                QStringLiteral("vardel_monteur"),
+                QStringLiteral("Monteure"),
+                7395,
+                4080,
+                QRect(240, 720, 6975, 3255),
+                alle,
+                false,
+                QString::fromUtf8("Monteure : "),
+                {}};
     case Fenster::Wannen:
     case Fenster::Uhrzeit:
         break;
@@ -680,6 +693,9 @@ void GitterFenster::DatenUebernehmen(bool Uebernehmen) {
 }
 
 void GitterFenster::grdDataGrid_HeadClick(int spalte) {
+    // A column of the window's own is no field the database could order by.
+    if (m_modell->istZusatz(spalte))
+        return;
     const bool absteigend = QGuiApplication::keyboardModifiers() &
                             (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     zeileVerlassen();

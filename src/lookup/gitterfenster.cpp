@@ -52,6 +52,9 @@ GitterFenster* lade(Fenster f, Eingabe* eingabe, const QStringList& filterTexte)
         w = v;
         break;
     }
+    case Fenster::Monteure:
+        w = new frmMonteure;
+        break;
     }
     // The opener writes its texts into the filter boxes once the window is loaded.
     if (auto* s = qobject_cast<SuchFenster*>(w))

@@ -56,6 +56,12 @@ const QHash<QString, QList<Spalte>>& spalten() {
           {"Status", "Status", nullptr}}},
         {QStringLiteral("T_Wannen"), {{"Wannenvorschlag", "Wannenvorschlag", nullptr}}},
         {QStringLiteral("T_Uhrzeit"), {{"Uhrzeit", "Uhrzeit", nullptr}}},
+        {QStringLiteral("vardel_monteur"),
+         {{"Nr", "Nr.", nullptr},
+          {"Name", "Name", nullptr},
+          {"Telefon", "Telefon", nullptr},
+          {"Tagesauftraege", "Aufträge am Tag", nullptr},
+          {"Aktiv", "Aktiv", &kJaNein}}},
     };
     return s;
 }

@@ -224,6 +224,10 @@ frmAlles::frmAlles()
     LabelStatus->setBuddy(CmbStatus);
     setTabOrder(Text1[2], TextNummer);
     setTabOrder(TextNummer, CmbStatus);
+    M_Anschreiben = new QAction(QString::fromUtf8("Mieteranschreiben …"), M_D);
+    M_Anschreiben->setObjectName(QStringLiteral("M_Anschreiben"));
+    M_D->insertAction(M_D1[1], M_Anschreiben);
+    connect(M_Anschreiben, &QAction::triggered, this, &frmAlles::Mieteranschreiben);
     Form_Load();
     // A database without order numbers (not yet brought up to date) has nothing to filter by.
     const bool mitNummern = m_modell->quelle().statusSpalte() >= 0;
@@ -231,6 +235,8 @@ frmAlles::frmAlles()
                        static_cast<QWidget*>(LabelStatus), static_cast<QWidget*>(CmbStatus)})
         w->setEnabled(mitNummern);
     M_Verlauf->setEnabled(mitNummern);
+    if (!ladeFehlgeschlagen())
+        monteure = new Monteurspalte(*m_modell, global().DbPfad, this);
 }
 
 QList<filter::Klausel> frmAlles::FilterKlauseln() const {
@@ -263,6 +269,22 @@ void frmAlles::VerlaufZeigen() {
         return;
     auto* w = new VerlaufFenster(global().DbPfad, nummer, this);
     w->show();
+}
+
+void frmAlles::Mieteranschreiben() {
+    zeileVerlassen();
+    QList<qint64> nummern;
+    for (const int z : markierteZeilen())
+        if (monteure)
+            if (const auto n = monteure->nummer(z))
+                nummern << *n;
+    if (nummern.isEmpty()) {
+        dialoge().hinweis(QString::fromUtf8("Bitte wählen Sie zuerst die Aufträge aus, deren "
+                                            "Mieter angeschrieben werden sollen."),
+                          Dialoge::Symbol::Ausruf);
+        return;
+    }
+    emit anschreibenGewuenscht(nummern);
 }
 
 void frmAlles::Uebernahme() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gitterbasis.h"
+#include "monteurspalte.h"
 #include "uebernahme.h"
 
 #include <array>
@@ -94,10 +95,17 @@ public:
     // One complete sheet per selected order (markierteZeilen()), in one print job / one PDF.
     void AuswahlDrucken();
     void AuswahlAlsPdf();
+    // "Mieteranschreiben …": the letters of the selected orders.
+    QAction* M_Anschreiben;
+    void Mieteranschreiben();
+    // The column "Monteur" (null when the load failed).
+    Monteurspalte* monteure = nullptr;
 
 signals:
     // "Ü&bernehmen" or "zuordnen" on an order: its stored values by field name.
     void auftragGewaehlt(const lookup::Datensatz& auftrag);
+    // "Mieteranschreiben …": the order numbers of the selected rows.
+    void anschreibenGewuenscht(const QList<qint64>& nummern);
 
 protected:
     void Uebernahme() override;

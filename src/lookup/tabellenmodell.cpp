@@ -191,7 +191,32 @@ int Tabellenmodell::rowCount(const QModelIndex& parent) const {
 }
 
 int Tabellenmodell::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(felder().size());
+    return parent.isValid() || felder().isEmpty() ? 0 : int(felder().size()) + (m_zusatz ? 1 : 0);
+}
+
+void Tabellenmodell::setzeZusatzspalte(Zusatzspalte s) {
+    // One column more; the current row and what is shown stay.
+    const bool neu = !m_zusatz && !felder().isEmpty();
+    const int spalte = int(felder().size());
+    if (neu)
+        beginInsertColumns(QModelIndex(), spalte, spalte);
+    m_zusatz = std::move(s);
+    if (neu)
+        endInsertColumns();
+    else if (!felder().isEmpty())
+        zusatzNeu();
+}
+
+QList<Wahl> Tabellenmodell::wahlVon(int spalte) const {
+    if (istZusatz(spalte))
+        return m_zusatz->wahl ? m_zusatz->wahl() : QList<Wahl>();
+    return wahlen(tabelle(), felder().value(spalte));
+}
+
+void Tabellenmodell::zusatzNeu() {
+    if (m_zusatz && rowCount() > 0)
+        emit dataChanged(index(0, int(felder().size())),
+                         index(rowCount() - 1, int(felder().size())));
 }
 
 QVariant Tabellenmodell::data(const QModelIndex& index, int role) const {
@@ -199,6 +224,16 @@ QVariant Tabellenmodell::data(const QModelIndex& index, int role) const {
         return QVariant();
     const int r = index.row();
     const int c = index.column();
+    if (istZusatz(c)) {
+        if (istNeueZeile(r) || !m_zusatz->text)
+            return QString();
+        const QString text = m_zusatz->text(r);
+        if (role == Qt::EditRole)
+            for (const Wahl& w : wahlVon(c))
+                if (w.text == text)
+                    return w.wert;
+        return text;
+    }
     QString text;
     if (r == m_bearbeitet && m_puffer.contains(c)) {
         text = zellwert::anzeige(m_puffer.value(c), istDatum(c));
@@ -224,11 +259,12 @@ QVariant Tabellenmodell::data(const QModelIndex& index, int role) const {
 QVariant Tabellenmodell::headerData(int section, Qt::Orientation o, int role) const {
     // A column is captioned in words; its field name is the tooltip.
     if (o == Qt::Horizontal && role == Qt::ToolTipRole)
-        return felder().value(section);
+        return istZusatz(section) ? m_zusatz->tooltip : felder().value(section);
     if (role != Qt::DisplayRole)
         return QVariant();
     if (o == Qt::Horizontal)
-        return spaltenTitel(tabelle(), felder().value(section));
+        return istZusatz(section) ? m_zusatz->titel
+                                  : spaltenTitel(tabelle(), felder().value(section));
     // Record selector: the row being edited, the empty row for a new record, the current row.
     if (section == m_bearbeitet && hatAenderungen())
         return QStringLiteral("\u270E");
@@ -243,6 +279,8 @@ Qt::ItemFlags Tabellenmodell::flags(const QModelIndex& index) const {
     if (!index.isValid())
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (istZusatz(index.column()))
+        return istNeueZeile(index.row()) || !m_zusatz->setze ? f : f | Qt::ItemIsEditable;
     // A value the cell shows cut is never edited in the grid: the cut text would replace it.
     // A field the program fills itself (the order number) is shown, never edited.
     if ((istNeueZeile(index.row()) ? m_rechte.hinzufuegen : m_rechte.aendern) &&
@@ -257,6 +295,15 @@ bool Tabellenmodell::setData(const QModelIndex& index, const QVariant& value, in
         return false;
     const int r = index.row();
     const int c = index.column();
+    if (istZusatz(c)) {
+        // Taken at once, not with the row: it is no field of the table.
+        bool zahl = false;
+        const qlonglong wert = value.toLongLong(&zahl);
+        if (!zahl || !m_zusatz->setze(r, wert))
+            return false;
+        emit dataChanged(index, index);
+        return true;
+    }
     QVariant neu;
     QString meldung;
     if (!zellwert::lies(felder().value(c), istDatum(c), m_quelle.ganzzahl(c), value.toString(), neu,

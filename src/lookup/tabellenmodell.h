@@ -1,10 +1,12 @@
 #pragma once
 
+#include "spalten.h"
 #include "zeilenquelle.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 namespace lookup {
@@ -99,6 +101,22 @@ public:
     // Why the last speichereZeile() did not write everything, for the clerk (German); empty when
     // it failed for another reason.
     const QString& konfliktMeldung() const { return m_konflikt; }
+    // A column of the window's own after the table's fields (the fitter of an order): its
+    // caption and tooltip, the text a row shows, the choices of its list (their numbers go to
+    // setze), and what choosing one does (false: nothing changed). Not sortable.
+    struct Zusatzspalte {
+        QString titel;
+        QString tooltip;
+        std::function<QString(int zeile)> text;
+        std::function<QList<Wahl>()> wahl;
+        std::function<bool(int zeile, qlonglong wert)> setze;
+    };
+    void setzeZusatzspalte(Zusatzspalte s);
+    bool istZusatz(int spalte) const { return m_zusatz && spalte == int(felder().size()); }
+    // The choices of a column's list (empty for free text).
+    QList<Wahl> wahlVon(int spalte) const;
+    // The extra column's rows are shown afresh.
+    void zusatzNeu();
 
     // Marks the current row in the record selector.
     void setzeAktuelleZeile(int zeile);
@@ -134,6 +152,8 @@ private:
     bool m_imWechsel = false;
     Rechte m_rechte;
     QStringList m_datumsFelder;
+
+    std::optional<Zusatzspalte> m_zusatz;
 
     int m_bearbeitet = -1;
     QHash<int, QVariant> m_puffer;

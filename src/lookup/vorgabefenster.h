@@ -38,4 +38,19 @@ public:
     frmUhrzeit();
 };
 
+// The fitters (vardel_monteur): name, phone, orders a day, active. The window creates the table
+// where the database lacks it. Its take-over only says that the list changed: who reads the
+// fitters reads them afresh.
+class frmMonteure : public GitterFenster {
+    Q_OBJECT
+public:
+    frmMonteure();
+
+signals:
+    void monteureGeaendert();
+
+protected:
+    void Uebernahme() override { emit monteureGeaendert(); }
+};
+
 } // namespace lookup

@@ -14,10 +14,9 @@ namespace lookup {
 namespace {
 
 // The choices of the cell's column; empty for a column of free text.
-const QList<Wahl>& wahlVon(const QModelIndex& index) {
-    static const QList<Wahl> keine;
+QList<Wahl> wahlVon(const QModelIndex& index) {
     const auto* m = qobject_cast<const Tabellenmodell*>(index.model());
-    return m ? wahlen(m->tabelle(), m->felder().value(index.column())) : keine;
+    return m ? m->wahlVon(index.column()) : QList<Wahl>();
 }
 
 // The orders' state: a list of the state the row holds and those it may go to now.
@@ -44,7 +43,7 @@ QWidget* Zellmaler::createEditor(QWidget* parent, const QStyleOptionViewItem& op
         liste->addItems(statusWahl(index));
         return liste;
     }
-    const QList<Wahl>& wahl = wahlVon(index);
+    const QList<Wahl> wahl = wahlVon(index);
     if (wahl.isEmpty())
         return QStyledItemDelegate::createEditor(parent, option, index);
     auto* liste = new QComboBox(parent);

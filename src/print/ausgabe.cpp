@@ -66,8 +66,9 @@ bool druckeBlaetter(const QList<DruckDaten>& blaetter) {
     return zeichneBlaetter(DruckModul::drucker(), blaetter);
 }
 
-Ausgang schreibePdf(const QString& ziel, const QList<DruckDaten>& blaetter,
-                    const std::function<bool(int)>& weiter, QString* fehler) {
+Ausgang schreibePdfMit(const QString& ziel, const QPageLayout& seite,
+                       const std::function<bool(QPrinter&, bool& abgebrochen)>& zeichne,
+                       QString* fehler) {
     const QFileInfo info(ziel);
     const QString ordner = info.absolutePath();
     auto scheitern = [&](const QString& text) {
@@ -91,19 +92,11 @@ Ausgang schreibePdf(const QString& ziel, const QList<DruckDaten>& blaetter,
     pdf.setOutputFileName(teil.fileName());
     pdf.setDocName(info.completeBaseName());
     pdf.setCreator(QStringLiteral("vardel"));
-    // The page as the program's printer has it: A4 landscape with that printer's margins.
-    pdf.setPageLayout(DruckModul::drucker().pageLayout());
+    pdf.setPageLayout(seite);
     pdf.setFontEmbeddingEnabled(true);
 
     bool abgebrochen = false;
-    auto fragen = [&](int n) {
-        if (weiter && !weiter(n)) {
-            abgebrochen = true;
-            return false;
-        }
-        return true;
-    };
-    const bool ok = zeichneBlaetter(pdf, blaetter, fragen);
+    const bool ok = zeichne(pdf, abgebrochen);
     if (abgebrochen)
         return Ausgang::Abgebrochen; // the temporary file goes with `teil`
     if (!ok)
@@ -122,6 +115,24 @@ Ausgang schreibePdf(const QString& ziel, const QList<DruckDaten>& blaetter,
                          QStringLiteral("Die PDF-Datei wurde nicht gespeichert."));
     teil.setAutoRemove(false);
     return Ausgang::Gespeichert;
+}
+
+Ausgang schreibePdf(const QString& ziel, const QList<DruckDaten>& blaetter,
+                    const std::function<bool(int)>& weiter, QString* fehler) {
+    // The page as the program's printer has it: A4 landscape with that printer's margins.
+    return schreibePdfMit(
+        ziel, DruckModul::drucker().pageLayout(),
+        [&](QPrinter& pdf, bool& abgebrochen) {
+            auto fragen = [&](int n) {
+                if (weiter && !weiter(n)) {
+                    abgebrochen = true;
+                    return false;
+                }
+                return true;
+            };
+            return zeichneBlaetter(pdf, blaetter, fragen);
+        },
+        fehler);
 }
 
 QString dateinamenTauglich(const QString& name) {

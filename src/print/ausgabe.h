@@ -7,6 +7,7 @@
 #include <functional>
 
 class QDate;
+class QPageLayout;
 class QPrintPreviewDialog;
 class QPrinter;
 class QWidget;
@@ -38,6 +39,13 @@ enum class Ausgang { Gespeichert, Abgebrochen, Fehler };
 // ziel stays as it was); fehler gets a German message on failure.
 Ausgang schreibePdf(const QString& ziel, const QList<DruckDaten>& blaetter,
                     const std::function<bool(int)>& weiter, QString* fehler);
+
+// Writes a PDF with the page layout seite to ziel as schreibePdf does (temporary name beside it,
+// ziel replaced only by a complete file); zeichne draws on the PDF printer and sets abgebrochen
+// when the clerk cancelled.
+Ausgang schreibePdfMit(const QString& ziel, const QPageLayout& seite,
+                       const std::function<bool(QPrinter&, bool& abgebrochen)>& zeichne,
+                       QString* fehler);
 
 // A file name without the characters a file name cannot hold (replaced by "_").
 QString dateinamenTauglich(const QString& name);

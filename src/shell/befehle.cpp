@@ -8,6 +8,7 @@
 #include "gitterbasis.h"
 #include "melde.h"
 #include "startzustand.h"
+#include "suchfenster.h"
 #include "vorgaben.h"
 #include "waechter.h"
 
@@ -137,6 +138,10 @@ void frmStart::oeffneListe(lookup::Fenster f, const QStringList& filterTexte) {
         if (!m_waechter->lesbar())
             g->setzeLesbar(false, m_waechter->grund());
     }
+    // The letters of orders chosen in the order search.
+    if (auto* a = qobject_cast<lookup::frmAlles*>(fenster))
+        connect(a, &lookup::frmAlles::anschreibenGewuenscht, a,
+                [this, a](const QList<qint64>& nummern) { ziele().Anschreiben(nummern, a); });
     fenster->setWindowIcon(windowIcon());
     hide();
     fenster->show();
@@ -230,6 +235,26 @@ void frmStart::WannenBearbeiten() {
 
 void frmStart::UhrzeitBearbeiten() {
     oeffneListe(lookup::Fenster::Uhrzeit);
+}
+
+void frmStart::MonteureBearbeiten() {
+    oeffneListe(lookup::Fenster::Monteure);
+}
+
+void frmStart::Wochenplan() {
+    ziele().Wochenplan(this);
+}
+
+void frmStart::Mieteranschreiben() {
+    ziele().Mieteranschreiben(this);
+}
+
+void frmStart::KalenderExportieren() {
+    ziele().KalenderExportieren(this);
+}
+
+void frmStart::Firmenangaben() {
+    ziele().Firmenangaben(this);
 }
 
 void frmStart::Verzeichniseinstellungen() {

@@ -6,6 +6,7 @@
 #include "druckmodul.h"
 #include "frminfo.h"
 #include "gitterbasis.h"
+#include "planungsmenu.h"
 #include "registrierung.h"
 #include "sicherungslauf.h"
 #include "startzustand.h"
@@ -77,4 +78,24 @@ void Befehlsziele::zeigeInfo(QWidget* parent) {
 Befehlsziele& echteBefehlsziele() {
     static Befehlsziele echte;
     return echte;
+}
+
+void Befehlsziele::Wochenplan(QWidget* parent) {
+    planungsmenu::Wochenplan(parent);
+}
+
+void Befehlsziele::Mieteranschreiben(QWidget* parent) {
+    planungsmenu::Mieteranschreiben(parent);
+}
+
+void Befehlsziele::KalenderExportieren(QWidget* parent) {
+    planungsmenu::KalenderExportieren(parent);
+}
+
+void Befehlsziele::Firmenangaben(QWidget* parent) {
+    planungsmenu::Firmenangaben(parent);
+}
+
+void Befehlsziele::Anschreiben(const QList<qint64>& nummern, QWidget* parent) {
+    planungsmenu::Anschreiben(nummern, parent);
 }

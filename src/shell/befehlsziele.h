@@ -33,6 +33,13 @@ public:
     virtual void Verzeichniseinstellungen();
     virtual bool KopiereDatei();
     virtual bool LoescheFehler();
+    // The commands of "&Planung" (dialogs over parent).
+    virtual void Wochenplan(QWidget* parent);
+    virtual void Mieteranschreiben(QWidget* parent);
+    virtual void KalenderExportieren(QWidget* parent);
+    virtual void Firmenangaben(QWidget* parent);
+    // The letters of these orders (chosen in the order search).
+    virtual void Anschreiben(const QList<qint64>& nummern, QWidget* parent);
     // Shows the info window modal over parent.
     virtual void zeigeInfo(QWidget* parent);
 };

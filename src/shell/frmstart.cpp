@@ -148,6 +148,25 @@ frmStart::frmStart(QWidget* parent) : QMainWindow(parent) {
     mnuUhrzeit =
         neu(QString::fromUtf8("&Uhrzeit bearbeiten …"), "mnuUhrzeit", &frmStart::UhrzeitBearbeiten);
 
+    mnuPlanung = menuBar()->addMenu(QStringLiteral("&Planung"));
+    mnuPlanung->setObjectName(QStringLiteral("mnuPlanung"));
+    auto planung = [this](const QString& text, const char* name, void (frmStart::*befehl)()) {
+        QAction* a = mnuPlanung->addAction(text);
+        a->setObjectName(QLatin1String(name));
+        connect(a, &QAction::triggered, this, befehl);
+        return a;
+    };
+    mnuMonteure =
+        planung(QString::fromUtf8("Monteure …"), "mnuMonteure", &frmStart::MonteureBearbeiten);
+    mnuWochenplan =
+        planung(QString::fromUtf8("Wochenplan …"), "mnuWochenplan", &frmStart::Wochenplan);
+    mnuAnschreiben = planung(QString::fromUtf8("Mieteranschreiben …"), "mnuAnschreiben",
+                             &frmStart::Mieteranschreiben);
+    mnuKalender = planung(QString::fromUtf8("Kalender exportieren …"), "mnuKalender",
+                          &frmStart::KalenderExportieren);
+    mnuPlanung->addSeparator()->setObjectName(QStringLiteral("mnuPlanungTrenner"));
+    mnuFirma = planung(QString::fromUtf8("Firmenangaben …"), "mnuFirma", &frmStart::Firmenangaben);
+
     mnudummy4 = menuBar()->addMenu(QStringLiteral("&Hilfe"));
     mnudummy4->setObjectName(QStringLiteral("mnudummy4"));
     mnuHilfe[0] = mnudummy4->addAction(QStringLiteral("Über dieses Programm"));

@@ -52,6 +52,13 @@ public:
     QAction* mnuWannen;
     QAction* mnuUhrzeit;
     std::array<QAction*, 3> mnuHilfe{};
+    // "&Planung", between "D&atenbank" and "&Hilfe".
+    QMenu* mnuPlanung;
+    QAction* mnuMonteure;
+    QAction* mnuWochenplan;
+    QAction* mnuAnschreiben;
+    QAction* mnuKalender;
+    QAction* mnuFirma;
 
     QToolBar* Toolbar1;
 
@@ -100,6 +107,12 @@ public:
     // The preset editors.
     void WannenBearbeiten();
     void UhrzeitBearbeiten();
+    // "&Planung"
+    void MonteureBearbeiten();
+    void Wochenplan();
+    void Mieteranschreiben();
+    void KalenderExportieren();
+    void Firmenangaben();
     // "D&atenbank"
     void Verzeichniseinstellungen();
     void mnuSicherung_Click();

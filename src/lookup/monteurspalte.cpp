@@ -1,0 +1,132 @@
+#include "monteurspalte.h"
+
+#include "dialoge.h"
+#include "startzustand.h"
+#include "tabellenmodell.h"
+
+#include <QWidget>
+
+namespace lookup {
+
+namespace {
+
+void melde(const DbFehler& f) {
+    dialoge().hinweis(QStringLiteral("Fehler: ") + QString::number(f.nummer) + QLatin1Char(' ') +
+                          f.beschreibung,
+                      Dialoge::Symbol::Ausruf);
+}
+
+} // namespace
+
+Monteurspalte::Monteurspalte(Tabellenmodell& modell, const QString& ort, QWidget* fenster)
+    : QObject(fenster), m_modell(modell), m_ort(ort), m_fenster(fenster) {
+    lade();
+    Tabellenmodell::Zusatzspalte s;
+    s.titel = QStringLiteral("Monteur");
+    s.tooltip = QStringLiteral("Monteur (vardel_einsatz)");
+    s.text = [this](int zeile) { return text(zeile); };
+    s.wahl = [this] {
+        QList<Wahl> w{{0, QStringLiteral("(kein Monteur)")}};
+        for (const planung::Monteur& m : std::as_const(m_monteure))
+            if (m.aktiv)
+                w.append({m.nr, m.name});
+        return w;
+    };
+    s.setze = [this](int zeile, qlonglong wert) { return weiseZu(zeile, wert); };
+    m_modell.setzeZusatzspalte(std::move(s));
+}
+
+void Monteurspalte::lade() {
+    m_monteure.clear();
+    m_einsatz.clear();
+    // Only read: opening the order search never writes (a database without the planning tables
+    // shows no fitters; giving one an order creates them).
+    Verbindung v(m_ort);
+    DbFehler f;
+    m_monteure = planung::liesMonteure(v, false, &f);
+    m_einsatz = planung::liesEinsaetze(v, &f);
+    m_modell.zusatzNeu();
+}
+
+std::optional<qint64> Monteurspalte::nummer(int zeile) const {
+    const int spalte = m_modell.spalteVon(QStringLiteral("Auftragsnummer"));
+    const Zeilenquelle::Anzeige* z = spalte < 0 ? nullptr : m_modell.quelle().anzeige(zeile);
+    if (!z || z->werte.value(spalte).isNull())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 n = z->werte.value(spalte).toLongLong(&ok);
+    return ok ? std::optional<qint64>(n) : std::nullopt;
+}
+
+QString Monteurspalte::text(int zeile) const {
+    const auto n = nummer(zeile);
+    if (!n || !m_einsatz.contains(*n))
+        return QString();
+    const qint64 nr = m_einsatz.value(*n);
+    for (const planung::Monteur& m : m_monteure)
+        if (m.nr == nr)
+            return m.name;
+    return QStringLiteral("Nr. %1").arg(nr);
+}
+
+bool Monteurspalte::weiseZu(int zeile, qint64 nr) {
+    const auto n = nummer(zeile);
+    if (!n) {
+        dialoge().hinweis(QString::fromUtf8("Dieser Auftrag hat noch keine Auftragsnummer und kann "
+                                            "keinem Monteur zugeteilt werden."),
+                          Dialoge::Symbol::Ausruf);
+        return false;
+    }
+    const std::optional<qint64> bisher =
+        m_einsatz.contains(*n) ? std::optional<qint64>(m_einsatz.value(*n)) : std::nullopt;
+    const std::optional<qint64> neu = nr ? std::optional<qint64>(nr) : std::nullopt;
+    if (bisher == neu)
+        return false;
+    Verbindung v(m_ort);
+    if (neu) {
+        const planung::Monteur* m = nullptr;
+        for (const planung::Monteur& x : std::as_const(m_monteure))
+            if (x.nr == nr)
+                m = &x;
+        if (!m)
+            return false;
+        DbFehler f;
+        const QList<planung::Einsatz> e = planung::mitNummern(v, {*n}, &f);
+        if (f.istFehler() || e.isEmpty()) {
+            if (f.istFehler())
+                melde(f);
+            return false;
+        }
+        QList<planung::Einsatz> amTag;
+        if (e[0].am().isValid()) {
+            amTag = planung::zeitraum(v, e[0].am(), e[0].am(), std::nullopt, &f);
+            if (f.istFehler()) {
+                melde(f);
+                return false;
+            }
+        }
+        const planung::Bedenken b = planung::pruefeZuweisung(e[0], *m, amTag);
+        if (!b.grund.isEmpty()) {
+            dialoge().hinweis(b.grund, Dialoge::Symbol::Ausruf);
+            return false;
+        }
+        if (!b.warnungen.isEmpty() &&
+            !dialoge().frage(
+                b.warnungen.join(vbCrLf) + vbCrLf + vbCrLf +
+                    QString::fromUtf8("Den Auftrag trotzdem %1 zuteilen?").arg(m->name),
+                QStringLiteral("Monteur zuteilen"), Dialoge::Symbol::Ausruf, false))
+            return false;
+    }
+    const DbFehler f = planung::weiseZu(v, *n, neu);
+    if (f.istFehler()) {
+        melde(f);
+        return false;
+    }
+    if (neu)
+        m_einsatz.insert(*n, *neu);
+    else
+        m_einsatz.remove(*n);
+    return true;
+}
+
+} // namespace lookup
