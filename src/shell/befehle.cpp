@@ -242,6 +242,10 @@ void frmStart::mnuSicherung_Click() {
     ziele().SicherungErstellen();
 }
 
+void frmStart::mnuRueckspielen_Click() {
+    ziele().SicherungZurueckspielen();
+}
+
 void frmStart::Ende() {
     if (!darfSchliessen())
         return;

@@ -8,6 +8,7 @@
 #include "gitterbasis.h"
 #include "registrierung.h"
 #include "sicherungslauf.h"
+#include "sicherungswahl.h"
 #include "startzustand.h"
 
 #include <QDate>
@@ -55,6 +56,10 @@ void Befehlsziele::AlsPdfSpeichern(const DruckDaten& d) {
 
 void Befehlsziele::SicherungErstellen() {
     sicherungslauf::SicherungErstellen(global().DbPfad);
+}
+
+void Befehlsziele::SicherungZurueckspielen() {
+    sicherungslauf::SicherungZurueckspielen(global().DbPfad, QDateTime::currentDateTime());
 }
 
 void Befehlsziele::Verzeichniseinstellungen() {

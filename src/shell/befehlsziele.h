@@ -30,6 +30,8 @@ public:
     virtual void AlsPdfSpeichern(const DruckDaten& d);
     // "Sicherung erstellen …" of the database in use.
     virtual void SicherungErstellen();
+    // "Sicherung zurückspielen …" into the database in use.
+    virtual void SicherungZurueckspielen();
     virtual void Verzeichniseinstellungen();
     virtual bool KopiereDatei();
     virtual bool LoescheFehler();

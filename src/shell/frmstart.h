@@ -44,7 +44,8 @@ public:
     QAction* mnuEnde;
     QAction* mnuSpeichern; // "Datensatz speichern" (Ctrl+S), after "Drucken"
     std::array<QAction*, 6> mnuDB{};
-    QAction* mnuSicherung; // "Sicherung erstellen …", after "Bearbeiten"
+    QAction* mnuSicherung;    // "Sicherung erstellen …", after "Bearbeiten"
+    QAction* mnuRueckspielen; // "Sicherung zurückspielen …", after it
     // After "Sicherung erstellen …": the two searches and the two preset editors.
     QAction* mnuAuftraggeberSuchen;
     QAction* mnuAuftragSuchen;
@@ -102,6 +103,7 @@ public:
     // "D&atenbank"
     void Verzeichniseinstellungen();
     void mnuSicherung_Click();
+    void mnuRueckspielen_Click();
     void FehlerExportieren();
     void FehlerLoeschen();
     // "Über dieses Programm" and "Info"

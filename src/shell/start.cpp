@@ -1,5 +1,6 @@
 #include "start.h"
 
+#include "arbeitsplatz.h"
 #include "datenbank.h"
 #include "datenbankmenu.h"
 #include "dialoge.h"
@@ -23,6 +24,7 @@
 #include <QProcess>
 #include <QTranslator>
 #include <QVariant>
+#include <memory>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -558,6 +560,22 @@ bool Programmstart::Form_Load() {
             return false;
         }
         anmeldung.emplace();
+    }
+
+    // The program is registered at the file for its whole run, so that a restore of a backup
+    // elsewhere waits until it ends; while a restore runs, the start waits for it a while.
+    {
+        static std::unique_ptr<arbeitsplatz::Anmeldung> anmeldungAmOrt;
+        anmeldungAmOrt = std::make_unique<arbeitsplatz::Anmeldung>(global().DbPfad, 30000);
+        if (anmeldungAmOrt->besetzt() && !anmeldungAmOrt->angemeldet()) {
+            dialoge().hinweis(
+                QString::fromUtf8("An einem anderen Arbeitsplatz wird gerade eine Sicherung "
+                                  "zurückgespielt. Starten Sie das Programm danach noch einmal."),
+                Dialoge::Symbol::Ausruf);
+            m_rueckgabe = 1;
+            return false;
+        }
+        arbeitsplatz::setzeEigene(anmeldungAmOrt.get());
     }
 
     // A file made before the searches had their indexes gets them once, while a notice shows.
