@@ -196,8 +196,9 @@ private slots:
                  (QStringList{
                      QStringLiteral("Verzeichniseinstellungen"), QStringLiteral("—"),
                      QStringLiteral("Bearbeiten"), QStringLiteral("Sicherung erstellen …"),
-                     QStringLiteral("Sicherung zurückspielen …"), QStringLiteral("—"),
-                     QStringLiteral("Auftrag&geber suchen …"), QStringLiteral("&Aufträge suchen …"),
+                     QStringLiteral("Sicherung zurückspielen …"), QStringLiteral("Aufbewahrung …"),
+                     QStringLiteral("—"), QStringLiteral("Auftrag&geber suchen …"),
+                     QStringLiteral("&Aufträge suchen …"),
                      QStringLiteral("&Wannenvorschläge bearbeiten …"),
                      QStringLiteral("&Uhrzeit bearbeiten …"), QStringLiteral("—"),
                      QStringLiteral("FehlerExportieren"), QStringLiteral("Fehler löschen")}));
@@ -211,6 +212,7 @@ private slots:
         const QList<QAction*> dazu{f.mnuSpeichern,
                                    f.mnuSicherung,
                                    f.mnuRueckspielen,
+                                   f.mnuAufbewahrung,
                                    f.findChild<QAction*>(QStringLiteral("mnuListenTrenner")),
                                    f.mnuAuftraggeberSuchen,
                                    f.mnuAuftragSuchen,

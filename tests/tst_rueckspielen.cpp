@@ -3,6 +3,7 @@
 // previous one as a backup; the order numbers never go back.
 
 #include "arbeitsplatz.h"
+#include "aufbewahrung.h"
 #include "datenbank.h"
 #include "frmstart.h"
 #include "pruefung.h"
@@ -138,6 +139,11 @@ private slots:
         neueAuftraege(db.pfad(), 3, QStringLiteral("Alt"));
         if (zaehlerSicherung > 0)
             setzeZaehler(db.pfad(), zaehlerSicherung);
+        {
+            // The backup was taken after the day's retention run.
+            Verbindung v(db.pfad());
+            QVERIFY(aufbewahrung::tageslaufFaellig(v, kJetzt.date()));
+        }
         const QString quelle = sicherungVon(db.pfad(), kJetzt.addDays(-1));
         QVERIFY(!quelle.isEmpty());
         neueAuftraege(db.pfad(), 4, QStringLiteral("Neu"));
@@ -155,6 +161,11 @@ private slots:
         QVERIFY(liesDatei(e.vorher) == vorherInhalt);
         QCOMPARE(auftraege(e.vorher), qint64(7));
         QCOMPARE(zaehler(db.pfad()), erwartet);
+        // The next start's retention run erases again what the backup brought back.
+        {
+            Verbindung v(db.pfad());
+            QVERIFY(aufbewahrung::tageslaufFaellig(v, kJetzt.date()));
+        }
         // Nothing of the work is left beside the database; the backup itself stays.
         QCOMPARE(QDir(db.verzeichnis())
                      .entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden)

@@ -306,6 +306,12 @@ Ergebnis spieleZurueck(const QString& dbPfad, const QString& quelle, const QDate
             sqlite3_finalize(s);
             ok = ok && kopie.aus("COMMIT");
         }
+        // The retention run of the next start erases again what the backup brings back.
+        if (ok && kopie.zahl(QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE name = "
+                                            "'vardel_aufbewahrung'"))
+                          .value_or(0) > 0)
+            ok = kopie.aus("UPDATE \"vardel_aufbewahrung\" SET \"Wert\" = 0 WHERE \"Name\" = "
+                           "'Letzter Lauf'");
         if (!ok) {
             e.meldung = QStringLiteral("Der Zähler der Auftragsnummern ließ sich in der Kopie der "
                                        "Sicherung nicht setzen (%1).")

@@ -246,6 +246,10 @@ void frmStart::mnuRueckspielen_Click() {
     ziele().SicherungZurueckspielen();
 }
 
+void frmStart::mnuAufbewahrung_Click() {
+    ziele().Aufbewahrung(this);
+}
+
 void frmStart::Ende() {
     if (!darfSchliessen())
         return;

@@ -1,5 +1,6 @@
 #include "befehlsziele.h"
 
+#include "aufbewahrungsfenster.h"
 #include "auftrag.h"
 #include "ausgabe.h"
 #include "datenbankmenu.h"
@@ -60,6 +61,11 @@ void Befehlsziele::SicherungErstellen() {
 
 void Befehlsziele::SicherungZurueckspielen() {
     sicherungslauf::SicherungZurueckspielen(global().DbPfad, QDateTime::currentDateTime());
+}
+
+void Befehlsziele::Aufbewahrung(QWidget* parent) {
+    Aufbewahrungsfenster f(global().DbPfad, QDate::currentDate(), parent);
+    f.exec();
 }
 
 void Befehlsziele::Verzeichniseinstellungen() {

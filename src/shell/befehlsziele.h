@@ -32,6 +32,8 @@ public:
     virtual void SicherungErstellen();
     // "Sicherung zurückspielen …" into the database in use.
     virtual void SicherungZurueckspielen();
+    // "Aufbewahrung …": the retention periods, modal over parent.
+    virtual void Aufbewahrung(QWidget* parent);
     virtual void Verzeichniseinstellungen();
     virtual bool KopiereDatei();
     virtual bool LoescheFehler();

@@ -46,6 +46,7 @@ public:
     std::array<QAction*, 6> mnuDB{};
     QAction* mnuSicherung;    // "Sicherung erstellen …", after "Bearbeiten"
     QAction* mnuRueckspielen; // "Sicherung zurückspielen …", after it
+    QAction* mnuAufbewahrung; // "Aufbewahrung …", after that
     // After "Sicherung erstellen …": the two searches and the two preset editors.
     QAction* mnuAuftraggeberSuchen;
     QAction* mnuAuftragSuchen;
@@ -104,6 +105,7 @@ public:
     void Verzeichniseinstellungen();
     void mnuSicherung_Click();
     void mnuRueckspielen_Click();
+    void mnuAufbewahrung_Click();
     void FehlerExportieren();
     void FehlerLoeschen();
     // "Über dieses Programm" and "Info"

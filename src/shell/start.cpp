@@ -1,6 +1,7 @@
 #include "start.h"
 
 #include "arbeitsplatz.h"
+#include "aufbewahrungsfenster.h"
 #include "datenbank.h"
 #include "datenbankmenu.h"
 #include "dialoge.h"
@@ -22,6 +23,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QStatusBar>
 #include <QTranslator>
 #include <QVariant>
 #include <memory>
@@ -609,5 +611,12 @@ bool Programmstart::Form_Load() {
                              });
         }
     }
+    // The first start of a day also erases what the retention periods make due (both engines).
+    if (!nurLesen)
+        aufbewahrungslauf::automatisch(global().DbPfad, 8000,
+                                       [h = m_haupt](const QString& zeile, bool) {
+                                           if (h)
+                                               h->statusBar()->showMessage(zeile, 60000);
+                                       });
     return true;
 }
