@@ -282,7 +282,10 @@ private slots:
         for (const Spalte& s : v.spalten(tabelle, &f))
             namen << s.name;
         QVERIFY2(!f.istFehler(), qPrintable(f.beschreibung));
-        QCOMPARE(namen, felder);
+        // The orders carry one column of the program's own after the fields: their number.
+        QCOMPARE(namen, tabelle == QLatin1String("T_Gesamt")
+                            ? felder + QStringList{QStringLiteral("Auftragsnummer")}
+                            : felder);
         QCOMPARE(schema::feldNamen(tabelle), felder);
         QCOMPARE(db.wert(QStringLiteral("SELECT Version FROM T_Version")).toString(),
                  QStringLiteral("2.0"));

@@ -4,12 +4,10 @@
 
 #include <QDate>
 
-namespace {
-
 // A value as the database keeps it on every engine: true and false as -1 and 0, a date as ISO
 // text (an invalid one as null), a text never null unless the value itself is null (a control's
 // empty text is empty text). Null: an invalid QVariant.
-QVariant gespeichert(const QVariant& wert) {
+QVariant Anweisung::gespeichert(const QVariant& wert) {
     if (!wert.isValid() || wert.isNull())
         return {};
     switch (wert.typeId()) {
@@ -27,8 +25,6 @@ QVariant gespeichert(const QVariant& wert) {
         return wert;
     }
 }
-
-} // namespace
 
 Anweisung::Anweisung(Verbindung& v, const QString& sql) {
     if (!v.ok()) {

@@ -33,6 +33,8 @@ public:
     qint64 geaendert() const;
 
     QVariant wert(int spalte) const; // null → QVariant()
+    // A value in the form every engine keeps it (true -1, a date as ISO text, null invalid).
+    static QVariant gespeichert(const QVariant& wert);
     qint64 ganzzahl(int spalte) const;
     int spalten() const;
 

@@ -283,6 +283,25 @@ bool fehlendIn(sqlite3* db, QList<schema::Index>& fehlend) {
     return gelesen;
 }
 
+// Whether the table has the column (spalte as its definition names it, quoted or not).
+bool hatSpalte(sqlite3* db, const QString& tabelle, QString spalte) {
+    if (spalte.startsWith(QLatin1Char('"')))
+        spalte =
+            spalte.mid(1, spalte.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+    sqlite3_stmt* st = nullptr;
+    bool da = false;
+    if (sqlite3_prepare_v2(db, "SELECT 1 FROM pragma_table_info(?) WHERE name = ?", -1, &st,
+                           nullptr) == SQLITE_OK) {
+        const QByteArray t = tabelle.toUtf8();
+        const QByteArray s = spalte.toUtf8();
+        sqlite3_bind_text(st, 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, s.constData(), int(s.size()), SQLITE_TRANSIENT);
+        da = sqlite3_step(st) == SQLITE_ROW;
+    }
+    sqlite3_finalize(st);
+    return da;
+}
+
 sqlite3* oeffneRoh(const QString& pfad, bool schreiben) {
     const QFileInfo info(pfad);
     if (!info.isFile())
@@ -346,6 +365,12 @@ schema::IndexStand legeIndexeIn(const QString& pfad, int budgetMs) {
         // Readers that are still at work may delay writing the index out, for a moment only.
         sqlite3_busy_timeout(db, 1000);
         bool gemacht = true;
+        if (!i.neueSpalte.isEmpty() && !hatSpalte(db, i.tabelle, i.neueSpalte.section(' ', 0, 0))) {
+            const QByteArray sql = QStringLiteral("ALTER TABLE %1 ADD COLUMN %2")
+                                       .arg(schema::q(i.tabelle), i.neueSpalte)
+                                       .toUtf8();
+            gemacht = fuehreAus(db, sql.constData());
+        }
         for (const QString& anweisung : i.sql) {
             const QByteArray sql = anweisung.toUtf8();
             gemacht = gemacht && fuehreAus(db, sql.constData());
@@ -597,6 +622,37 @@ public:
 
     bool lebt(QSqlDatabase&) override { return true; }
 
+    bool mitAuftragsnummer(QSqlDatabase& db) override {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        q.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ? "
+                                 "AND tbl_name = 'T_Gesamt'"));
+        q.addBindValue(schema::kNummernIndex);
+        return q.exec() && q.next();
+    }
+    // The number is taken from the counter while the write transaction holds the file: two
+    // workstations never get the same one, and a number once given is never given again.
+    QStringList naechsteNummerSql() const override {
+        return {QStringLiteral("INSERT OR IGNORE INTO \"vardel_zaehler\" (\"Name\", \"Wert\") "
+                               "VALUES ('Auftragsnummer', 0)"),
+                QStringLiteral("UPDATE \"vardel_zaehler\" SET \"Wert\" = max(\"Wert\", (SELECT "
+                               "coalesce(max(\"Auftragsnummer\"), 0) FROM \"T_Gesamt\")) + 1 "
+                               "WHERE \"Name\" = 'Auftragsnummer' RETURNING \"Wert\"")};
+    }
+    QString letzteNummerSql() const override {
+        return QStringLiteral("SELECT max(coalesce((SELECT \"Wert\" FROM \"vardel_zaehler\" WHERE "
+                              "\"Name\" = 'Auftragsnummer'), 0), coalesce((SELECT "
+                              "max(\"Auftragsnummer\") FROM \"T_Gesamt\"), 0))");
+    }
+    QString nummerMindestensSql() const override {
+        return QStringLiteral("UPDATE \"vardel_zaehler\" SET \"Wert\" = max(\"Wert\", ?) WHERE "
+                              "\"Name\" = 'Auftragsnummer'");
+    }
+    bool inTransaktion(QSqlDatabase& db) override {
+        sqlite3* h = handleVon(db);
+        return h && !sqlite3_get_autocommit(h);
+    }
+
     bool beginneLesen(QSqlDatabase& db) override {
         sqlite3* h = handleVon(db);
         return h && sqlite3_get_autocommit(h) &&
@@ -698,8 +754,12 @@ public:
                      .arg(schema::q(t), spalten.join(QStringLiteral(", ")));
         }
         s << schema::versionEintragen();
-        for (const schema::Index& i : schema::indexe())
+        for (const schema::Index& i : schema::indexe()) {
+            if (!i.neueSpalte.isEmpty())
+                s << QStringLiteral("ALTER TABLE %1 ADD COLUMN %2")
+                         .arg(schema::q(i.tabelle), i.neueSpalte);
             s << i.sql;
+        }
         return s;
     }
 

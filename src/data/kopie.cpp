@@ -47,6 +47,9 @@ struct Kopie {
             n << s.name;
         for (const Spalte& s : b)
             m << s.name;
+        // A file made before the order number: the copy numbers its orders in stored order.
+        if (n + QStringList{kAuftragsnummer} == m && eigenesFeld(tabelle, kAuftragsnummer))
+            return n;
         if (n != m) {
             fehler =
                 QStringLiteral("Die Felder der Tabelle %1 stimmen nicht überein.").arg(tabelle);
@@ -109,6 +112,87 @@ struct Kopie {
             }
         }
         return pruefe(name, f, n);
+    }
+
+    // A table of the program's own (status, history): every column as it is, rows in the order
+    // of the first column, which is its key at both ends.
+    bool eigeneTabelle(const QString& name) {
+        const QStringList f = felder(name);
+        if (f.isEmpty())
+            return false;
+        QStringList spalten;
+        for (const QString& s : f)
+            spalten << q(s);
+        const QString liste = spalten.join(QStringLiteral(", "));
+        Anweisung lesen(
+            von,
+            QStringLiteral("SELECT %1 FROM %2 ORDER BY %3").arg(liste, q(name), spalten.first()));
+        QSqlQuery schreiben(nach.db());
+        if (!schreiben.prepare(
+                QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                    .arg(q(name), liste,
+                         QStringList(f.size(), QStringLiteral("?")).join(QLatin1Char(','))))) {
+            fehler = nach.fehlerVon(schreiben).beschreibung;
+            return false;
+        }
+        qint64 n = 0;
+        while (lesen.schritt()) {
+            for (int i = 0; i < f.size(); ++i)
+                schreiben.bindValue(i, lesen.wert(i));
+            if (!schreiben.exec()) {
+                fehler = nach.fehlerVon(schreiben).beschreibung;
+                return false;
+            }
+            ++n;
+        }
+        if (!lesen.ok()) {
+            fehler = lesen.fehler().beschreibung;
+            return false;
+        }
+        for (const auto& [sql, werte] : treiberFuer(nach.ort())->zaehlerNachKopie(name)) {
+            QSqlQuery z(nach.db());
+            z.prepare(sql);
+            for (const QVariant& w : werte)
+                z.addBindValue(w);
+            if (!z.exec()) {
+                fehler = nach.fehlerVon(z).beschreibung;
+                return false;
+            }
+        }
+        Anweisung zahl(nach, QStringLiteral("SELECT COUNT(*) FROM %1").arg(q(name)));
+        if (!zahl.schritt() || zahl.ganzzahl(0) != n) {
+            fehler = QStringLiteral("Die Tabelle %1 hat nach dem Kopieren eine andere Zahl "
+                                    "von Datensätzen.")
+                         .arg(name);
+            return false;
+        }
+        while (zahl.schritt()) {
+        }
+        bericht << QStringLiteral("%1: %2 Datensätze").arg(name).arg(n);
+        return true;
+    }
+
+    // The counter of the order numbers goes with the orders: no number the source ever gave is
+    // given again at the copy (the order that held the highest one may be deleted).
+    bool zaehler() {
+        Anweisung lesen(von, von.letzteNummerSql());
+        if (!lesen.schritt()) {
+            fehler = lesen.ok() ? QStringLiteral("Der Zähler der Auftragsnummern fehlt.")
+                                : lesen.fehler().beschreibung;
+            return false;
+        }
+        const qint64 letzte = lesen.ganzzahl(0);
+        while (lesen.schritt()) {
+        }
+        Anweisung setzen(nach, nach.nummerMindestensSql());
+        setzen.binde({letzte});
+        while (setzen.schritt()) {
+        }
+        if (!setzen.ok()) {
+            fehler = setzen.fehler().beschreibung;
+            return false;
+        }
+        return true;
     }
 
     static bool gleich(const QVariant& a, const QVariant& b) {
@@ -227,6 +311,13 @@ bool kopiereDatenbank(const QString& quelle, const QString& ziel, QString* fehle
                 ok = ok && k.sql(QStringLiteral("DELETE FROM %1").arg(q(name)));
                 ok = ok && k.tabelle(name);
             }
+            if (ok && von.mitAuftragsnummer() && nach.mitAuftragsnummer()) {
+                for (const QString& name : eigeneTabellen()) {
+                    ok = ok && k.sql(QStringLiteral("DELETE FROM %1").arg(q(name)));
+                    ok = ok && k.eigeneTabelle(name);
+                }
+                ok = ok && k.zaehler();
+            }
             for (const QString& sql : treiber->nachKopie())
                 ok = ok && k.sql(sql);
             ok = ok && t.commit();
@@ -251,9 +342,10 @@ bool kopiereDatenbank(const QString& quelle, const QString& ziel, QString* fehle
         Verbindung nach(ziel);
         QSqlQuery z(nach.db());
         QStringList namen;
-        for (const QString& name : tabellenNamen())
+        for (const QString& name : tabellenNamen() + eigeneTabellen())
             namen << q(name);
         z.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(namen.join(QStringLiteral(", "))));
+        z.exec(QStringLiteral("DROP SEQUENCE IF EXISTS %1").arg(q(kNummernFolge)));
     }
     if (!ok)
         return melde(grund);

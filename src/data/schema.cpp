@@ -188,6 +188,100 @@ QList<Index> sortierIndexe() {
 }
 } // namespace
 
+namespace {
+// The order number in the file, in plain SQL only (any SQLite client keeps it right): the column
+// with its unique index, the counter, and the orders numbered once in stored order after the
+// highest number given so far. Three triggers keep the counter ahead of every number, also for
+// rows a plain SQLite client stores: a row stored without a number gets the next one, a row stored
+// or changed with a number of its own moves the counter up to it.
+QList<Index> nummernIndexe() {
+    const QString g = q(QStringLiteral("T_Gesamt"));
+    const QString n = q(kAuftragsnummer);
+    const QString z = q(kZaehlerTabelle);
+    const QString wo = QStringLiteral("\"Name\" = 'Auftragsnummer'");
+    const QString anlegen =
+        QStringLiteral(
+            "INSERT OR IGNORE INTO %1 (\"Name\", \"Wert\") VALUES ('Auftragsnummer', 0);")
+            .arg(z);
+    // The counter is never below the highest number in the table.
+    const QString hoechste =
+        QStringLiteral("UPDATE %1 SET \"Wert\" = max(\"Wert\", (SELECT coalesce(max(%2), 0) FROM "
+                       "%3)) WHERE %4;")
+            .arg(z, n, g, wo);
+    const QString neu = QStringLiteral("vardel_auftragsnummer_neu");
+    const QString gegeben = QStringLiteral("vardel_auftragsnummer_gegeben");
+    const QString geaendert = QStringLiteral("vardel_auftragsnummer_geaendert");
+    const QString verlauf = q(kVerlaufTabelle);
+    return {
+        Index{QStringLiteral("T_Gesamt"),
+              QStringLiteral("INDEX"),
+              {kNummernIndex},
+              {QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (\"Name\" TEXT PRIMARY KEY, \"Wert\" "
+                              "INTEGER NOT NULL)")
+                   .arg(z),
+               QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2 INTEGER PRIMARY KEY, \"Status\" "
+                              "TEXT NOT NULL, \"StatusVorher\" TEXT)")
+                   .arg(q(kAuftragTabelle), n),
+               QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (\"Nr\" INTEGER PRIMARY KEY, %2 "
+                              "INTEGER NOT NULL, \"Zeit\" TEXT NOT NULL, \"Benutzer\" TEXT, "
+                              "\"Arbeitsplatz\" TEXT, \"Feld\" TEXT NOT NULL, \"Alt\" TEXT, "
+                              "\"Neu\" TEXT)")
+                   .arg(verlauf, n),
+               anlegen, hoechste,
+               QStringLiteral("WITH f AS (SELECT rowid AS r, row_number() OVER (ORDER BY rowid) "
+                              "AS nr FROM %1 WHERE %2 IS NULL) UPDATE %1 SET %2 = f.nr + (SELECT "
+                              "\"Wert\" FROM %3 WHERE %4) FROM f WHERE %1.rowid = f.r")
+                   .arg(g, n, z, wo),
+               hoechste,
+               QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                   .arg(q(kNummernIndex), g, n)},
+              {},
+              n + QStringLiteral(" INTEGER")},
+        Index{QStringLiteral("T_Gesamt"),
+              QStringLiteral("TRIGGER"),
+              {neu, gegeben, geaendert},
+              {QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER INSERT ON %2 WHEN "
+                              "new.%3 IS NULL BEGIN %4 %5 UPDATE %6 SET \"Wert\" = \"Wert\" + 1 "
+                              "WHERE %7; UPDATE %2 SET %3 = (SELECT \"Wert\" FROM %6 WHERE %7) "
+                              "WHERE rowid = new.rowid; END")
+                   .arg(q(neu), g, n, anlegen, hoechste, z, wo),
+               QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER INSERT ON %2 WHEN new.%3 IS "
+                              "NOT NULL BEGIN %4 UPDATE %5 SET \"Wert\" = max(\"Wert\", new.%3) "
+                              "WHERE %6; END")
+                   .arg(q(gegeben), g, n, anlegen, z, wo),
+               QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER UPDATE OF %3 ON %2 WHEN "
+                              "new.%3 IS NOT NULL BEGIN %4 UPDATE %5 SET \"Wert\" = "
+                              "max(\"Wert\", new.%3) WHERE %6; END")
+                   .arg(q(geaendert), g, n, anlegen, z, wo)},
+              {}},
+        // The history of one order is read by its number, newest first; the status filter of
+        // the order search by the state.
+        Index{kVerlaufTabelle,
+              QStringLiteral("INDEX"),
+              {QStringLiteral("vardel_verlauf_nummer")},
+              {QStringLiteral("CREATE INDEX IF NOT EXISTS \"vardel_verlauf_nummer\" ON %1 (%2, "
+                              "\"Nr\")")
+                   .arg(verlauf, n)},
+              {}},
+        Index{kAuftragTabelle,
+              QStringLiteral("INDEX"),
+              {QStringLiteral("vardel_auftrag_status")},
+              {QStringLiteral("CREATE INDEX IF NOT EXISTS \"vardel_auftrag_status\" ON %1 "
+                              "(\"Status\")")
+                   .arg(q(kAuftragTabelle))},
+              {}},
+    };
+}
+} // namespace
+
+bool eigenesFeld(const QString& tabelle, const QString& feld) {
+    return tabelle == QLatin1String("T_Gesamt") && feld == kAuftragsnummer;
+}
+
+QStringList eigeneTabellen() {
+    return {kAuftragTabelle, kVerlaufTabelle};
+}
+
 QList<Index> indexe() {
     // Name and town of the tenant together: the order search's usual filter is read from the
     // index alone; the town on its own for the filters and header sorts that start there (the
@@ -235,7 +329,8 @@ QList<Index> indexe() {
     };
     const QString g = QStringLiteral("T_Gesamt");
     const QString a = QStringLiteral("T_Auftraggeber");
-    return QList<Index>{
+    return nummernIndexe() +
+           QList<Index>{
                index(g, {QStringLiteral("M_Name"), QStringLiteral("M_Wohnort")}),
                index(g, {QStringLiteral("M_Wohnort")}),
                zaehler(g),

@@ -57,8 +57,30 @@ struct Index {
     QStringList namen;  // the objects that are there when it is complete
     QStringList sql;    // the statements that make it, each one on its own
     QStringList felder; // INDEX: its fields in order (each with NOCASE)
+    // A column appended to tabelle before the statements run, unless the table has it ("name
+    // TYPE"); empty: none.
+    QString neueSpalte = {};
 };
 QList<Index> indexe();
+
+// ---- The order number, the order's status and its history (tables of the program's own)
+//
+// T_Gesamt gets one appended column, the order number: unique, given once from a counter that
+// never goes back (the file: the row 'Auftragsnummer' of vardel_zaehler; a server: a sequence).
+// Every other table of the program names an order by it, never by the row key. A file made before
+// it gets it at start-up with the indexes above (its orders numbered once, in stored order); until
+// then the program works without numbers.
+inline const QString kAuftragsnummer = QStringLiteral("Auftragsnummer");
+inline const QString kNummernIndex = QStringLiteral("vardel_gesamt_auftragsnummer");
+inline const QString kZaehlerTabelle = QStringLiteral("vardel_zaehler");
+inline const QString kAuftragTabelle = QStringLiteral("vardel_auftrag");
+inline const QString kVerlaufTabelle = QStringLiteral("vardel_verlauf");
+inline const QString kNummernFolge = QStringLiteral("vardel_auftragsnummer"); // server sequence
+// True for a column the program fills itself and a clerk never edits (the order number).
+bool eigenesFeld(const QString& tabelle, const QString& feld);
+// The tables of the program's own that a copy of the database carries with the five tables (rows
+// in the order of their first column, every column as it is).
+QStringList eigeneTabellen();
 
 // The tables whose row counts are kept, and the name of the trigger that keeps a table's count on
 // an insert ("neu") or a delete ("weg"), in the file and on a server alike.

@@ -94,6 +94,17 @@ public:
                                 bool absteigend) const = 0;
     // Appended after ASC/DESC: NULL as the smallest value.
     virtual QString leereZuerst(bool absteigend) const = 0;
+    // The order number (schema::kAuftragsnummer): true when the database has it (a file made
+    // before it gets it at start-up, when its write lock is free then). The statements, run in
+    // order inside the storing transaction, whose last one returns the next number; the
+    // statement that reads the last number given, and the one that moves the counter up to at
+    // least the value bound to its placeholder (a copy carries the counter with the orders).
+    virtual bool mitAuftragsnummer(QSqlDatabase& db) = 0;
+    virtual QStringList naechsteNummerSql() const = 0;
+    virtual QString letzteNummerSql() const = 0;
+    virtual QString nummerMindestensSql() const = 0;
+    // True while a transaction is open on db.
+    virtual bool inTransaktion(QSqlDatabase& db) = 0;
     // A connection handed on within one action (servers only): its lock wait set anew, and
     // whatever transaction is still open ended; false when it cannot be handed on.
     virtual DbFehler setzeWartezeit(QSqlDatabase&, int) { return {}; }

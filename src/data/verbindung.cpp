@@ -230,6 +230,28 @@ QString Verbindung::sortierung(const QString& feldSql) const {
     return m_treiber->sortierung(feldSql);
 }
 
+bool Verbindung::mitAuftragsnummer() {
+    if (m_mitNummer < 0 && ok())
+        m_mitNummer = m_treiber->mitAuftragsnummer(m_db) ? 1 : 0;
+    return m_mitNummer == 1;
+}
+
+QStringList Verbindung::naechsteNummerSql() const {
+    return m_treiber->naechsteNummerSql();
+}
+
+QString Verbindung::letzteNummerSql() const {
+    return m_treiber->letzteNummerSql();
+}
+
+QString Verbindung::nummerMindestensSql() const {
+    return m_treiber->nummerMindestensSql();
+}
+
+bool Verbindung::inTransaktion() {
+    return ok() && m_treiber->inTransaktion(m_db);
+}
+
 QString Verbindung::indexNamenSql() const {
     return m_treiber->indexNamenSql();
 }

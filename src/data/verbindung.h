@@ -18,8 +18,9 @@ class Treiber;
 // server's own code (SQLSTATE) leads the description.
 struct DbFehler {
     // Besetzt: a lock wait ran out. Verbindung: the database could not be reached or the
-    // connection broke.
-    enum class Art { Andere, Besetzt, Verbindung };
+    // connection broke. Abgelehnt: a rule of the program refused the change (a status step that
+    // is not allowed, an order changed meanwhile); nothing was written.
+    enum class Art { Andere, Besetzt, Verbindung, Abgelehnt };
     int nummer = 0;
     QString beschreibung;
     Art art = Art::Andere;
@@ -124,6 +125,19 @@ public:
     // ascending and last descending, on every engine.
     QString leereZuerst(bool absteigend) const;
 
+    // True when the database has the order number, the status and the history (a file made
+    // before them gets them at start-up when it can; until then the program works without).
+    // Asked once per connection.
+    bool mitAuftragsnummer();
+    // The statements that take the next order number inside a write transaction (the last one
+    // returns it), read the last number given, and move the counter up to at least the bound
+    // value.
+    QStringList naechsteNummerSql() const;
+    QString letzteNummerSql() const;
+    QString nummerMindestensSql() const;
+    // True while a transaction is open on this connection.
+    bool inTransaktion();
+
     // How long a store waits for a lock, in milliseconds (default 10 000).
     static void setzeWartezeitMs(int ms);
     static int wartezeitMs();
@@ -146,6 +160,7 @@ private:
     DbFehler m_fehler;
     int m_warten = 10000;
     bool m_nurLesen = false;
+    int m_mitNummer = -1; // -1: not asked yet
 };
 
 // One action of the clerk that opens several connections one after the other (start-up: the

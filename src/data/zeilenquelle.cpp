@@ -1,5 +1,7 @@
 #include "zeilenquelle.h"
 
+#include "verlauf.h"
+
 #include "anweisung.h"
 #include "schema.h"
 
@@ -634,6 +636,11 @@ bool Zeilenquelle::schreibeZeile(qint64 schluessel, const QVariantMap& werte, qi
             m_fehler = {1, QStringLiteral("no such column: %1").arg(it.key())};
             return false;
         }
+        if (schema::eigenesFeld(m_tabelle, it.key())) {
+            m_fehler = {1, QStringLiteral("Das Feld %1 vergibt das Programm selbst.").arg(it.key()),
+                        DbFehler::Art::Abgelehnt};
+            return false;
+        }
         teile << schema::q(it.key());
         parameter << it.value();
     }
@@ -651,7 +658,49 @@ bool Zeilenquelle::schreibeZeile(qint64 schluessel, const QVariantMap& werte, qi
         parameter << schluessel;
     }
     qint64 id = schluessel;
-    if (!aendereEineZeile(sql, parameter, schluessel == 0 ? &id : nullptr))
+    // A changed order: one history row per changed cell, in the same transaction, with the value
+    // it held just before.
+    std::function<DbFehler()> verlaufVorher;
+    std::function<DbFehler()> verlaufNachher;
+    qint64 nummer = 0;
+    QVariantList alt;
+    const QStringList namen = werte.keys();
+    if (schluessel != 0 && m_tabelle == QLatin1String("T_Gesamt") && m_v->mitAuftragsnummer()) {
+        verlaufVorher = [&] {
+            QStringList spalten{schema::q(schema::kAuftragsnummer)};
+            for (const QString& n : namen)
+                spalten << schema::q(n);
+            Anweisung a(*m_v, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                                  .arg(spalten.join(QStringLiteral(", ")), schema::q(m_tabelle),
+                                       m_v->schluessel()));
+            a.binde({schluessel});
+            if (a.schritt()) {
+                nummer = a.ganzzahl(0);
+                for (int i = 0; i < namen.size(); ++i)
+                    alt << a.wert(i + 1);
+            }
+            while (a.schritt()) {
+            }
+            return a.fehler();
+        };
+        verlaufNachher = [&]() -> DbFehler {
+            if (nummer == 0 || alt.size() != namen.size())
+                return {};
+            for (int i = 0; i < namen.size(); ++i) {
+                const QVariant neu = Anweisung::gespeichert(werte.value(namen.at(i)));
+                const QVariant& vorher = alt.at(i);
+                if (vorher.isNull() == neu.isNull() &&
+                    (vorher.isNull() || vorher.toString() == neu.toString()))
+                    continue;
+                if (const DbFehler f = verlauf::schreibe(*m_v, nummer, namen.at(i), vorher, neu);
+                    f.istFehler())
+                    return f;
+            }
+            return {};
+        };
+    }
+    if (!aendereEineZeile(sql, parameter, schluessel == 0 ? &id : nullptr, verlaufVorher,
+                          verlaufNachher))
         return false;
     m_cache.remove(id);
     if (schluessel == 0) {
@@ -666,7 +715,9 @@ bool Zeilenquelle::schreibeZeile(qint64 schluessel, const QVariantMap& werte, qi
 
 // Runs one INSERT, UPDATE or DELETE in a write transaction of its own; it must touch exactly one
 // row, or nothing is stored. neueId receives the key of an inserted row.
-bool Zeilenquelle::aendereEineZeile(const QString& sql, const QVariantList& werte, qint64* neueId) {
+bool Zeilenquelle::aendereEineZeile(const QString& sql, const QVariantList& werte, qint64* neueId,
+                                    const std::function<DbFehler()>& vorher,
+                                    const std::function<DbFehler()>& nachher) {
     if (!m_v->bereit()) {
         m_fehler = m_v->fehler();
         return false;
@@ -675,6 +726,12 @@ bool Zeilenquelle::aendereEineZeile(const QString& sql, const QVariantList& wert
     if (!t.ok()) {
         m_fehler = t.fehler();
         return false;
+    }
+    if (vorher) {
+        if (const DbFehler f = vorher(); f.istFehler()) {
+            m_fehler = f;
+            return false;
+        }
     }
     {
         // An insert names its new key itself (RETURNING).
@@ -692,6 +749,12 @@ bool Zeilenquelle::aendereEineZeile(const QString& sql, const QVariantList& wert
         if (neueId ? !zeile : a.geaendert() != 1) {
             m_fehler = {kKeinAktuellerDatensatz,
                         QStringLiteral("Der Datensatz ist nicht mehr vorhanden.")};
+            return false; // rolled back
+        }
+    }
+    if (nachher) {
+        if (const DbFehler f = nachher(); f.istFehler()) {
+            m_fehler = f;
             return false; // rolled back
         }
     }

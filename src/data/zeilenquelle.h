@@ -126,7 +126,9 @@ private:
     void meldeLesefehler(const DbFehler& f) const;
     bool liesNachSchluessel(const QVariantList& ids, bool bereich,
                             const std::function<void(qint64, QVector<QVariant>&&)>& zeile);
-    bool aendereEineZeile(const QString& sql, const QVariantList& werte, qint64* neueId = nullptr);
+    bool aendereEineZeile(const QString& sql, const QVariantList& werte, qint64* neueId = nullptr,
+                          const std::function<DbFehler()>& vorher = {},
+                          const std::function<DbFehler()>& nachher = {});
 
     QString m_tabelle;
     std::unique_ptr<Verbindung> m_v;

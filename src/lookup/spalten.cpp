@@ -51,7 +51,8 @@ const QHash<QString, QList<Spalte>>& spalten() {
           {"L_Wohnung", "Wohnung (Schlüssel)", nullptr},
           {"L_Tel", "Tel. (Schlüssel)", nullptr},
           {"M_Privat", "Privat", &kJaNein},
-          {"A_ID", "Auftraggeber-Nr.", nullptr}}},
+          {"A_ID", "Auftraggeber-Nr.", nullptr},
+          {"Auftragsnummer", "Auftragsnummer", nullptr}}},
         {QStringLiteral("T_Wannen"), {{"Wannenvorschlag", "Wannenvorschlag", nullptr}}},
         {QStringLiteral("T_Uhrzeit"), {{"Uhrzeit", "Uhrzeit", nullptr}}},
     };

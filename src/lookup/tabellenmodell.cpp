@@ -1,4 +1,6 @@
 #include "tabellenmodell.h"
+
+#include "schema.h"
 #include "spalten.h"
 
 #include "zellwert.h"
@@ -147,8 +149,10 @@ Qt::ItemFlags Tabellenmodell::flags(const QModelIndex& index) const {
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     // A value the cell shows cut is never edited in the grid: the cut text would replace it.
+    // A field the program fills itself (the order number) is shown, never edited.
     if ((istNeueZeile(index.row()) ? m_rechte.hinzufuegen : m_rechte.aendern) &&
-        !gekuerzt(index.row(), index.column()))
+        !gekuerzt(index.row(), index.column()) &&
+        !schema::eigenesFeld(m_quelle.tabelle(), felder().value(index.column())))
         f |= Qt::ItemIsEditable;
     return f;
 }
