@@ -18,27 +18,6 @@
 
 namespace {
 
-// The order's history as the program keeps it, where this database has none yet.
-void mitVerlauf(TestDatenbank& db) {
-    Verbindung v(db.pfad());
-    DbFehler f;
-    bool nummer = false;
-    for (const Spalte& s : v.spalten(QStringLiteral("T_Gesamt"), &f))
-        nummer = nummer || s.name == QLatin1String("Auftragsnummer");
-    if (!nummer)
-        db.sql(QStringLiteral("ALTER TABLE \"T_Gesamt\" ADD COLUMN \"Auftragsnummer\" INTEGER"));
-    if (v.spalten(QStringLiteral("vardel_verlauf"), &f).isEmpty())
-        db.sql(testAufServer()
-                   ? QStringLiteral("CREATE TABLE vardel_verlauf (\"Nr\" BIGSERIAL PRIMARY KEY, "
-                                    "\"Auftragsnummer\" BIGINT NOT NULL, \"Zeit\" TEXT NOT NULL, "
-                                    "\"Benutzer\" TEXT, \"Arbeitsplatz\" TEXT, \"Feld\" TEXT NOT "
-                                    "NULL, \"Alt\" TEXT, \"Neu\" TEXT)")
-                   : QStringLiteral("CREATE TABLE vardel_verlauf (Nr INTEGER PRIMARY KEY, "
-                                    "Auftragsnummer INTEGER NOT NULL, Zeit TEXT NOT NULL, "
-                                    "Benutzer TEXT, Arbeitsplatz TEXT, Feld TEXT NOT NULL, Alt "
-                                    "TEXT, Neu TEXT)"));
-}
-
 // Everything a run may change, as one text to compare.
 QString stand(TestDatenbank& db) {
     Verbindung v(db.pfad());
@@ -126,7 +105,6 @@ private slots:
         QFETCH(bool, mieter);
         QFETCH(bool, kunde);
         TestDatenbank db;
-        mitVerlauf(db);
         db.sql(QStringLiteral("INSERT INTO \"T_Auftraggeber\" (\"A_Name\", \"A_Wohnort\", "
                               "\"A_Strasse\", \"A_Hausnummer\", \"A_Telefon\", \"A_Privat\") "
                               "VALUES ('Privat Kundin', 'Bremen', 'Kundenweg', '3', '0421 99', "

@@ -121,13 +121,16 @@ private slots:
     void cleanup() { rueckspielen::setzeHaken({}); }
 
     void guteSicherung_data() {
+        // The backup holds 3 orders, the file 7 (numbered 1 to 7 as they were stored); 0 leaves
+        // a counter as storing left it, -1 takes it out of the backup (an older one).
         QTest::addColumn<qint64>("zaehlerJetzt");
         QTest::addColumn<qint64>("zaehlerSicherung");
         QTest::addColumn<qint64>("erwartet");
-        QTest::newRow("ohne Nummern") << qint64(0) << qint64(0) << qint64(-1);
-        QTest::newRow("Datei weiter als die Sicherung") << qint64(50) << qint64(7) << qint64(50);
-        QTest::newRow("Sicherung ohne Zähler") << qint64(12) << qint64(0) << qint64(12);
-        QTest::newRow("Sicherung weiter") << qint64(3) << qint64(9) << qint64(9);
+        QTest::newRow("Datei weiter als die Sicherung") << qint64(0) << qint64(0) << qint64(7);
+        QTest::newRow("Zähler der Datei über ihren Nummern")
+            << qint64(50) << qint64(0) << qint64(50);
+        QTest::newRow("Sicherung ohne Zählerstand") << qint64(0) << qint64(-1) << qint64(7);
+        QTest::newRow("Sicherung weiter") << qint64(0) << qint64(90) << qint64(90);
     }
     // The backup's data under the database's name, the previous file kept beside the backups,
     // the order numbers' counter at the larger of both.
@@ -137,8 +140,6 @@ private slots:
         QFETCH(qint64, erwartet);
         TestDatenbank db;
         neueAuftraege(db.pfad(), 3, QStringLiteral("Alt"));
-        if (zaehlerSicherung > 0)
-            setzeZaehler(db.pfad(), zaehlerSicherung);
         {
             // The backup was taken after the day's retention run.
             Verbindung v(db.pfad());
@@ -146,6 +147,13 @@ private slots:
         }
         const QString quelle = sicherungVon(db.pfad(), kJetzt.addDays(-1));
         QVERIFY(!quelle.isEmpty());
+        if (zaehlerSicherung > 0)
+            setzeZaehler(quelle, zaehlerSicherung);
+        if (zaehlerSicherung < 0) {
+            Verbindung v(quelle);
+            QSqlQuery q(v.db());
+            QVERIFY(q.exec(QStringLiteral("DELETE FROM vardel_zaehler")));
+        }
         neueAuftraege(db.pfad(), 4, QStringLiteral("Neu"));
         if (zaehlerJetzt > 0)
             setzeZaehler(db.pfad(), zaehlerJetzt);
@@ -161,6 +169,12 @@ private slots:
         QVERIFY(liesDatei(e.vorher) == vorherInhalt);
         QCOMPARE(auftraege(e.vorher), qint64(7));
         QCOMPARE(zaehler(db.pfad()), erwartet);
+        // The next order stored gets the number after it: none is given twice.
+        neueAuftraege(db.pfad(), 1, QStringLiteral("Danach"));
+        QCOMPARE(db.wert(QStringLiteral("SELECT Auftragsnummer FROM T_Gesamt WHERE M_Name = "
+                                        "'Danach 0'"))
+                     .toLongLong(),
+                 erwartet + 1);
         // The next start's retention run erases again what the backup brought back.
         {
             Verbindung v(db.pfad());

@@ -3,15 +3,13 @@
 #include "anweisung.h"
 #include "datumseingabe.h"
 #include "schema.h"
+#include "verlauf.h"
 
 #include <QDateTime>
 #include <QHash>
 #include <QSet>
 #include <QSqlQuery>
-#include <QSysInfo>
-#include <pwd.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
 namespace aufbewahrung {
 
@@ -60,28 +58,12 @@ bool hatSpalte(Verbindung& v, const QString& t, const QString& s) {
     return false;
 }
 
-QString zeitText(const QDateTime& zeit) {
-    const int s = zeit.offsetFromUtc();
-    const int m = qAbs(s) / 60;
-    return zeit.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) +
-           QStringLiteral("%1%2:%3")
-               .arg(s < 0 ? QLatin1Char('-') : QLatin1Char('+'))
-               .arg(m / 60, 2, 10, QLatin1Char('0'))
-               .arg(m % 60, 2, 10, QLatin1Char('0'));
-}
-
-QString benutzer() {
-    if (const passwd* p = ::getpwuid(::getuid()); p && p->pw_name)
-        return QString::fromLocal8Bit(p->pw_name);
-    return qEnvironmentVariable("USER");
-}
-
 // Where the history of orders is kept: the order's number in T_Gesamt and the history table.
 struct Verlauf {
     bool da = false;
     explicit Verlauf(Verbindung& v)
-        : da(hatSpalte(v, QStringLiteral("T_Gesamt"), QStringLiteral("Auftragsnummer")) &&
-             hatTabelle(v, QStringLiteral("vardel_verlauf"))) {}
+        : da(hatSpalte(v, QStringLiteral("T_Gesamt"), schema::kAuftragsnummer) &&
+             hatTabelle(v, schema::kVerlaufTabelle)) {}
 
     // One row "feld" without old values naming what was erased, and the erased fields' values
     // in the order's earlier rows masked.
@@ -104,15 +86,7 @@ struct Verlauf {
         maske.binde(werte);
         if (!maske.ausfuehren())
             return maske.fehler();
-        static const QString wer = benutzer();
-        static const QString wo = QSysInfo::machineHostName();
-        Anweisung zeile(v, QStringLiteral("INSERT INTO \"vardel_verlauf\" (\"Auftragsnummer\", "
-                                          "\"Zeit\", \"Benutzer\", \"Arbeitsplatz\", \"Feld\", "
-                                          "\"Alt\", \"Neu\") VALUES (?, ?, ?, ?, ?, ?, ?)"));
-        zeile.binde({nummer, zeitText(QDateTime::currentDateTime()), wer, wo, feld, QVariant(),
-                     felder.join(QStringLiteral(", "))});
-        zeile.ausfuehren();
-        return zeile.fehler();
+        return verlauf::schreibe(v, nummer, feld, QVariant(), felder.join(QStringLiteral(", ")));
     }
 };
 
