@@ -462,9 +462,24 @@ qint64 loescheAufVerlangen(Verbindung& v, const QList<qint64>& zeilen, qint64 ku
             f = verlauf.schreibe(v, l.nummer, kAufVerlangen, l.felder);
         ++n;
     }
-    if (!f.istFehler() && kunde > 0)
+    if (!f.istFehler() && kunde > 0) {
         f = leere(v, QStringLiteral("T_Auftraggeber"), schema::q(QStringLiteral("A_ID")), kunde,
                   kundenFelder());
+        // Each order of the client notes it in its history.
+        QList<qint64> nummern;
+        if (!f.istFehler() && verlauf.da) {
+            Anweisung a(v, QStringLiteral("SELECT %1 FROM \"T_Gesamt\" WHERE \"A_ID\" = ?")
+                               .arg(schema::q(schema::kAuftragsnummer)));
+            a.binde({kunde});
+            while (a.schritt())
+                if (!a.wert(0).isNull())
+                    nummern << a.ganzzahl(0);
+            f = a.fehler();
+        }
+        for (qint64 nummer : nummern)
+            if (!f.istFehler())
+                f = verlauf.schreibe(v, nummer, kAufVerlangen, kundenFelder());
+    }
     if (!f.istFehler() && !t.commit())
         f = t.fehler();
     if (fehler)

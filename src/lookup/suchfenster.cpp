@@ -1,5 +1,9 @@
 #include "suchfenster.h"
 
+#include "auskunftsbefehl.h"
+#include "dialoge.h"
+#include "startzustand.h"
+
 #include "dialoge.h"
 #include "tippen.h"
 #include "twips.h"
@@ -58,6 +62,26 @@ SuchFenster::SuchFenster(Fenster f, const Rahmen& r) : GitterFenster(f) {
     M_K1[0]->setObjectName(QStringLiteral("M_K1_0"));
     M_K1[0]->setCheckable(true);
     connect(M_K1[0], &QAction::triggered, this, &SuchFenster::M_K1_Click);
+
+    M_Auskunft = new QAction(QString::fromUtf8("Auskunft zur Person …"), M_D);
+    M_Auskunft->setObjectName(QStringLiteral("M_Auskunft"));
+    M_D->insertAction(M_D1[1], M_Auskunft);
+    connect(M_Auskunft, &QAction::triggered, this, &SuchFenster::AuskunftZurPerson);
+}
+
+void SuchFenster::AuskunftZurPerson() {
+    const Datensatz zeile = aktuelleZeile() >= 0 ? m_modell->zeile(aktuelleZeile()) : Datensatz{};
+    const std::optional<auskunft::Person> p =
+        zeile.isEmpty() ? std::nullopt : personDerZeile(zeile);
+    if (!p) {
+        dialoge().hinweis(zeile.isEmpty()
+                              ? QString::fromUtf8("Wählen Sie zuerst die Zeile der Person.")
+                              : QString::fromUtf8("Auskunft gibt es zu Mietern und "
+                                                  "Privatkunden; diese Zeile nennt keine Person."),
+                          Dialoge::Symbol::Information, QString::fromUtf8("Auskunft zur Person"));
+        return;
+    }
+    lookup::AuskunftZurPerson(global().DbPfad, *p, QDateTime::currentDateTime());
 }
 
 void SuchFenster::setzeFilterTitel(bool aktiv) {
@@ -168,6 +192,10 @@ void frmAufgeber::Check1_Click(int) {
     }
 }
 
+std::optional<auskunft::Person> frmAufgeber::personDerZeile(const Datensatz& zeile) const {
+    return personAusKunde(zeile);
+}
+
 void frmAufgeber::Uebernahme() {
     const Datensatz kunde = m_modell->zeile(aktuelleZeile());
     if (!kunde.isEmpty())
@@ -189,7 +217,14 @@ frmAlles::frmAlles()
     M_AuswahlPdf->setObjectName(QStringLiteral("M_AuswahlPdf"));
     M_D->insertAction(M_D1[1], M_AuswahlPdf);
     connect(M_AuswahlPdf, &QAction::triggered, this, &frmAlles::AuswahlAlsPdf);
+    // The information on request last, after the prints.
+    M_D->removeAction(M_Auskunft);
+    M_D->insertAction(M_D1[1], M_Auskunft);
     Form_Load();
+}
+
+std::optional<auskunft::Person> frmAlles::personDerZeile(const Datensatz& zeile) const {
+    return personAusAuftrag(zeile);
 }
 
 void frmAlles::Uebernahme() {

@@ -1,0 +1,120 @@
+#include "auskunft.h"
+
+#include "anweisung.h"
+#include "filter.h"
+#include "kunden.h"
+#include "like.h"
+#include "schema.h"
+
+#include <QMap>
+
+namespace auskunft {
+
+namespace {
+
+QStringList auftragsSpalten(Verbindung& v, bool mitNummer) {
+    QStringList s{v.schluessel()};
+    for (int i = 0; i < Auftrag::kAnzahl; ++i)
+        s << schema::q(Auftrag::spalte(Auftrag::Feld(i)));
+    s << (mitNummer ? schema::q(schema::kAuftragsnummer) : QStringLiteral("NULL"));
+    return s;
+}
+
+// Reads the orders of a query into funde (by row key), marking them with rolle.
+DbFehler lies(Verbindung& v, const QString& sql, const QVariantList& parameter,
+              const QString& rolle, QMap<qint64, Fund>& funde) {
+    Anweisung a(v, sql);
+    a.binde(parameter);
+    while (a.schritt()) {
+        const qint64 zeile = a.ganzzahl(0);
+        Fund& f = funde[zeile];
+        if (!f.rolle.isEmpty()) {
+            if (!f.rolle.contains(rolle))
+                f.rolle += QStringLiteral(", ") + rolle;
+            continue;
+        }
+        f.zeile = zeile;
+        f.rolle = rolle;
+        for (int i = 0; i < Auftrag::kAnzahl; ++i)
+            f.auftrag.setze(Auftrag::Feld(i), a.wert(i + 1));
+        const QVariant n = a.wert(Auftrag::kAnzahl + 1);
+        f.nummer = n.isNull() ? 0 : n.toLongLong();
+    }
+    return a.fehler();
+}
+
+// The orders whose tenant has this name, street and house number.
+DbFehler mieter(Verbindung& v, const Person& p, bool mitNummer, QMap<qint64, Fund>& funde) {
+    if (p.name.isEmpty())
+        return {};
+    // The name's index narrows the rows (a prefix stretch of the exact name); the three
+    // comparisons in German upper case decide.
+    const filter::Bedingung b = filter::bedingung(
+        {filter::Klausel{QStringLiteral("M_Name"), filter::Klausel::Art::Beginnt, p.name}}, v);
+    QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                      .arg(auftragsSpalten(v, mitNummer).join(QStringLiteral(", ")),
+                           schema::q(Auftrag::tabelle()), b.sql);
+    QVariantList parameter = b.parameter;
+    for (const auto& [feld, wert] : {std::pair{QStringLiteral("M_Name"), p.name},
+                                     std::pair{QStringLiteral("M_Strasse"), p.strasse},
+                                     std::pair{QStringLiteral("M_Hausnummer"), p.hausnummer}}) {
+        sql += QStringLiteral(" AND ") + v.grossGleich(schema::q(feld));
+        parameter << grossDeutsch(wert);
+    }
+    return lies(v, sql, parameter, QStringLiteral("Mieter"), funde);
+}
+
+} // namespace
+
+Ergebnis suche(Verbindung& v, const Person& p) {
+    Ergebnis e;
+    e.person = p;
+    if (!v.ok() || !v.bereit()) {
+        e.fehler = v.fehler();
+        return e;
+    }
+    Lesetransaktion lesen(v);
+    e.fristen = aufbewahrung::lies(v, &e.fehler);
+    DbFehler f;
+    bool mitNummer = false;
+    for (const Spalte& s : v.spalten(Auftrag::tabelle(), &f))
+        mitNummer = mitNummer || s.name == schema::kAuftragsnummer;
+    QMap<qint64, Fund> funde;
+    Person alsMieter = p;
+    if (p.kundeId > 0) {
+        e.kunde = kunden::mitId(v, p.kundeId, &e.fehler);
+        if (e.kunde) {
+            alsMieter.name = e.kunde->text(Kunde::AName);
+            alsMieter.strasse = e.kunde->text(Kunde::AStrasse);
+            alsMieter.hausnummer = e.kunde->text(Kunde::AHausnummer);
+        }
+        e.fehler =
+            lies(v,
+                 QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                     .arg(auftragsSpalten(v, mitNummer).join(QStringLiteral(", ")),
+                          schema::q(Auftrag::tabelle()), schema::q(Auftrag::spalte(Auftrag::AId))),
+                 {p.kundeId}, QStringLiteral("Auftraggeber"), funde);
+    }
+    if (!e.fehler.istFehler())
+        e.fehler = mieter(v, alsMieter, mitNummer, funde);
+    int juengstes = -1;
+    for (Fund& fund : funde) {
+        const QString vom = fund.auftrag.text(Auftrag::AuftragVom);
+        const QString am =
+            werte::fuerSpalte(Feldart::Datum, fund.auftrag.wert(Auftrag::AustauschAm)).toString();
+        fund.kontaktLoeschtag = aufbewahrung::kontaktLoeschtag(vom, am, e.fristen);
+        fund.mieterLoeschtag = aufbewahrung::mieterLoeschtag(vom, am, e.fristen);
+        if (fund.rolle.contains(QLatin1String("Auftraggeber"))) {
+            const int jahr = aufbewahrung::auftragsjahr(vom, am);
+            juengstes = jahr == 0 || juengstes == 0 ? 0 : std::max(juengstes, jahr);
+        }
+        if (fund.nummer > 0 && !e.fehler.istFehler())
+            fund.verlauf = verlauf::lies(v, fund.nummer, &e.fehler);
+        e.auftraege << fund;
+    }
+    if (e.kunde && e.kunde->wahr(Kunde::APrivat) && juengstes > 0)
+        e.kundeLoeschtag = QDate(juengstes + e.fristen.kundeJahre + 1, 1, 1);
+    return e;
+}
+
+} // namespace auskunft
