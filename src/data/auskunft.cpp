@@ -47,14 +47,26 @@ DbFehler lies(Verbindung& v, const QString& sql, const QVariantList& parameter,
 DbFehler mieter(Verbindung& v, const Person& p, bool mitNummer, QMap<qint64, Fund>& funde) {
     if (p.name.isEmpty())
         return {};
-    // The name's index narrows the rows (a prefix stretch of the exact name); the three
-    // comparisons in German upper case decide.
-    const filter::Bedingung b = filter::bedingung(
-        {filter::Klausel{QStringLiteral("M_Name"), filter::Klausel::Art::Beginnt, p.name}}, v);
-    QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+    // The name's index narrows the rows to the text stretches of the name's spellings (the
+    // engine reads them from the index, where a stretch of numbers or blobs beside them would
+    // make it read the table); the three comparisons in German upper case decide.
+    QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE ")
                       .arg(auftragsSpalten(v, mitNummer).join(QStringLiteral(", ")),
-                           schema::q(Auftrag::tabelle()), b.sql);
-    QVariantList parameter = b.parameter;
+                           schema::q(Auftrag::tabelle()));
+    QVariantList parameter;
+    QStringList bereiche;
+    if (v.nocaseIndexe()) {
+        for (const filter::Bereich& b : filter::bereiche(p.name)) {
+            if (b.art != filter::Bereich::Art::Text)
+                continue;
+            const filter::Teil t = filter::bereichSql(QStringLiteral("M_Name"), b);
+            bereiche << QLatin1Char('(') + t.sql + QLatin1Char(')');
+            parameter << t.parameter;
+        }
+    }
+    sql += bereiche.isEmpty()
+               ? QStringLiteral("1 = 1")
+               : QLatin1Char('(') + bereiche.join(QStringLiteral(" OR ")) + QLatin1Char(')');
     for (const auto& [feld, wert] : {std::pair{QStringLiteral("M_Name"), p.name},
                                      std::pair{QStringLiteral("M_Strasse"), p.strasse},
                                      std::pair{QStringLiteral("M_Hausnummer"), p.hausnummer}}) {
