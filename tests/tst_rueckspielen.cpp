@@ -6,6 +6,7 @@
 #include "aufbewahrung.h"
 #include "datenbank.h"
 #include "frmstart.h"
+#include "ort.h"
 #include "pruefung.h"
 #include "rueckspielen.h"
 #include "sicherung.h"
@@ -32,7 +33,7 @@ const QDateTime kJetzt(QDate(2026, 12, 13), QTime(9, 30, 0));
 qint64 auftraege(const QString& pfad) {
     Verbindung v(pfad);
     QSqlQuery q(v.db());
-    if (!q.exec(QStringLiteral("SELECT count(*) FROM T_Gesamt")) || !q.next())
+    if (!q.exec(QStringLiteral("SELECT count(*) FROM \"T_Gesamt\"")) || !q.next())
         return -1;
     return q.value(0).toLongLong();
 }
@@ -311,6 +312,29 @@ private slots:
         QVERIFY(!e.ok);
         QVERIFY2(e.meldung.contains(QStringLiteral("nichts geändert")), qPrintable(e.meldung));
         gleich(Stand::von(db.pfad()), vorher);
+    }
+
+    // A server database: refused while it holds tables (the message says the way through an
+    // empty one and /kopie), restored into an empty one.
+    void aufServer() {
+        if (!testAufServer())
+            QSKIP("runs against the test cluster (tst_rueckspielen_server)");
+        QTemporaryDir ordner;
+        const QString datei = ordner.filePath(QStringLiteral("sicherung.dat"));
+        QString fehler;
+        QVERIFY2(schema::erzeugeDatenbank(datei, true, &fehler), qPrintable(fehler));
+        const qint64 soll = auftraege(datei);
+        TestDatenbank belegt;
+        const rueckspielen::Ergebnis nein =
+            rueckspielen::spieleAufServerZurueck(Datenbankort::aus(belegt.pfad()), datei);
+        QVERIFY(!nein.ok);
+        QVERIFY2(nein.meldung.contains(QStringLiteral("import /kopie")), qPrintable(nein.meldung));
+        const QString leer = neueServerDb();
+        const rueckspielen::Ergebnis ja =
+            rueckspielen::spieleAufServerZurueck(Datenbankort::aus(leer), datei);
+        QVERIFY2(ja.ok, qPrintable(ja.meldung));
+        QCOMPARE(auftraege(leer), soll);
+        loescheServerDb(leer);
     }
 
     // The menu entry follows "Sicherung erstellen …"; the choice lists the backups newest first
