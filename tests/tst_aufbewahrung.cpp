@@ -261,6 +261,29 @@ private slots:
         QCOMPARE(f.vorschauKontakt->text(), QString::fromUtf8("heute fällig: 0 Aufträge"));
     }
 
+    // At start-up the first workstation of the day runs it in the background and reports a line;
+    // a second start the same day does nothing.
+    void beimStart() {
+        TestDatenbank db;
+        db.sql(QStringLiteral("INSERT INTO \"T_Gesamt\" (\"M_Name\", \"M_Wohnort\", \"M_Strasse\", "
+                              "\"M_Hausnummer\", \"M_Telefon\", \"Innen/Aussen\", \"AuftragVom\", "
+                              "\"Telefonisch\", \"Leerwohnung\", \"M_Privat\", \"A_ID\") VALUES "
+                              "('%1', 'Bremen', 'Weg', '1', '0421', 1, '02.01.2001', 0, 0, 0, 1)")
+                   .arg(kName));
+        QStringList zeilen;
+        const auto bericht = [&](const QString& z, bool) { zeilen << z; };
+        aufbewahrungslauf::automatisch(db.pfad(), 0, bericht);
+        QTRY_COMPARE_WITH_TIMEOUT(zeilen.size(), 1, 20000);
+        QCOMPARE(zeilen.first(),
+                 QString::fromUtf8("Aufbewahrung: 1 Aufträge und 0 Privatkunden anonymisiert"));
+        QCOMPARE(db.wert(QStringLiteral("SELECT \"M_Name\" FROM \"T_Gesamt\"")).toString(),
+                 QStringLiteral("anonymisiert"));
+        aufbewahrungslauf::automatisch(db.pfad(), 0, bericht);
+        QTest::qWait(500);
+        aufbewahrungslauf::beende();
+        QCOMPARE(zeilen.size(), 1);
+    }
+
     // The periods are kept in the database for every workstation; a longer one keeps more.
     void fristenGespeichert() {
         TestDatenbank db;

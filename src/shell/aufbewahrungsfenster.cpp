@@ -175,6 +175,7 @@ std::atomic_bool g_abbruch{false};
 
 void automatisch(const QString& ort, int verzoegerungMs,
                  std::function<void(const QString&, bool)> bericht) {
+    g_abbruch = false;
     auto* ergebnis = new aufbewahrung::Bericht;
     auto* faellig = new bool(false);
     QThread* t = QThread::create([ort, ergebnis, faellig] {
