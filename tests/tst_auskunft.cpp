@@ -4,6 +4,7 @@
 #include "auskunft.h"
 #include "auskunftsbefehl.h"
 #include "auskunftsbericht.h"
+#include "gitterfenster.h"
 #include "suchfenster.h"
 #include "testhilfe.h"
 #include "verbindung.h"
@@ -201,15 +202,46 @@ private slots:
         QVERIFY(!lookup::personAusKunde(zeile));
     }
 
-    // Both search windows offer it in "&Datei".
-    void menue() {
+    // The entry in "&Datei" of both search windows takes the person of the current row: the
+    // order search its tenant, the client search a private client; a firm is no person.
+    void ausDenSuchfenstern_data() {
+        QTest::addColumn<int>("fenster");
+        QTest::addColumn<int>("zeile");
+        QTest::addColumn<QString>("erwartet"); // in the PDF; empty: no file, a message instead
+        QTest::newRow("Auftragssuche") << int(lookup::Fenster::Alles) << 1 << "Mieterin Zwei";
+        QTest::newRow("Auftraggebersuche, privat")
+            << int(lookup::Fenster::Aufgeber) << 0 << "Privat Eins";
+        QTest::newRow("Auftraggebersuche, Firma") << int(lookup::Fenster::Aufgeber) << 1 << "";
+    }
+    void ausDenSuchfenstern() {
+        QFETCH(int, fenster);
+        QFETCH(int, zeile);
+        QFETCH(QString, erwartet);
         TestDatenbank db;
-        for (lookup::SuchFenster* f : std::initializer_list<lookup::SuchFenster*>{
-                 new lookup::frmAlles, new lookup::frmAufgeber}) {
-            QVERIFY(f->M_D->actions().contains(f->M_Auskunft));
-            QCOMPARE(f->M_Auskunft->text(), QString::fromUtf8("Auskunft zur Person …"));
-            delete f;
+        db.sql(QStringLiteral("INSERT INTO \"T_Auftraggeber\" (\"A_Name\", \"A_Wohnort\", "
+                              "\"A_Strasse\", \"A_Hausnummer\", \"A_Telefon\", \"A_Privat\") "
+                              "VALUES ('Privat Eins', 'Köln', 'Weg', '1', '0221', -1), ('Firma "
+                              "Zwei', 'Köln', 'Weg', '2', '0222', 0)"));
+        auftrag(db, "Mieter Eins", "Gasse", "1");
+        auftrag(db, "Mieterin Zwei", "Gasse", "2");
+        QTemporaryDir ordner;
+        SkriptDialoge d;
+        d.dateiAntworten = {ordner.filePath(QStringLiteral("a.pdf"))};
+        Haupt h;
+        auto* w = qobject_cast<lookup::SuchFenster*>(
+            lookup::lade(lookup::Fenster(fenster), h.eingabe, {}));
+        QVERIFY(w);
+        QVERIFY(w->M_D->actions().contains(w->M_Auskunft));
+        w->setzeAktuelleZeile(zeile);
+        w->M_Auskunft->trigger();
+        if (erwartet.isEmpty()) {
+            QVERIFY(!QFile::exists(ordner.filePath(QStringLiteral("a.pdf"))));
+            QVERIFY(d.texte().join('\n').contains(QStringLiteral("nennt keine Person")));
+        } else {
+            QVERIFY(pdfText(ordner.filePath(QStringLiteral("a.pdf"))).contains(erwartet));
         }
+        w->DatenUebernehmen(false);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 };
 
