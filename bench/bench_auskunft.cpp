@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
     }
 
     // A tenant with several orders and a private client with orders, from the middle of the file.
-    auskunft::Person mieter, kunde;
+    auskunft::Person mieter, haeufig, kunde;
     qint64 auftraege = 0;
     {
         Verbindung v(datei);
@@ -62,6 +62,14 @@ int main(int argc, char** argv) {
         mieter.name = q.value(0).toString();
         mieter.strasse = q.value(1).toString();
         mieter.hausnummer = q.value(2).toString();
+        // The worst case: a tenant of the most common name, whose index stretch is the longest.
+        q.exec(QStringLiteral("SELECT M_Name, M_Strasse, M_Hausnummer FROM T_Gesamt WHERE M_Name "
+                              "= (SELECT M_Name FROM T_Gesamt GROUP BY M_Name COLLATE NOCASE "
+                              "ORDER BY count(*) DESC LIMIT 1) LIMIT 1"));
+        q.next();
+        haeufig.name = q.value(0).toString();
+        haeufig.strasse = q.value(1).toString();
+        haeufig.hausnummer = q.value(2).toString();
         q.exec(QStringLiteral("SELECT k.A_ID FROM T_Auftraggeber k WHERE k.A_Privat = -1 AND "
                               "EXISTS (SELECT 1 FROM T_Gesamt g WHERE g.A_ID = k.A_ID) LIMIT 1 "
                               "OFFSET 500"));
@@ -77,8 +85,10 @@ int main(int argc, char** argv) {
            "(ms) "
            "| sqlite3 process (ms) | ratio suche + files / process |\n"
         << "|---|---|---|---|---|---|---|\n";
-    for (const auto& [was, p] : {std::pair{QStringLiteral("tenant"), mieter},
-                                 std::pair{QStringLiteral("private client"), kunde}}) {
+    for (const auto& [was, p] :
+         {std::pair{QStringLiteral("tenant"), mieter},
+          std::pair{QStringLiteral("tenant of the most common name"), haeufig},
+          std::pair{QStringLiteral("private client"), kunde}}) {
         int gefunden = 0;
         const Reihe suche = wiederholeGanz(runs, [&] {
             Verbindung v(datei);

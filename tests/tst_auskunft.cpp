@@ -48,36 +48,57 @@ private slots:
         QTest::addColumn<QString>("strasse");
         QTest::addColumn<QString>("nummer");
         QTest::addColumn<bool>("seiner");
-        QTest::newRow("gleich") << "Jürgensen"
-                                << "Hauptstraße"
-                                << "12a" << true;
-        QTest::newRow("große Buchstaben, Umlaut") << "JÜRGENSEN"
-                                                  << "HAUPTSTRASSE"
-                                                  << "12A" << true;
-        QTest::newRow("kleine Buchstaben") << "jürgensen"
-                                           << "hauptstraße"
-                                           << "12a" << true;
-        QTest::newRow("andere Hausnummer") << "Jürgensen"
-                                           << "Hauptstraße"
-                                           << "12" << false;
-        QTest::newRow("längerer Name") << "Jürgensens"
+        QTest::addColumn<bool>("haeufig"); // thousands of others of that name: found by street
+        for (const bool haeufig : {false, true}) {
+            const char* z = haeufig ? ", häufiger Name" : "";
+            const auto zeile = [&](const char* titel) -> QTestData& {
+                return QTest::newRow((QString::fromUtf8(titel) + QString::fromUtf8(z)).toUtf8());
+            };
+            zeile("gleich") << "Jürgensen"
+                            << "Hauptstraße"
+                            << "12a" << true << haeufig;
+            zeile("große Buchstaben, Umlaut") << "JÜRGENSEN"
+                                              << "HAUPTSTRASSE"
+                                              << "12A" << true << haeufig;
+            zeile("kleine Buchstaben") << "jürgensen"
+                                       << "hauptstraße"
+                                       << "12a" << true << haeufig;
+            zeile("ss für ß") << "Jürgensen"
+                              << "Hauptstrasse"
+                              << "12a" << true << haeufig;
+            zeile("andere Hausnummer") << "Jürgensen"
                                        << "Hauptstraße"
-                                       << "12a" << false;
-        QTest::newRow("andere Straße") << "Jürgensen"
-                                       << "Hauptweg"
-                                       << "12a" << false;
-        QTest::newRow("ohne Umlaut") << "Jurgensen"
-                                     << "Hauptstraße"
-                                     << "12a" << false;
+                                       << "12" << false << haeufig;
+            zeile("längerer Name") << "Jürgensens"
+                                   << "Hauptstraße"
+                                   << "12a" << false << haeufig;
+            zeile("andere Straße") << "Jürgensen"
+                                   << "Hauptweg"
+                                   << "12a" << false << haeufig;
+            zeile("ohne Umlaut") << "Jurgensen"
+                                 << "Hauptstraße"
+                                 << "12a" << false << haeufig;
+            zeile("Straße ohne Umlaut") << "Jürgensen"
+                                        << "Hauptstrase"
+                                        << "12a" << false << haeufig;
+        }
     }
     // A tenant's orders: name, street and house number, letter case ignored (umlauts and ß
-    // included), nothing else.
+    // included), nothing else; also for a name thousands of other tenants share.
     void treffer() {
         QFETCH(QString, name);
         QFETCH(QString, strasse);
         QFETCH(QString, nummer);
         QFETCH(bool, seiner);
+        QFETCH(bool, haeufig);
         TestDatenbank db;
+        if (haeufig)
+            db.sql(QStringLiteral(
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2500) "
+                "INSERT INTO \"T_Gesamt\" (\"M_Name\", \"M_Wohnort\", \"M_Strasse\", "
+                "\"M_Hausnummer\", \"M_Telefon\", \"Innen/Aussen\", \"Telefonisch\", "
+                "\"Leerwohnung\", \"M_Privat\", \"A_ID\") SELECT 'Jürgensen', 'Köln', 'Weg ' || "
+                "i, '12a', '0221', 1, 0, 0, 0, 1 FROM n"));
         auftrag(db, QStringLiteral("Jürgensen"), QStringLiteral("Hauptstraße"),
                 QStringLiteral("12a"));
         auftrag(db, name, strasse, nummer);

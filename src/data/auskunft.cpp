@@ -7,10 +7,16 @@
 #include "schema.h"
 
 #include <QMap>
+#include <algorithm>
 
 namespace auskunft {
 
 namespace {
+
+// Rows of the name's index stretch up to which it is read as it is, and as far as it is counted
+// when the street's index may be narrower.
+constexpr qint64 kWenige = 100;
+constexpr qint64 kGenug = 20000;
 
 QStringList auftragsSpalten(Verbindung& v, bool mitNummer) {
     QStringList s{v.schluessel()};
@@ -64,9 +70,36 @@ DbFehler mieter(Verbindung& v, const Person& p, bool mitNummer, QMap<qint64, Fun
             parameter << t.parameter;
         }
     }
-    sql += bereiche.isEmpty()
-               ? QStringLiteral("1 = 1")
-               : QLatin1Char('(') + bereiche.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+    QString eingegrenzt =
+        bereiche.isEmpty()
+            ? QStringLiteral("1 = 1")
+            : QLatin1Char('(') + bereiche.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+    // A very common surname has a long stretch, every row of which is read from the table; the
+    // street's sort index (its German key) then narrows the rows far more. It is taken only for a
+    // street of plain letters and umlauts, whose German key every spelling of it shares.
+    if (v.nocaseIndexe() && !bereiche.isEmpty() && !p.strasse.isEmpty() &&
+        std::all_of(p.strasse.cbegin(), p.strasse.cend(), [](QChar c) {
+            return c.unicode() < 0x80 || QString::fromUtf8("äöüÄÖÜßẞ").contains(c);
+        })) {
+        const auto anzahl = [&v](const QString& wo, const QVariantList& werte, qint64 hoechstens) {
+            Anweisung a(v, QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM %1 WHERE %2 LIMIT "
+                                          "%3)")
+                               .arg(schema::q(Auftrag::tabelle()), wo)
+                               .arg(hoechstens));
+            a.binde(werte);
+            return a.schritt() ? a.ganzzahl(0) : hoechstens;
+        };
+        const QString schluessel = QStringLiteral("%1 = %2").arg(
+            schema::deutscherSchluessel(schema::q(QStringLiteral("M_Strasse"))),
+            schema::deutscherSchluessel(QStringLiteral("?")));
+        // Both counted from their index alone, each at most as far as the other could matter.
+        const qint64 namen = anzahl(eingegrenzt, parameter, kGenug);
+        if (namen > kWenige && anzahl(schluessel, {p.strasse}, namen) < namen) {
+            eingegrenzt = schluessel;
+            parameter = {p.strasse};
+        }
+    }
+    sql += eingegrenzt;
     for (const auto& [feld, wert] : {std::pair{QStringLiteral("M_Name"), p.name},
                                      std::pair{QStringLiteral("M_Strasse"), p.strasse},
                                      std::pair{QStringLiteral("M_Hausnummer"), p.hausnummer}}) {
