@@ -746,7 +746,8 @@ private slots:
 
     // A prefix filter reads a range of its index; the name and the town of the order search are
     // both narrowed in the one index that holds them (the rows read from the table are the
-    // matches only).
+    // matches only). The name typed is the more selective one, so that the planner's choice
+    // between this index and the town's alone does not hang on a row or two of its estimate.
     void filterLiestIndexbereich_data() {
         QTest::addColumn<QList<filter::Klausel>>("klauseln");
         QTest::addColumn<QString>("index");
@@ -757,10 +758,10 @@ private slots:
                               << QStringLiteral("T_Gesamt_M_Name_M_Wohnort_klein")
                               << QStringList{QStringLiteral("'schr'")};
         QTest::newRow("Name und Ort")
-            << QList<K>{{QStringLiteral("M_Name"), K::Art::Beginnt, QStringLiteral("Schr")},
+            << QList<K>{{QStringLiteral("M_Name"), K::Art::Beginnt, QStringLiteral("Schröder 1")},
                         {QStringLiteral("M_Wohnort"), K::Art::Beginnt, QStringLiteral("HAM")}}
             << QStringLiteral("T_Gesamt_M_Name_M_Wohnort_klein")
-            << QStringList{QStringLiteral("'schr'"), QStringLiteral("'ham'")};
+            << QStringList{QStringLiteral("'schröder 1'"), QStringLiteral("'ham'")};
         QTest::newRow("Ort") << QList<K>{{QStringLiteral("M_Wohnort"), K::Art::Beginnt,
                                           QStringLiteral("Kö")}}
                              << QStringLiteral("T_Gesamt_M_Wohnort_klein")

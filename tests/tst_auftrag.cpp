@@ -1,9 +1,11 @@
+#include "auftraege.h"
 #include "auftrag.h"
 #include "eingabe.h"
 #include "register_prozess.h"
 #include "schema.h"
 #include "startzustand.h"
 #include "testhilfe.h"
+#include "uebernahme.h"
 #include "verbindung.h"
 #include "vorgaben.h"
 
@@ -615,6 +617,113 @@ private slots:
                  qPrintable(d.aufrufe[1].text));
         QVERIFY(d.aufrufe[1].text.contains(QStringLiteral("1290")));
         vergleiche(gespeicherterAuftrag(db), immer());
+    }
+
+    // Frames that hold a stored order (taken over from the order search, or just stored): storing
+    // offers to change that order; changing writes the changed fields with their history and
+    // refuses when another workstation changed the order after it was read; storing the same new
+    // order again asks before it appends a copy.
+    void auftragInDerEingabe_data() {
+        QTest::addColumn<QString>("fall");
+        QTest::addColumn<int>("wahl");         // button of the change-or-new question
+        QTest::addColumn<qint64>("auftraege"); // orders stored afterwards
+        QTest::addColumn<QString>("telefon");  // tenant's phone of the first order afterwards
+        QTest::addColumn<QString>("letzteMeldung");
+        QTest::newRow("ändern") << "übernommen" << 0 << qint64(1) << "040 999"
+                                << "Die Änderungen an Auftrag 1 wurden gespeichert.";
+        QTest::newRow("neuer Auftrag") << "übernommen" << 1 << qint64(2) << "040 777888" << kErfolg;
+        QTest::newRow("Abbrechen") << "übernommen" << 2 << qint64(1) << "040 777888"
+                                   << "";
+        QTest::newRow("inzwischen geändert") << "anderswo geändert" << 0 << qint64(1) << "030 123"
+                                             << "BUERO2";
+        QTest::newRow("unverändert ändern") << "unverändert" << 0 << qint64(1) << "040 777888"
+                                            << "Am Auftrag 1 wurde nichts geändert.";
+        QTest::newRow("eben gespeichert: keine Kopie")
+            << "eben gespeichert" << -1 << qint64(1) << "040 777888"
+            << "";
+        QTest::newRow("eben gespeichert: Kopie")
+            << "eben gespeichert" << -2 << qint64(2) << "040 777888" << kErfolg;
+    }
+    void auftragInDerEingabe() {
+        QFETCH(QString, fall);
+        QFETCH(int, wahl);
+        QFETCH(qint64, auftraege);
+        QFETCH(QString, telefon);
+        QFETCH(QString, letzteMeldung);
+        TestDatenbank db;
+        Eingabe e;
+        QStringList status;
+        connect(&e, &Eingabe::statusmeldung, this, [&](const QString& t) { status << t; });
+        {
+            SkriptDialoge erst;
+            tippeMieter(e);
+            DSspeichern(e);
+            QCOMPARE(erst.aufrufe.last().text, kErfolg);
+        }
+        QCOMPARE(e.auftragsnummer(), std::optional<qint64>(1));
+        QCOMPARE(status, QStringList{QStringLiteral("Auftrag 1 gespeichert")});
+        if (fall != QStringLiteral("eben gespeichert")) {
+            // Taken over from the order search, as a grid row hands it on.
+            Verbindung v(db.pfad());
+            QSqlQuery q(v.db());
+            QVERIFY(q.exec(gequotet(QStringLiteral("SELECT * FROM T_Gesamt"))) && q.next());
+            lookup::Datensatz zeile;
+            for (int i = 0; i < q.record().count(); ++i)
+                zeile.insert(q.record().fieldName(i), q.value(i));
+            e.merkeAuftrag(std::nullopt);
+            lookup::uebernimmAuftrag(zeile, e);
+            QCOMPARE(e.auftragsnummer(), std::optional<qint64>(1));
+        }
+        if (fall == QStringLiteral("übernommen"))
+            e.Text2[4]->setText(QStringLiteral("040 999"));
+        if (fall == QStringLiteral("anderswo geändert")) {
+            e.Text2[4]->setText(QStringLiteral("040 999"));
+            // Another workstation changes the phone after this window read it.
+            db.sql(gequotet(QStringLiteral(
+                "UPDATE T_Gesamt SET M_Telefon = '030 123' WHERE \"Auftragsnummer\" = 1")));
+            db.sql(QStringLiteral(
+                "INSERT INTO vardel_verlauf (\"Auftragsnummer\", \"Zeit\", \"Benutzer\", "
+                "\"Arbeitsplatz\", \"Feld\", \"Alt\", \"Neu\") VALUES (1, "
+                "'2026-12-13T10:42:00+01:00', 'buero2', 'BUERO2', 'M_Telefon', '040 777888', "
+                "'030 123')"));
+        }
+        SkriptDialoge d;
+        if (wahl >= 0)
+            d.wahlAntworten << wahl;
+        else
+            d.fragAntworten << (wahl == -2) << true;
+        DSspeichern(e);
+        QVERIFY(!d.aufrufe.isEmpty());
+        if (wahl >= 0) {
+            QCOMPARE(d.aufrufe[0].art, QStringLiteral("wahl"));
+            QVERIFY2(d.aufrufe[0].vorgabe.startsWith(QStringLiteral("Auftrag 1 &ändern|")),
+                     qPrintable(d.aufrufe[0].vorgabe));
+        } else {
+            QCOMPARE(d.aufrufe[0].art, QStringLiteral("frage"));
+            QCOMPARE(d.aufrufe[0].titel, QStringLiteral("Auftrag schon gespeichert"));
+            QVERIFY(!d.aufrufe[0].jaIstStandard);
+        }
+        QCOMPARE(anzahl(db), auftraege);
+        QCOMPARE(db.wert(gequotet(QStringLiteral(
+                             "SELECT M_Telefon FROM T_Gesamt WHERE \"Auftragsnummer\" = 1")))
+                     .toString(),
+                 telefon);
+        if (letzteMeldung.isEmpty())
+            QCOMPARE(d.aufrufe.size(), 1);
+        else
+            QVERIFY2(d.aufrufe.last().text.contains(letzteMeldung),
+                     qPrintable(d.aufrufe.last().text));
+        const qint64 verlaufTelefon =
+            db.wert(
+                  QStringLiteral("SELECT count(*) FROM vardel_verlauf WHERE \"Auftragsnummer\" = 1 "
+                                 "AND \"Feld\" = 'M_Telefon'"))
+                .toLongLong();
+        QCOMPARE(verlaufTelefon, qint64(fall == QStringLiteral("anderswo geändert") ||
+                                        (fall == QStringLiteral("übernommen") && wahl == 0)));
+        if (fall == QStringLiteral("übernommen") && wahl == 0)
+            QCOMPARE(status.last(), QStringLiteral("Auftrag 1 geändert"));
+        if (auftraege == 2)
+            QCOMPARE(status.last(), QStringLiteral("Auftrag 2 gespeichert"));
     }
 
     // Another workstation holds the write lock for two seconds.

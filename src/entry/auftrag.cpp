@@ -68,6 +68,50 @@ void zeigeSpeicherfehler(const DbFehler& f, const QString& beiAbbruch = QString(
     dialoge().hinweis(text);
 }
 
+// Writes the fields of the stored order nummer that the frames changed, with the client step the
+// clerk chose; refuses when another workstation changed the order since it was read.
+void aendereAuftrag(Eingabe& e, Verbindung& v, qint64 nummer, const Auftrag& neu,
+                    const Kunde& kunde, KundeSchritt schritt) {
+    const Auftrag vorher = e.gespeicherterAuftrag();
+    if (neu.zeile() == vorher.zeile() && schritt != KundeSchritt::Aendern) {
+        Meldung(QStringLiteral("Am Auftrag %1 wurde nichts geändert.").arg(nummer));
+        return;
+    }
+    if (schritt == KundeSchritt::Aendern) {
+        if (const DbFehler f = kunden::aendere(v, kunde); f.istFehler()) {
+            zeigeSpeicherfehler(f);
+            return;
+        }
+    }
+    DbFehler unbestaetigt;
+    const DbFehler f = auftraege::aendere(v, nummer, vorher, neu, &unbestaetigt);
+    if (f.art == DbFehler::Art::Abgelehnt) {
+        // Changed on another workstation since it was read: the clerk takes it over again.
+        dialoge().hinweis(f.beschreibung, Dialoge::Symbol::Ausruf);
+        return;
+    }
+    if (f.istFehler()) {
+        zeigeSpeicherfehler(
+            f, QStringLiteral("Die Änderung wurde möglicherweise trotzdem gespeichert: Die "
+                              "Verbindung zur Datenbank brach ab, bevor sie das Speichern "
+                              "bestätigen konnte. Sehen Sie im Verlauf des Auftrags nach."));
+        return;
+    }
+    e.merkeStand();
+    e.merkeAuftrag(nummer, neu);
+    emit e.statusmeldung(QStringLiteral("Auftrag %1 geändert").arg(nummer));
+    if (unbestaetigt.istFehler()) {
+        dialoge().hinweis(
+            QStringLiteral("Daten wurden gespeichert, aber nicht sicher auf dem Datenträger "
+                           "bestätigt.") +
+                vbCrLf + QString::number(unbestaetigt.nummer) + QStringLiteral(":") +
+                unbestaetigt.beschreibung,
+            Dialoge::Symbol::Ausruf);
+        return;
+    }
+    Meldung(QStringLiteral("Die Änderungen an Auftrag %1 wurden gespeichert.").arg(nummer));
+}
+
 } // namespace
 
 void DSspeichern(Eingabe& e) {
@@ -95,11 +139,42 @@ void DSspeichern(Eingabe& e) {
         auftrag.setze(Auftrag::AustauschAm, *datum);
     }
 
+    // Frames that hold a stored order: change that order, or store a new one.
+    const std::optional<qint64> nummer = e.auftragsnummer();
+    bool aendern = false;
+    if (nummer && e.ebenNeuGespeichert()) {
+        if (!dialoge().frage(
+                QStringLiteral("Dieser Auftrag wurde eben als Auftrag %1 gespeichert.")
+                        .arg(*nummer) +
+                    vbCrLf + vbCrLf +
+                    QStringLiteral("Soll er noch einmal als neuer Auftrag gespeichert werden?"),
+                QStringLiteral("Auftrag schon gespeichert"), Dialoge::Symbol::Frage, false))
+            return;
+    } else if (nummer) {
+        const int wahl = dialoge().wahl(
+            QStringLiteral("Die Eingabe enthält den gespeicherten Auftrag %1.").arg(*nummer) +
+                vbCrLf + vbCrLf +
+                QStringLiteral("Soll dieser Auftrag geändert oder ein neuer Auftrag gespeichert "
+                               "werden?"),
+            QStringLiteral("Speichern"), Dialoge::Symbol::Frage,
+            {QStringLiteral("Auftrag %1 &ändern").arg(*nummer), QStringLiteral("&Neuer Auftrag"),
+             QStringLiteral("Abbrechen")},
+            0, 2);
+        if (wahl != 0 && wahl != 1)
+            return;
+        aendern = wahl == 0;
+    }
+
     Verbindung v(global().DbPfad);
     const Kunde kunde = kundeAus(e);
     const KundeSchritt schritt = pruefeKunde(v, e, kunde);
     if (schritt == KundeSchritt::Zurueck)
         return;
+
+    if (aendern) {
+        aendereAuftrag(e, v, *nummer, auftrag, kunde, schritt);
+        return;
+    }
 
     QString frage =
         QStringLiteral("Sind Sie sicher, daß Sie folgenden Auftrag neu anlegen wollen :") + vbCrLf +
@@ -117,7 +192,9 @@ void DSspeichern(Eingabe& e) {
         }
     }
     DbFehler unbestaetigt;
-    if (const DbFehler f = auftraege::speichere(v, auftrag, &unbestaetigt); f.istFehler()) {
+    qint64 neueNummer = 0;
+    if (const DbFehler f = auftraege::speichere(v, auftrag, &unbestaetigt, &neueNummer);
+        f.istFehler()) {
         zeigeSpeicherfehler(
             f, QStringLiteral("Der Auftrag wurde möglicherweise trotzdem gespeichert: Die "
                               "Verbindung zur Datenbank brach ab, bevor sie das Speichern "
@@ -136,5 +213,9 @@ void DSspeichern(Eingabe& e) {
         return;
     }
     e.merkeStand();
+    e.merkeAuftrag(neueNummer > 0 ? std::optional<qint64>(neueNummer) : std::nullopt, auftrag);
+    e.merkeNeuGespeichert();
+    if (neueNummer > 0)
+        emit e.statusmeldung(QStringLiteral("Auftrag %1 gespeichert").arg(neueNummer));
     Meldung(QStringLiteral("Daten wurden erfolgreich eingetragen"));
 }

@@ -264,6 +264,23 @@ void Eingabe::merkeStand() {
     m_gemerkt = inhalt();
 }
 
+void Eingabe::merkeAuftrag(std::optional<qint64> nummer, const Auftrag& stand) {
+    const bool anders = nummer != m_nummer;
+    m_nummer = nummer;
+    m_gespeichert = nummer ? stand : Auftrag();
+    m_neuGespeichert.clear();
+    if (anders)
+        emit auftragsnummerGeaendert();
+}
+
+void Eingabe::merkeNeuGespeichert() {
+    m_neuGespeichert = inhalt();
+}
+
+bool Eingabe::ebenNeuGespeichert() const {
+    return !m_neuGespeichert.isEmpty() && inhalt() == m_neuGespeichert;
+}
+
 bool Eingabe::ungesichert() const {
     const QStringList jetzt = inhalt();
     if (jetzt == m_gemerkt)
@@ -397,7 +414,9 @@ void Eingabe::Loesche(int erster, int letzter, int gruppe) {
         leere(Text1);
         break;
     case 2:
-        leere(Text2);
+        // Another tenant: a new order.
+        if (leere(Text2))
+            merkeAuftrag(std::nullopt);
         break;
     case 3:
         if (!leere(Text3))

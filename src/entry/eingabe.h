@@ -1,9 +1,12 @@
 #pragma once
 
+#include "werte.h"
+
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
 #include <array>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -75,6 +78,16 @@ public:
     void merkeStand();
     bool ungesichert() const;
 
+    // The stored order the frames hold, taken over from the order search or stored from here: its
+    // number and its values as they were read or written then; no number for a new order. Emptying
+    // the tenant boxes starts a new order.
+    std::optional<qint64> auftragsnummer() const { return m_nummer; }
+    const Auftrag& gespeicherterAuftrag() const { return m_gespeichert; }
+    void merkeAuftrag(std::optional<qint64> nummer, const Auftrag& stand = Auftrag());
+    // The frames were just stored as a new order: true while they still hold exactly that.
+    void merkeNeuGespeichert();
+    bool ebenNeuGespeichert() const;
+
     // The control a message named: the main window puts the focus there once it takes the
     // clerk's input again. nimmFokusDanach() hands it out once.
     void fokusDanach(QWidget* w);
@@ -99,7 +112,16 @@ private:
     static bool istTabHalt(QWidget* w);
 
     QStringList m_gemerkt;
+    std::optional<qint64> m_nummer;
+    Auftrag m_gespeichert;
+    QStringList m_neuGespeichert;
     QPointer<QWidget> m_fokusDanach;
+
+signals:
+    // The stored order the frames hold changed (another number, or none).
+    void auftragsnummerGeaendert();
+    // A line for the status bar about the order just stored ("Auftrag 4711 gespeichert").
+    void statusmeldung(const QString& text);
 
 protected:
     // Tab and Shift+Tab follow tabReihenfolge(), passing over disabled controls; an option group

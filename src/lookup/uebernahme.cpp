@@ -38,6 +38,10 @@ void uebernimmAuftrag(const Datensatz& z, Eingabe& e) {
     }
     zeigeKunde(e, kundenangabenDesAuftrags(a, kunde));
     zeigeAuftrag(e, a);
+    // Storing then offers to change this order rather than to append a copy of it.
+    bool ok = false;
+    const qint64 nummer = z.value(QStringLiteral("Auftragsnummer")).toLongLong(&ok);
+    e.merkeAuftrag(ok && nummer > 0 ? std::optional<qint64>(nummer) : std::nullopt, a);
 }
 
 } // namespace lookup

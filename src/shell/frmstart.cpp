@@ -203,6 +203,11 @@ frmStart::frmStart(QWidget* parent) : QMainWindow(parent) {
     connect(eingabe->cmdAuftraggeber[0], &QPushButton::clicked, this,
             &frmStart::AuftraggeberSuchen);
     connect(eingabe->cmdAuftraggeber[1], &QPushButton::clicked, this, &frmStart::AuftraggeberNeu);
+    connect(eingabe, &Eingabe::auftragsnummerGeaendert, this, [this] {
+        const std::optional<qint64> n = eingabe->auftragsnummer();
+        zeigeAuftragsstand(n ? QStringLiteral("Auftrag %1").arg(*n) : QString());
+    });
+    connect(eingabe, &Eingabe::statusmeldung, this, &frmStart::zeigeAuftragsstand);
     eingabe->Text2[0]->setFocus();
 }
 
@@ -325,6 +330,19 @@ void frmStart::zeigeUhrzeit() {
 void frmStart::setzeFehlerEintraegeSichtbar(bool sichtbar) {
     for (int i = 3; i <= 5; ++i)
         mnuDB[i]->setVisible(sichtbar);
+}
+
+void frmStart::zeigeAuftragsstand(const QString& text) {
+    if (!m_auftragsstand) {
+        if (text.isEmpty())
+            return;
+        m_auftragsstand = new QLabel(statusBar());
+        m_auftragsstand->setObjectName(QStringLiteral("Auftragsstand"));
+        m_auftragsstand->setAccessibleName(QStringLiteral("Auftrag"));
+        statusBar()->insertPermanentWidget(0, m_auftragsstand);
+    }
+    m_auftragsstand->setText(text);
+    m_auftragsstand->setVisible(!text.isEmpty());
 }
 
 void frmStart::zeigeSicherungsstand(const QString& text, bool fehler) {

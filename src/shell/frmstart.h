@@ -154,4 +154,7 @@ private:
     QTimer* m_uhr = nullptr;
     std::array<QWidget*, 3> m_panels{};
     QPointer<QLabel> m_sicherungsstand;
+    // The stored order the frames hold: "Auftrag 4711", after storing "Auftrag 4711 gespeichert".
+    QPointer<QLabel> m_auftragsstand;
+    void zeigeAuftragsstand(const QString& text);
 };
