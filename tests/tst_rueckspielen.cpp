@@ -240,6 +240,16 @@ private slots:
         arbeitsplatz::Anmeldung c(db.pfad());
         QVERIFY(c.angemeldet());
         QVERIFY(!a.alleinNehmen());
+        // A workstation that puts nothing beside the database registers through an existing lock
+        // file only.
+        QTemporaryDir anderer;
+        const QString ohne = anderer.filePath(QStringLiteral("vardel.dat"));
+        arbeitsplatz::Anmeldung nurLesend(ohne, 0, false);
+        QVERIFY(!nurLesend.angemeldet());
+        QVERIFY(!QFileInfo::exists(arbeitsplatz::sperrdatei(ohne)));
+        arbeitsplatz::Anmeldung lesend(db.pfad(), 0, false);
+        QVERIFY(lesend.angemeldet());
+        QVERIFY(!a.alleinNehmen());
     }
 
     void beschaedigteSicherung_data() {

@@ -36,11 +36,12 @@ QString sperrdatei(const QString& dbPfad) {
     return dbPfad + QStringLiteral("-arbeitsplaetze");
 }
 
-Anmeldung::Anmeldung(const QString& dbPfad, int warteMs) : m_dbPfad(dbPfad) {
+Anmeldung::Anmeldung(const QString& dbPfad, int warteMs, bool anlegen) : m_dbPfad(dbPfad) {
     if (dbPfad.isEmpty() || Datenbankort::aus(dbPfad).istServer())
         return;
     const QByteArray name = QFile::encodeName(sperrdatei(dbPfad));
-    m_fd = ::open(name.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+    m_fd =
+        ::open(name.constData(), O_RDWR | (anlegen ? O_CREAT : 0) | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (m_fd >= 0) {
         // Every user of the shared folder must be able to take the byte exclusively as well.
         struct stat st {};

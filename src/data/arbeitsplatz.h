@@ -19,8 +19,10 @@ QString sperrdatei(const QString& dbPfad);
 class Anmeldung {
 public:
     // Registers this program at the file dbPfad, waiting up to warteMs while another
-    // workstation is alone with it (a restore under way). Nothing for a server.
-    explicit Anmeldung(const QString& dbPfad, int warteMs = 0);
+    // workstation is alone with it (a restore under way). Nothing for a server. anlegen: the
+    // lock file is made when missing; without it (a workstation that can only read the database
+    // puts nothing beside it) only an existing one is used.
+    explicit Anmeldung(const QString& dbPfad, int warteMs = 0, bool anlegen = true);
     ~Anmeldung();
     Anmeldung(const Anmeldung&) = delete;
     Anmeldung& operator=(const Anmeldung&) = delete;

@@ -568,7 +568,8 @@ bool Programmstart::Form_Load() {
     // elsewhere waits until it ends; while a restore runs, the start waits for it a while.
     {
         static std::unique_ptr<arbeitsplatz::Anmeldung> anmeldungAmOrt;
-        anmeldungAmOrt = std::make_unique<arbeitsplatz::Anmeldung>(global().DbPfad, 30000);
+        anmeldungAmOrt =
+            std::make_unique<arbeitsplatz::Anmeldung>(global().DbPfad, 30000, !nurLesen);
         if (anmeldungAmOrt->besetzt() && !anmeldungAmOrt->angemeldet()) {
             dialoge().hinweis(
                 QString::fromUtf8("An einem anderen Arbeitsplatz wird gerade eine Sicherung "
