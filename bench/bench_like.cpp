@@ -2,6 +2,7 @@
 // Times the program's like() on a large database file (see vardel_generator) against SQLite's own
 // LIKE: in this process on a plain connection, and in the sqlite3 shell. Prints medians.
 #include "filter.h"
+#include "treiber.h"
 #include "verbindung.h"
 
 #include <QCoreApplication>
@@ -167,7 +168,8 @@ int main(int argc, char* argv[]) {
     const QString zeilen = QStringLiteral("SELECT rowid FROM T_Gesamt WHERE ") + b.sql +
                            QStringLiteral(" ORDER BY rowid");
     out << "Die rowids dieses Filters, wie ein Gitter sie liest (`" << zeilen << "`): "
-        << zelle(miss(laeufe, [&] { return zaehleZeilen(v.handle(), zeilen, b.parameter); }))
+        << zelle(miss(laeufe,
+                      [&] { return zaehleZeilen(sqliteHandle(v.db()), zeilen, b.parameter); }))
         << "\n";
     out << "Start der sqlite3-Shell allein (`SELECT 1`): " << zelle(leer) << "\n";
     out << "Wandzeit / CPU-Zeit, Mediane aus " << laeufe

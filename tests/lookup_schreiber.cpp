@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
     for (const char* w : {"Zweitprozess", "Bremen", "Weserstraße", "1", "0421 1"})
         q.addBindValue(QString::fromUtf8(w));
     if (!q.exec()) {
-        std::fprintf(stderr, "insert: %s\n", qPrintable(fehlerAus(q).beschreibung));
+        std::fprintf(stderr, "insert: %s\n", qPrintable(v.fehlerVon(q).beschreibung));
         return 5;
     }
     q.finish();

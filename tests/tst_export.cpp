@@ -473,8 +473,8 @@ private slots:
         QCOMPARE(schutzleiterAufDemBlatt(woerter(blatt)), kasten);
     }
 
-    // 200 selected orders into one PDF: the job opens the database once (one login on a server),
-    // whatever the number of orders and clients.
+    // 200 selected orders into one PDF: the order search and the job open the database once (one
+    // login on a server), whatever the number of orders and clients.
     void auswahlMitEinerVerbindung() {
         TestDatenbank db(true);
         {
@@ -495,14 +495,14 @@ private slots:
         db.sql("DELETE FROM T_Gesamt WHERE M_Name NOT LIKE 'Auftrag %'");
         SkriptDialoge d;
         Haupt h;
+        const int oeffnungen = EineAktion::oeffnungen();
+        const int anmeldungen = EineAktion::anmeldungen();
         auto* w = oeffne<frmAlles>(Fenster::Alles, h);
         QCOMPARE(w->modell()->anzahl(), qint64(200));
         w->grdDataGrid->Tabelle->selectAll();
         QTemporaryDir dir;
         const QString pdf = dir.filePath("alle.pdf");
         d.dateiAntworten << pdf;
-        const int oeffnungen = EineAktion::oeffnungen();
-        const int anmeldungen = EineAktion::anmeldungen();
         w->M_AuswahlPdf->trigger();
         QCOMPARE(EineAktion::oeffnungen() - oeffnungen, 1);
         QCOMPARE(EineAktion::anmeldungen() - anmeldungen,

@@ -9,6 +9,7 @@
 #include "startzustand.h"
 #include "suchfenster.h"
 #include "testhilfe.h"
+#include "treiber.h"
 #include "twips.h"
 #include "verbindung.h"
 #include "vorgabefenster.h"
@@ -40,6 +41,7 @@
 #include <algorithm>
 #include <memory>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 using namespace lookup;
 
@@ -550,6 +552,19 @@ private slots:
         w->showNormal();
         QTRY_COMPARE(w->size(), klein + QSize(300, 200));
         verlasse(w, false);
+        // Opened and left as it was (as at every take-over), the window writes nothing: the
+        // settings file is not rewritten, which would wait for the disk.
+        const QString datei = einstellung::einstellungsDatei();
+        const auto inode = [&datei] {
+            struct stat s {};
+            return ::stat(QFile::encodeName(datei).constData(), &s) == 0 ? s.st_ino : ino_t(0);
+        };
+        const ino_t vorher = inode();
+        QVERIFY(vorher != 0);
+        w = oeffne<frmAlles>(Fenster::Alles, h);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        verlasse(w, false);
+        QCOMPARE(inode(), vorher);
         vergissFenster();
     }
 
@@ -1086,7 +1101,11 @@ private slots:
         e.Option1[1]->setChecked(true);
         e.ChkSchutz[2]->setChecked(true);
         auto* w = oeffne<frmAlles>(Fenster::Alles, h);
+        // The client is read on the order search's connection: no connection of its own, no
+        // further login on a server.
+        const int oeffnungen = EineAktion::oeffnungen();
         w->M_D1[0]->trigger();
+        QCOMPARE(EineAktion::oeffnungen() - oeffnungen, 0);
         QCOMPARE(e.Text1[0]->text(), kundeName);
         QCOMPARE(e.Text1[4]->text(), QString()); // the client's phone is null
         QCOMPARE(e.Text1[5]->text(), id);
@@ -1576,7 +1595,8 @@ private slots:
         {
             Verbindung v(db.pfad());
             sqlite3_stmt* st = nullptr;
-            QCOMPARE(sqlite3_prepare_v2(v.handle(), "SELECT rowid FROM T_Gesamt", -1, &st, nullptr),
+            QCOMPARE(sqlite3_prepare_v2(sqliteHandle(v.db()), "SELECT rowid FROM T_Gesamt", -1, &st,
+                                        nullptr),
                      SQLITE_OK);
             QCOMPARE(sqlite3_step(st), SQLITE_ROW);
             QVERIFY(schreibe() != 0);

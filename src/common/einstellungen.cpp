@@ -137,7 +137,13 @@ QVariant fensterWert(const QString& fenster, const QString& schluessel) {
 
 void setzeFensterWert(const QString& fenster, const QString& schluessel, const QVariant& wert) {
     QSettings s = speicher();
-    s.setValue(QStringLiteral("Fenster/%1/%2").arg(fenster, schluessel), wert);
+    const QString name = QStringLiteral("Fenster/%1/%2").arg(fenster, schluessel);
+    // A value the store already holds is not written again: leaving a window as it was opened
+    // (every take-over) then costs no rewrite of the settings file, which waits for the disk.
+    QVariant alt = s.value(name);
+    if (alt.isValid() && alt.convert(wert.metaType()) && alt == wert)
+        return;
+    s.setValue(name, wert);
 }
 
 QString wirksamerDatenbankPfad(const QString& appPfad, QString* fehler) {

@@ -31,7 +31,8 @@ QString wirksamerDatenbankPfad(const QString& appPfad, QString* fehler = nullptr
 QString einstellungsDatei();
 
 // How the clerk left a window (its size, column widths): section "Fenster/<fenster>" of the same
-// settings file. An invalid value when nothing is kept.
+// settings file. An invalid value when nothing is kept. A value equal to the one kept is not
+// written again (the file is left as it is).
 QVariant fensterWert(const QString& fenster, const QString& schluessel);
 void setzeFensterWert(const QString& fenster, const QString& schluessel, const QVariant& wert);
 } // namespace einstellung

@@ -3,6 +3,7 @@
 #include "anweisung.h"
 #include "datumseingabe.h"
 #include "schema.h"
+#include "treiber.h"
 #include "verlauf.h"
 
 #include <QDateTime>
@@ -122,7 +123,7 @@ DbFehler leere(Verbindung& v, const QString& tabelle, const QString& schluessel,
 // free pages); a server has no such switch (see README: VACUUM).
 class Ueberschreiben {
 public:
-    explicit Ueberschreiben(Verbindung& v) : m_h(v.handle()) {
+    explicit Ueberschreiben(Verbindung& v) : m_h(sqliteHandle(v.db())) {
         if (m_h)
             sqlite3_exec(m_h, "PRAGMA secure_delete = ON", nullptr, nullptr, nullptr);
     }

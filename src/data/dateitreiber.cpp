@@ -5,6 +5,7 @@
 #include "schema.h"
 #include "treiber.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -15,7 +16,10 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
+#include <QUuid>
 #include <QVariant>
+#include <cerrno>
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -151,15 +155,9 @@ bool passtArt(schema::Art art, const QString& typ, int pk, int pkAnzahl) {
     return false;
 }
 
-struct Frist {
-    QElapsedTimer seit;
-    qint64 grenzeMs;
-};
-
 // Called by SQLite every few hundred steps of a statement: stops it once the time has run out.
 int fristAbgelaufen(void* frist) {
-    const auto* f = static_cast<const Frist*>(frist);
-    return f->seit.elapsed() > f->grenzeMs ? 1 : 0;
+    return static_cast<const QDeadlineTimer*>(frist)->hasExpired() ? 1 : 0;
 }
 
 bool pruefeTabelle(QSqlDatabase& db, const Pruefling& t, const QHash<QString, QString>& arten) {
@@ -194,8 +192,8 @@ bool pruefeTabelle(QSqlDatabase& db, const Pruefling& t, const QHash<QString, QS
     return rowid.prepare(QStringLiteral("SELECT rowid FROM %1 LIMIT 0").arg(schema::q(t.name)));
 }
 
-bool pruefe(Verbindung& v) {
-    QSqlQuery q(v.db());
+bool pruefe(QSqlDatabase& db) {
+    QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.exec(
             QStringLiteral("SELECT name, type FROM sqlite_master WHERE type IN ('table', 'view')")))
@@ -207,10 +205,10 @@ bool pruefe(Verbindung& v) {
         return false;
     q.finish();
     for (const Pruefling& t : tabellen()) {
-        if (!pruefeTabelle(v.db(), t, arten))
+        if (!pruefeTabelle(db, t, arten))
             return false;
     }
-    QSqlQuery version(v.db());
+    QSqlQuery version(db);
     version.setForwardOnly(true);
     if (!version.exec(
             QStringLiteral("SELECT \"Version\" FROM \"T_Version\" ORDER BY rowid LIMIT 1")) ||
@@ -221,23 +219,16 @@ bool pruefe(Verbindung& v) {
     return wert.typeId() == QMetaType::QString && wert.toString() == schema::kVersion;
 }
 
-schema::Befund pruefeDatei(const Datenbankort& pfad, int grenzeMs) {
-    schema::Befund b;
-    Frist frist{{}, grenzeMs};
-    frist.seit.start();
-    Verbindung v(pfad, grenzeMs);
-    if (!v.ok())
-        return b;
-    b.nurLesen = v.nurLesen();
-    sqlite3* h = handleVon(v.db());
+bool passtDatei(QSqlDatabase& db, const QDeadlineTimer& frist) {
+    sqlite3* h = handleVon(db);
     if (!h)
-        return b;
+        return false;
     // Nothing of the check may run unbounded: not a statement, not the wait for a file another
-    // workstation holds (the connection waits at most grenzeMs at a time).
-    sqlite3_progress_handler(h, 1000, fristAbgelaufen, &frist);
-    b.passt = pruefe(v) && frist.seit.elapsed() <= grenzeMs;
+    // workstation holds (the connection waits at most the whole time at a time).
+    sqlite3_progress_handler(h, 1000, fristAbgelaufen, const_cast<QDeadlineTimer*>(&frist));
+    const bool passt = pruefe(db) && !frist.hasExpired();
     sqlite3_progress_handler(h, 0, nullptr, nullptr);
-    return b;
+    return passt;
 }
 
 // ---- the indexes an older file lacks
@@ -414,6 +405,124 @@ std::optional<QString> versionIn(const QString& pfad) {
     return version;
 }
 
+// ---- creating a new file
+
+// True when something is at pfad (a file, a folder, a dangling link).
+bool belegtIn(const QString& pfad) {
+    const QFileInfo info(pfad);
+    return info.exists() || info.isSymLink();
+}
+
+bool ausfuehren(QSqlDatabase& db, const QString& sql, QString* fehler) {
+    QSqlQuery query(db);
+    if (query.exec(sql))
+        return true;
+    *fehler = query.lastError().text();
+    return false;
+}
+
+// Writes the complete database into the new file neu (which exists, empty).
+bool schreibe(const QString& neu, const QStringList& anlage, const Treiber::Fuellung& fuelle,
+              QString* fehler) {
+    const QString name = QStringLiteral("erzeugen-") + QUuid::createUuid().toString();
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(neu);
+        if (!db.open()) {
+            *fehler = db.lastError().text();
+        } else {
+            ok = ausfuehren(db, QStringLiteral("PRAGMA journal_mode=DELETE"), fehler) &&
+                 ausfuehren(db, QStringLiteral("BEGIN IMMEDIATE"), fehler);
+            for (const QString& sql : anlage)
+                ok = ok && ausfuehren(db, sql, fehler);
+            ok = ok && (!fuelle || fuelle(db, fehler));
+            ok = ok && ausfuehren(db, QStringLiteral("COMMIT"), fehler);
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+
+enum class Umbenannt { Ja, Vorhanden, NichtMoeglich };
+
+// Gives the file neu the name pfad in one step that never replaces anything, a dangling link
+// included: renameat2 with RENAME_NOREPLACE, else a hard link.
+Umbenannt umbenennen(const QString& neu, const QString& pfad) {
+    const QByteArray von = QFile::encodeName(neu);
+    const QByteArray nach = QFile::encodeName(pfad);
+    if (::renameat2(AT_FDCWD, von.constData(), AT_FDCWD, nach.constData(), RENAME_NOREPLACE) == 0)
+        return Umbenannt::Ja;
+    if (errno == EEXIST)
+        return Umbenannt::Vorhanden;
+    if (::link(von.constData(), nach.constData()) == 0) {
+        ::unlink(von.constData());
+        return Umbenannt::Ja;
+    }
+    return errno == EEXIST ? Umbenannt::Vorhanden : Umbenannt::NichtMoeglich;
+}
+
+QString vorhanden(const QString& pfad) {
+    return QStringLiteral("Die Datei %1 ist bereits vorhanden und wird nicht verändert.").arg(pfad);
+}
+
+// A new database file at pfad (see schema::erzeugeDatenbank).
+bool erzeugeDatei(const QString& pfad, const QStringList& anlage, const Treiber::Fuellung& fuelle,
+                  QString* fehler) {
+    QString grund;
+    const QFileInfo info(pfad);
+    if (pfad.isEmpty())
+        grund = QStringLiteral("Es wurde kein Pfad für die Datenbank angegeben.");
+    else if (belegtIn(pfad))
+        grund = vorhanden(pfad);
+    else if (!info.absoluteDir().exists())
+        grund = QStringLiteral("Die Datenbank %1 konnte nicht angelegt werden: Das Verzeichnis %2 "
+                               "ist nicht vorhanden.")
+                    .arg(pfad, info.absolutePath());
+    if (!grund.isEmpty()) {
+        if (fehler)
+            *fehler = grund;
+        return false;
+    }
+    // The database is built under a name of its own beside the target and then given the target's
+    // name in one step that never replaces a file: nobody ever sees half a database, and a file
+    // that appeared meanwhile stays as it was. A file system without such a step gets the file
+    // claimed under its final name first (never opened when it exists) and written there.
+    const QString neu = info.absolutePath() + QStringLiteral("/.") + info.fileName() +
+                        QStringLiteral(".neu-") +
+                        QUuid::createUuid().toString(QUuid::WithoutBraces).left(8);
+    QString meldung;
+    bool ok = false;
+    for (const QString& ziel : {neu, pfad}) {
+        QFile datei(ziel);
+        if (!datei.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            meldung = ziel == pfad && belegtIn(pfad) ? vorhanden(pfad) : datei.errorString();
+            break;
+        }
+        datei.close();
+        ok = schreibe(ziel, anlage, fuelle, &meldung);
+        const Umbenannt u = !ok || ziel == pfad ? Umbenannt::Ja : umbenennen(neu, pfad);
+        if (!ok || u != Umbenannt::Ja) {
+            QFile::remove(ziel);
+            QFile::remove(ziel + QStringLiteral("-journal"));
+        }
+        if (u == Umbenannt::Vorhanden) {
+            ok = false;
+            meldung = vorhanden(pfad);
+        }
+        if (u != Umbenannt::NichtMoeglich)
+            break;
+        ok = false;
+    }
+    if (!ok && fehler)
+        *fehler = meldung == vorhanden(pfad)
+                      ? meldung
+                      : QStringLiteral("Die Datenbank %1 konnte nicht angelegt werden: %2")
+                            .arg(pfad, meldung);
+    return ok;
+}
+
 // A statement of the file in SQLite's own terms (fast for large results). Reset as soon as it is
 // done, so that it holds no lock while it waits for its destructor.
 class DateiBefehl final : public Befehl {
@@ -529,8 +638,46 @@ public:
         return std::make_unique<DateiBefehl>(handleVon(db), sql);
     }
 
-    schema::Befund pruefe(const Datenbankort& ort, int grenzeMs) const override {
-        return pruefeDatei(ort, grenzeMs);
+    bool meldetSichAn() const override { return false; }
+
+    bool passt(QSqlDatabase& db, const QDeadlineTimer& frist) const override {
+        return passtDatei(db, frist);
+    }
+    QString anzeige(const Datenbankort& ort) const override {
+        return QDir::toNativeSeparators(QFileInfo(ort.pfad()).absoluteFilePath());
+    }
+    bool belegt(const Datenbankort& ort) const override { return belegtIn(ort.pfad()); }
+    bool erzeuge(const Datenbankort& ort, const Fuellung& fuelle, QString* fehler) const override {
+        return erzeugeDatei(ort.pfad(), anlage(), fuelle, fehler);
+    }
+
+    // A copy is built under a name of its own beside the target and takes its name only when
+    // complete.
+    QString neueKopie(const Datenbankort& ziel, QString* fehler) const override {
+        if (belegtIn(ziel.pfad())) {
+            *fehler = vorhanden(ziel.pfad());
+            return {};
+        }
+        const QFileInfo info(ziel.pfad());
+        const QString neu = info.absolutePath() + QStringLiteral("/.") + info.fileName() +
+                            QStringLiteral(".kopie-") +
+                            QUuid::createUuid().toString(QUuid::WithoutBraces).left(8);
+        if (!erzeugeDatei(neu, anlage(), {}, fehler))
+            return {};
+        return neu;
+    }
+    bool gibKopieIhrenPlatz(const QString& neu, const Datenbankort& ziel,
+                            QString* fehler) const override {
+        if (::renameat2(AT_FDCWD, QFile::encodeName(neu).constData(), AT_FDCWD,
+                        QFile::encodeName(ziel.pfad()).constData(), RENAME_NOREPLACE) == 0)
+            return true;
+        *fehler = QStringLiteral("Die Datei %1 konnte nicht angelegt werden.").arg(ziel.pfad());
+        return false;
+    }
+    QStringList verwirfKopie(const QString& neu) const override {
+        QFile::remove(neu);
+        QFile::remove(neu + QStringLiteral("-journal"));
+        return {};
     }
     // The clients' counter A_ID is the rowid itself and counts on from the highest one.
     bool zaehlerIstSchluessel(const QString& tabelle) const override {
@@ -547,10 +694,11 @@ public:
     std::optional<QString> gefundeneVersion(const Datenbankort& ort) const override {
         return versionIn(ort.pfad());
     }
-    int fehlendeIndexe(const Datenbankort& ort) const override {
+    int fehlendeIndexe(const Datenbankort& ort, QSqlDatabase*) const override {
         return fehlendeIndexeIn(ort.pfad());
     }
-    schema::IndexStand legeIndexeAn(const Datenbankort& ort, int budgetMs) const override {
+    schema::IndexStand legeIndexeAn(const Datenbankort& ort, QSqlDatabase*, bool,
+                                    int budgetMs) const override {
         return legeIndexeIn(ort.pfad(), budgetMs);
     }
 
@@ -783,6 +931,22 @@ public:
 };
 
 } // namespace
+
+DbFehler fehlerAus(const QSqlError& e) {
+    DbFehler f;
+    bool ok = false;
+    f.nummer = e.nativeErrorCode().toInt(&ok);
+    if (!ok || f.nummer == 0)
+        f.nummer = e.type() == QSqlError::NoError ? 0 : -1;
+    f.beschreibung = e.databaseText().isEmpty() ? e.text() : e.databaseText();
+    if ((f.nummer & 0xFF) == 5 || (f.nummer & 0xFF) == 6) // SQLITE_BUSY, SQLITE_LOCKED
+        f.art = DbFehler::Art::Besetzt;
+    return f;
+}
+
+DbFehler fehlerAus(const QSqlQuery& q) {
+    return fehlerAus(q.lastError());
+}
 
 void warteFairAufDatei(sqlite3* h, int grenzeMs) {
     sqlite3_busy_handler(h, warteAufDatei, reinterpret_cast<void*>(qintptr(grenzeMs)));

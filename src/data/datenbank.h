@@ -19,8 +19,6 @@ namespace schema {
 // counts as one): returns false with a German message in fehler when pfad exists or cannot be
 // created. The file appears complete or not at all; its folder must exist.
 bool erzeugeDatenbank(const QString& pfad, bool demo, QString* fehler);
-// The same for a server place alone.
-bool erzeugeAufServer(const Datenbankort& ort, bool demo, QString* fehler);
 
 // Copies all five tables from the database at quelle to a new one at ziel (a file that does not
 // exist yet, or a server database without tables), rows in their stored order, in one transaction;

@@ -6,14 +6,8 @@
 #include "treiber.h"
 #include "verbindung.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QUuid>
-#include <cstdio>
-#include <fcntl.h>
 
 namespace schema {
 
@@ -273,26 +267,16 @@ bool kopiereDatenbank(const QString& quelle, const QString& ziel, QString* fehle
     if (!zielOrt.gueltig())
         return melde(zielOrt.fehler());
 
-    // A file target is built under a name of its own and takes its name only when complete.
-    QString neu;
-    if (!zielOrt.istServer()) {
-        if (belegt(ziel))
-            return melde(
-                QStringLiteral("Die Datei %1 ist bereits vorhanden und wird nicht verändert.")
-                    .arg(ziel));
-        const QFileInfo info(ziel);
-        neu = info.absolutePath() + QStringLiteral("/.") + info.fileName() +
-              QStringLiteral(".kopie-") +
-              QUuid::createUuid().toString(QUuid::WithoutBraces).left(8);
-        if (!erzeugeDatenbank(neu, false, &grund))
-            return melde(grund);
-    } else if (!erzeugeAufServer(zielOrt, false, &grund)) {
+    // The copy is written where the target's driver builds it (the file: under a name of its
+    // own, given the target's name only when complete).
+    const std::unique_ptr<Treiber> treiber = treiberFuer(zielOrt);
+    const QString neu = treiber->neueKopie(zielOrt, &grund);
+    if (neu.isEmpty())
         return melde(grund);
-    }
     bool ok = false;
     QStringList bericht;
     {
-        Verbindung nach(zielOrt.istServer() ? ziel : neu);
+        Verbindung nach(neu);
         Kopie k{von, nach, {}, {}};
         ok = nach.ok();
         if (!ok)
@@ -304,7 +288,6 @@ bool kopiereDatenbank(const QString& quelle, const QString& ziel, QString* fehle
             ok = ok && t.ok();
             if (ok && !t.ok())
                 k.fehler = t.fehler().beschreibung;
-            const std::unique_ptr<Treiber> treiber = treiberFuer(zielOrt);
             for (const QString& sql : treiber->vorKopie())
                 ok = ok && k.sql(sql);
             for (const QString& name : tabellenNamen()) {
@@ -327,31 +310,19 @@ bool kopiereDatenbank(const QString& quelle, const QString& ziel, QString* fehle
         grund = k.fehler;
         bericht = k.bericht;
     }
-    if (!zielOrt.istServer()) {
-        if (ok && ::renameat2(AT_FDCWD, QFile::encodeName(neu).constData(), AT_FDCWD,
-                              QFile::encodeName(ziel).constData(), RENAME_NOREPLACE) != 0) {
-            ok = false;
-            grund = QStringLiteral("Die Datei %1 konnte nicht angelegt werden.").arg(ziel);
+    ok = ok && treiber->gibKopieIhrenPlatz(neu, zielOrt, &grund);
+    if (!ok) {
+        const QStringList leeren = treiber->verwirfKopie(neu);
+        if (!leeren.isEmpty()) {
+            Verbindung nach(ziel);
+            for (const QString& sql : leeren)
+                QSqlQuery(nach.db()).exec(sql);
         }
-        if (!ok) {
-            QFile::remove(neu);
-            QFile::remove(neu + QStringLiteral("-journal"));
-        }
-    } else if (!ok) {
-        // The server database goes back to holding no tables.
-        Verbindung nach(ziel);
-        QSqlQuery z(nach.db());
-        QStringList namen;
-        for (const QString& name : tabellenNamen() + eigeneTabellen())
-            namen << q(name);
-        z.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(namen.join(QStringLiteral(", "))));
-        z.exec(QStringLiteral("DROP SEQUENCE IF EXISTS %1").arg(q(kNummernFolge)));
     }
     if (!ok)
         return melde(grund);
     {
         // The copy stands either way: a failure here is only reported.
-        const std::unique_ptr<Treiber> treiber = treiberFuer(zielOrt);
         std::unique_ptr<Verbindung> nach;
         for (const QString& name : tabellenNamen()) {
             const QStringList anweisungen = treiber->auffrischen(name);

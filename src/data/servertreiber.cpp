@@ -6,6 +6,7 @@
 #include "wache.h"
 
 #include <QAtomicInt>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QSet>
 #include <QSqlDriver>
@@ -268,28 +269,18 @@ QStringList anlageAufServer() {
 // A server database: T_Version's first record reads "2.0" and every table holds every field of
 // the layout (the server's types are set when the layout is created). Lock waits and the
 // connection attempt are bounded by the server driver.
-schema::Befund pruefeServer(const Datenbankort& ort, int grenzeMs) {
-    schema::Befund b;
-    Verbindung v(ort, grenzeMs);
-    if (!v.ok()) {
-        if (v.fehler().art == DbFehler::Art::Verbindung)
-            b.unerreichbar = v.fehler().beschreibung;
-        else
-            b.grund = v.fehler().beschreibung;
-        return b;
-    }
-    b.nurLesen = v.nurLesen();
+bool passtServer(QSqlDatabase& db, const QString& schluessel) {
     // The fields of all tables in one round trip (the table names are the program's own).
     QStringList namen;
     for (const QString& t : schema::tabellenNamen())
         namen << QStringLiteral("('%1')").arg(t);
-    QSqlQuery q(v.db());
+    QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("SELECT t.n, a.attname FROM (VALUES %1) AS t(n) JOIN pg_attribute "
                                "a ON a.attrelid = to_regclass(quote_ident(t.n)) AND a.attnum > 0 "
                                "AND NOT a.attisdropped")
                     .arg(namen.join(QStringLiteral(", ")))))
-        return b;
+        return false;
     QSet<QPair<QString, QString>> da;
     while (q.next())
         da.insert({q.value(0).toString(), q.value(1).toString()});
@@ -297,14 +288,21 @@ schema::Befund pruefeServer(const Datenbankort& ort, int grenzeMs) {
     for (const QString& t : schema::tabellenNamen())
         for (const QString& f : schema::feldNamen(t))
             if (!da.contains({t, f}))
-                return b;
+                return false;
     if (!q.exec(QStringLiteral("SELECT \"Version\" FROM \"T_Version\" ORDER BY %1 LIMIT 1")
-                    .arg(v.schluessel())) ||
+                    .arg(schluessel)) ||
         !q.next())
-        return b;
+        return false;
     const QVariant wert = q.value(0);
-    b.passt = wert.typeId() == QMetaType::QString && wert.toString() == schema::kVersion;
-    return b;
+    return wert.typeId() == QMetaType::QString && wert.toString() == schema::kVersion;
+}
+
+bool ausfuehren(QSqlDatabase& db, const QString& sql, QString* fehler) {
+    QSqlQuery query(db);
+    if (query.exec(sql))
+        return true;
+    *fehler = query.lastError().text();
+    return false;
 }
 
 class ServerTreiber final : public Treiber {
@@ -364,8 +362,39 @@ public:
 
     std::unique_ptr<Befehl> befehl(QSqlDatabase& db, const QString& sql) const override;
 
-    schema::Befund pruefe(const Datenbankort& ort, int grenzeMs) const override {
-        return pruefeServer(ort, grenzeMs);
+    bool meldetSichAn() const override { return true; }
+
+    void oeffnungFehlgeschlagen(const DbFehler& f, schema::Befund& b) const override {
+        if (f.art == DbFehler::Art::Verbindung)
+            b.unerreichbar = f.beschreibung;
+        else
+            b.grund = f.beschreibung;
+    }
+    bool passt(QSqlDatabase& db, const QDeadlineTimer&) const override {
+        return passtServer(db, schluessel());
+    }
+    QString anzeige(const Datenbankort& ort) const override { return ort.text(); }
+    // A server database is checked when its layout is created.
+    bool belegt(const Datenbankort&) const override { return false; }
+    bool erzeuge(const Datenbankort& ort, const Fuellung& fuelle, QString* fehler) const override;
+    // A copy goes straight into the target database, which holds no tables before.
+    QString neueKopie(const Datenbankort& ziel, QString* fehler) const override {
+        return erzeuge(ziel, {}, fehler) ? ziel.text() : QString();
+    }
+    bool gibKopieIhrenPlatz(const QString&, const Datenbankort&, QString*) const override {
+        return true;
+    }
+    // The server database goes back to holding no tables.
+    QStringList verwirfKopie(const QString&) const override {
+        QStringList namen;
+        for (const QString& name : schema::tabellenNamen() + schema::eigeneTabellen())
+            namen << schema::q(name);
+        return {QStringLiteral("DROP TABLE IF EXISTS %1").arg(namen.join(QStringLiteral(", "))),
+                QStringLiteral("DROP SEQUENCE IF EXISTS %1").arg(schema::q(schema::kNummernFolge))};
+    }
+    QString ohneDateisicherung() const override {
+        return QStringLiteral("Eine Datenbank auf einem PostgreSQL-Server wird mit den Werkzeugen "
+                              "des Servers gesichert (pg_dump).");
     }
     // The counters are identity columns whose sequences do not see rows given their value.
     bool zaehlerIstSchluessel(const QString&) const override { return false; }
@@ -417,28 +446,28 @@ public:
     }
     // A server's indexes come with its layout; a database made before the order number gets
     // it here (one transaction, only when no other session holds T_Gesamt at the moment).
-    int fehlendeIndexe(const Datenbankort& ort) const override {
-        Verbindung v(ort);
-        if (!v.ok())
+    bool indexeMitVerbindung() const override { return true; }
+    int fehlendeIndexe(const Datenbankort&, QSqlDatabase* db) const override {
+        if (!db)
             return -1;
-        QSqlQuery q(v.db());
+        QSqlQuery q(*db);
         if (!q.exec(QString::fromLatin1(kHatNummern)) || !q.next())
             return -1;
         return q.value(0).toBool() ? 0 : 1;
     }
-    schema::IndexStand legeIndexeAn(const Datenbankort& ort, int budgetMs) const override {
+    schema::IndexStand legeIndexeAn(const Datenbankort&, QSqlDatabase* db, bool nurLesen,
+                                    int budgetMs) const override {
         using schema::IndexStand;
-        Verbindung v(ort);
-        if (!v.ok() || v.nurLesen())
+        if (!db || nurLesen)
             return IndexStand::NichtMoeglich;
         {
-            QSqlQuery q(v.db());
+            QSqlQuery q(*db);
             if (!q.exec(QString::fromLatin1(kHatNummern)) || !q.next())
                 return IndexStand::NichtMoeglich;
             if (q.value(0).toBool())
                 return IndexStand::Vollstaendig;
         }
-        QSqlQuery q(v.db());
+        QSqlQuery q(*db);
         bool ok = q.exec(QStringLiteral("BEGIN; SET LOCAL lock_timeout = 50; SET LOCAL "
                                         "statement_timeout = %1")
                              .arg(qMax(budgetMs, 1)));
@@ -450,7 +479,7 @@ public:
         const QString code = ok ? QString() : q.lastError().nativeErrorCode();
         if (ok && q.exec(QStringLiteral("COMMIT")) && festgeschrieben(q))
             return IndexStand::Angelegt;
-        QSqlQuery(v.db()).exec(QStringLiteral("ROLLBACK"));
+        QSqlQuery(*db).exec(QStringLiteral("ROLLBACK"));
         if (code == QLatin1String("55P03") || code == QLatin1String("57014"))
             return IndexStand::Belegt;
         return IndexStand::NichtMoeglich;
@@ -507,7 +536,7 @@ public:
         // Qt's driver counts a connection as open when the server cut it during its own first
         // statements (it only warns then): whatever fails from here on is a failure of opening.
         meldeSchritt("angemeldet", db);
-        const Wache wache(socketVon(db), Verbindung::antwortfristMs());
+        const Wache wache(socketVon(db), antwortfrist());
         // Every lock wait is bounded like the wait for the shared file; filters get plans for
         // their actual pattern, so a prefix reads an index range.
         QSqlQuery q(db);
@@ -629,7 +658,7 @@ public:
     }
 
     bool lebt(QSqlDatabase& db) override {
-        const Wache wache(socketVon(db), Verbindung::antwortfristMs());
+        const Wache wache(socketVon(db), antwortfrist());
         QSqlQuery q(db);
         return q.exec(QStringLiteral("SELECT 1"));
     }
@@ -895,6 +924,60 @@ private:
 
 std::unique_ptr<Befehl> ServerTreiber::befehl(QSqlDatabase& db, const QString& sql) const {
     return std::make_unique<ServerBefehl>(*this, db, sql);
+}
+
+// The layout is created in the existing database at ort in one transaction, on a connection of
+// its own; a database that already holds tables is refused unchanged.
+bool ServerTreiber::erzeuge(const Datenbankort& ort, const Fuellung& fuelle,
+                            QString* fehler) const {
+    static QAtomicInt zaehler;
+    const QString name = QStringLiteral("vardel-anlage-%1").arg(zaehler.fetchAndAddRelaxed(1));
+    QString grund;
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QLatin1String(qtTreiber()), name);
+        ServerTreiber t;
+        bool nurLesen = false;
+        const DbFehler offen = t.oeffne(db, ort, wartezeit(), &nurLesen);
+        QSqlQuery z(db);
+        if (offen.istFehler()) {
+            grund = QStringLiteral("Die Datenbank %1 ist nicht erreichbar: %2")
+                        .arg(ort.text(), offen.beschreibung);
+        } else if (!z.exec(QStringLiteral("SELECT count(*) FROM pg_tables WHERE schemaname = "
+                                          "current_schema()")) ||
+                   !z.next()) {
+            grund = t.fehlschlag(db, z).beschreibung;
+        } else if (z.value(0).toLongLong() != 0) {
+            grund = QStringLiteral("Die Datenbank %1 enthält bereits Tabellen und wird nicht "
+                                   "verändert.")
+                        .arg(ort.text());
+        } else {
+            z.finish();
+            ok = ausfuehren(db, QStringLiteral("BEGIN"), &grund);
+            for (const QString& sql : anlage())
+                ok = ok && ausfuehren(db, sql, &grund);
+            ok = ok && (!fuelle || fuelle(db, &grund));
+            if (ok) {
+                QSqlQuery ende(db);
+                ok = ende.exec(QStringLiteral("COMMIT")) && t.festgeschrieben(ende);
+                if (!ok)
+                    grund = ende.lastError().isValid()
+                                ? ende.lastError().text()
+                                : QStringLiteral("Die Datenbank hat die Transaktion verworfen.");
+            }
+            if (!ok)
+                t.verwirf(db);
+        }
+        z = QSqlQuery();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (!ok && fehler)
+        *fehler = grund.startsWith(QStringLiteral("Die Datenbank"))
+                      ? grund
+                      : QStringLiteral("Die Datenbank %1 konnte nicht angelegt werden: %2")
+                            .arg(ort.text(), grund);
+    return ok;
 }
 
 } // namespace

@@ -722,18 +722,17 @@ bool wirdGeschrieben(const QString& ordner) {
 }
 
 QString ordnerNeben(const QString& dbPfad) {
-    if (dbPfad.isEmpty() || Datenbankort::aus(dbPfad).istServer())
+    const Datenbankort ort = Datenbankort::aus(dbPfad);
+    if (dbPfad.isEmpty() || !treiberFuer(ort)->ohneDateisicherung().isEmpty())
         return {};
     return QFileInfo(dbPfad).absoluteDir().filePath(QStringLiteral("Sicherungen"));
 }
 
 Ergebnis kopiere(const QString& quelle, const QString& ziel, const Optionen& optionen) {
     Ergebnis e;
-    if (Datenbankort::aus(quelle).istServer()) {
-        e.meldung = QStringLiteral("Eine Datenbank auf einem PostgreSQL-Server wird mit den "
-                                   "Werkzeugen des Servers gesichert (pg_dump).");
+    e.meldung = treiberFuer(Datenbankort::aus(quelle))->ohneDateisicherung();
+    if (!e.meldung.isEmpty())
         return e;
-    }
     const QFileInfo zielInfo(ziel);
     if (!optionen.weiterzaehlen && (zielInfo.exists() || zielInfo.isSymLink())) {
         e.meldung = QStringLiteral("„%1“ besteht schon und wird nicht überschrieben.").arg(ziel);

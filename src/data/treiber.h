@@ -1,8 +1,22 @@
 #pragma once
 
 #include "datenbank.h"
+#include "dbfehler.h"
+#include "ort.h"
 #include "pruefung.h"
-#include "verbindung.h"
+#include "schritthaken.h"
+
+#include <QDeadlineTimer>
+#include <QSqlDatabase>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QSqlError;
+class QSqlQuery;
+struct sqlite3;
 
 // One prepared statement in an engine's own terms, behind an Anweisung (which converts the values
 // it binds to what every engine stores: see anweisung.cpp). Finished when destroyed.
@@ -25,10 +39,16 @@ protected:
 };
 
 // What differs between the shared file and a server, one class per engine. Used only inside this
-// folder: by the connection, and by the operations on a whole database (datenbank.cpp).
+// folder: by the connection, and by the operations on a whole database (creating, checking,
+// copying and backing up one). A driver never opens a Verbindung: what needs a connection above
+// it gets an open one handed in.
 class Treiber {
 public:
     virtual ~Treiber() = default;
+
+    // True when opening is a log-in to a server (a round trip or more): within one action such a
+    // connection is handed on to the next one instead of being closed (see EineAktion).
+    virtual bool meldetSichAn() const = 0;
 
     // Opens db (already added with qtTreiber()) at ort and prepares the session; lock waits last
     // at most wartezeitMs. nurLesen: set when this user can only read the database.
@@ -36,15 +56,41 @@ public:
                             bool* nurLesen) = 0;
     virtual const char* qtTreiber() const = 0;
     virtual DbFehler fehler(const QSqlError& e) const = 0;
-    // Opens the database at ort and checks it before the program works with it (see
-    // schema::pruefeDatenbank).
-    virtual schema::Befund pruefe(const Datenbankort& ort, int grenzeMs) const = 0;
+    // The check of a database before the program works with it (schema::pruefeDatenbank), on a
+    // connection opened for it: what a failure to open it tells the clerk (set in b), and whether
+    // the open database db holds the program's layout and version, within the time of frist.
+    virtual void oeffnungFehlgeschlagen(const DbFehler&, schema::Befund&) const {}
+    virtual bool passt(QSqlDatabase& db, const QDeadlineTimer& frist) const = 0;
+    // How a place is shown to the clerk.
+    virtual QString anzeige(const Datenbankort& ort) const = 0;
+    // True when something is at ort that creating a database there must leave alone.
+    virtual bool belegt(const Datenbankort& ort) const = 0;
+    // Creates a new database at ort with the layout of anlage() and, when given, fills it with
+    // fuelle in the same transaction (see schema::erzeugeDatenbank). False with a German message.
+    using Fuellung = std::function<bool(QSqlDatabase& db, QString* fehler)>;
+    virtual bool erzeuge(const Datenbankort& ort, const Fuellung& fuelle,
+                         QString* fehler) const = 0;
+    // A copy of a whole database into ziel (schema::kopiereDatenbank): the place of a new, empty
+    // database the copy is written to (empty, with fehler, when none could be made); giving that
+    // copy its place ziel once it is complete; and what a failed copy leaves: removed here, or the
+    // statements that empty ziel again.
+    virtual QString neueKopie(const Datenbankort& ziel, QString* fehler) const = 0;
+    virtual bool gibKopieIhrenPlatz(const QString& neu, const Datenbankort& ziel,
+                                    QString* fehler) const = 0;
+    virtual QStringList verwirfKopie(const QString& neu) const = 0;
+    // Why a database of this engine is not backed up by a copy of its file (sicherung.h); empty
+    // for the file.
+    virtual QString ohneDateisicherung() const { return {}; }
     // The version record of a database, read without a lock (see schema::gefundeneVersion).
     virtual std::optional<QString> gefundeneVersion(const Datenbankort& ort) const = 0;
-    // The indexes of schema::indexe() an existing database lacks, and building them (see
-    // schema::fehlendeIndexe and schema::legeIndexeAn).
-    virtual int fehlendeIndexe(const Datenbankort& ort) const = 0;
-    virtual schema::IndexStand legeIndexeAn(const Datenbankort& ort, int budgetMs) const = 0;
+    // The indexes an existing database lacks, and building them (see schema::fehlendeIndexe and
+    // schema::legeIndexeAn). The file is read and written by the driver itself (db null); a
+    // server, where indexeMitVerbindung(), on db: a connection opened for it above the driver
+    // (within an action the one log-in), which nurLesen says this user cannot change.
+    virtual bool indexeMitVerbindung() const { return false; }
+    virtual int fehlendeIndexe(const Datenbankort& ort, QSqlDatabase* db) const = 0;
+    virtual schema::IndexStand legeIndexeAn(const Datenbankort& ort, QSqlDatabase* db,
+                                            bool nurLesen, int budgetMs) const = 0;
     // Copying a whole database into this engine (schema::kopiereDatenbank). Whether a table's
     // counter is its row key itself (the hidden key is then not copied as well); the statements
     // (each with its values) that set a table's counters past the rows copied in; the statements
@@ -130,8 +176,19 @@ public:
     }
 };
 
-// Calls the test seam of verbindung.h at a named step.
+// Calls the test seam of schritthaken.h at a named step.
 void meldeSchritt(const char* name, QSqlDatabase& db);
+
+// How long a connection waits for a lock, and how long a store on a server may take (see
+// Verbindung::wartezeitMs and Verbindung::antwortfristMs).
+void setzeWartezeit(int ms);
+int wartezeit();
+void setzeAntwortfrist(int ms);
+int antwortfrist();
+
+// Classifies a failure of the file's engine (SQLite numbers).
+DbFehler fehlerAus(const QSqlError& e);
+DbFehler fehlerAus(const QSqlQuery& q);
 
 std::unique_ptr<Treiber> dateiTreiber();
 std::unique_ptr<Treiber> serverTreiber();

@@ -9,9 +9,6 @@
 #include <vector>
 
 namespace {
-int g_wartezeitMs = 10000;
-int g_antwortfristMs = 15000;
-Schritthaken g_schritthaken;
 QAtomicInt g_zaehler;
 
 // A server connection waiting within an action for the next Verbindung to its place.
@@ -53,55 +50,18 @@ int EineAktion::oeffnungen() {
     return t_oeffnungen;
 }
 
-DbFehler fehlerAus(const QSqlError& e) {
-    DbFehler f;
-    bool ok = false;
-    f.nummer = e.nativeErrorCode().toInt(&ok);
-    if (!ok || f.nummer == 0)
-        f.nummer = e.type() == QSqlError::NoError ? 0 : -1;
-    f.beschreibung = e.databaseText().isEmpty() ? e.text() : e.databaseText();
-    if ((f.nummer & 0xFF) == 5 || (f.nummer & 0xFF) == 6) // SQLITE_BUSY, SQLITE_LOCKED
-        f.art = DbFehler::Art::Besetzt;
-    return f;
-}
-
-DbFehler fehlerAus(const QSqlQuery& q) {
-    return fehlerAus(q.lastError());
-}
-
 void Verbindung::setzeWartezeitMs(int ms) {
-    g_wartezeitMs = ms;
+    setzeWartezeit(ms);
 }
 int Verbindung::wartezeitMs() {
-    return g_wartezeitMs;
+    return wartezeit();
 }
 
 void Verbindung::setzeAntwortfristMs(int ms) {
-    g_antwortfristMs = ms;
+    setzeAntwortfrist(ms);
 }
 int Verbindung::antwortfristMs() {
-    return g_antwortfristMs;
-}
-
-void setzeSchritthaken(Schritthaken haken) {
-    g_schritthaken = std::move(haken);
-}
-
-void meldeSchritt(const char* schritt, QSqlDatabase& db) {
-    if (g_schritthaken)
-        g_schritthaken(schritt, db);
-}
-
-DbFehler Treiber::ohneGrund(const QSqlDatabase& db) const {
-    if (!db.isOpen())
-        return {14, QStringLiteral("Die Verbindung zur Datenbank ist nicht geöffnet."),
-                DbFehler::Art::Verbindung};
-    return {1, QStringLiteral("Unbekannter Fehler der Datenbank.")};
-}
-
-void Treiber::verwirf(QSqlDatabase& db) {
-    QSqlQuery q(db);
-    q.exec(QStringLiteral("ROLLBACK"));
+    return antwortfrist();
 }
 
 Verbindung::Verbindung(const QString& ort, int wartezeitMs)
@@ -109,8 +69,8 @@ Verbindung::Verbindung(const QString& ort, int wartezeitMs)
 
 Verbindung::Verbindung(const Datenbankort& ort, int wartezeitMs)
     : m_ort(ort), m_treiber(treiberFuer(ort)),
-      m_warten(wartezeitMs < 0 ? g_wartezeitMs : wartezeitMs) {
-    if (ort.istServer() && ort.gueltig()) {
+      m_warten(wartezeitMs < 0 ? wartezeit() : wartezeitMs) {
+    if (m_treiber->meldetSichAn() && ort.gueltig()) {
         for (auto it = t_geparkt.begin(); it != t_geparkt.end(); ++it) {
             if (it->ort != ort.text())
                 continue;
@@ -141,7 +101,7 @@ Verbindung::Verbindung(const Datenbankort& ort, int wartezeitMs)
 
 void Verbindung::oeffne() {
     ++t_oeffnungen;
-    if (m_ort.istServer())
+    if (m_treiber->meldetSichAn())
         ++t_anmeldungen;
     m_fehler = m_treiber->oeffne(m_db, m_ort, m_warten, &m_nurLesen);
     if (m_fehler.istFehler())
@@ -150,7 +110,7 @@ void Verbindung::oeffne() {
 
 Verbindung::~Verbindung() {
     // Within an action a sound server connection waits for the next one, with nothing left open.
-    if (t_aktionen > 0 && m_ort.istServer() && m_db.isOpen() && !m_fehler.istFehler() &&
+    if (t_aktionen > 0 && m_treiber->meldetSichAn() && m_db.isOpen() && !m_fehler.istFehler() &&
         m_treiber->schliesseTransaktion(m_db)) {
         t_geparkt.push_back({m_ort.text(), m_name, m_warten, m_nurLesen, std::move(m_treiber)});
         m_db = QSqlDatabase();
@@ -159,10 +119,6 @@ Verbindung::~Verbindung() {
     m_db.close();
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_name);
-}
-
-sqlite3* Verbindung::handle() const {
-    return sqliteHandle(m_db);
 }
 
 std::unique_ptr<Treiber> treiberFuer(const Datenbankort& ort) {
@@ -285,7 +241,7 @@ Schreibtransaktion::Schreibtransaktion(Verbindung& v, int fristMs) : m_v(v) {
         m_fehler = v.fehler();
         return;
     }
-    v.m_treiber->setzeFrist(v.db(), fristMs < 0 ? g_antwortfristMs : fristMs);
+    v.m_treiber->setzeFrist(v.db(), fristMs < 0 ? antwortfrist() : fristMs);
     meldeSchritt("vor BEGIN", v.db());
     m_fehler = v.m_treiber->beginne(v.db());
     m_offen = !m_fehler.istFehler();

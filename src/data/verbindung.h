@@ -1,6 +1,8 @@
 #pragma once
 
+#include "dbfehler.h"
 #include "ort.h"
+#include "schritthaken.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -8,41 +10,9 @@
 #include <functional>
 #include <memory>
 
-struct sqlite3;
 class QSqlError;
 class QSqlQuery;
 class Treiber;
-
-// A failure of the database engine: its number and description. The number keeps the meaning it
-// has for the shared file (5 busy, 14 cannot open, 19 constraint, 1 other) on every engine; a
-// server's own code (SQLSTATE) leads the description.
-struct DbFehler {
-    // Besetzt: a lock wait ran out. Verbindung: the database could not be reached or the
-    // connection broke. Abgelehnt: a rule of the program refused the change (a status step that
-    // is not allowed, an order changed meanwhile); nothing was written.
-    enum class Art { Andere, Besetzt, Verbindung, Abgelehnt };
-    int nummer = 0;
-    QString beschreibung;
-    Art art = Art::Andere;
-    // A store whose outcome nobody can tell: the connection broke after COMMIT was sent, and the
-    // database could not be asked afterwards whether it took the transaction. The clerk must look
-    // before entering it again.
-    bool ungewiss = false;
-    bool istFehler() const { return nummer != 0 || !beschreibung.isEmpty(); }
-};
-
-// Classifies a failure of the file's engine (SQLite numbers).
-DbFehler fehlerAus(const QSqlError& e);
-DbFehler fehlerAus(const QSqlQuery& q);
-
-// Number of the failure for a cursor without a current record (empty table, past the end).
-inline constexpr int kKeinAktuellerDatensatz = 3021;
-
-// A column of a table as the grid shows it.
-struct Spalte {
-    QString name;
-    bool ganzzahl = false;
-};
 
 // One connection to the database at a place (Datenbankort): the shared file or a server.
 // Opening never creates the database. Closed and removed when destroyed.
@@ -72,8 +42,6 @@ public:
     const DbFehler& fehler() const { return m_fehler; }
     const Datenbankort& ort() const { return m_ort; }
     QSqlDatabase& db() { return m_db; }
-    // The file's engine handle; null on a server.
-    sqlite3* handle() const;
     // True when this user can only read the database (the file, or its folder that takes the
     // journal, cannot be changed): lookups work, every store fails.
     bool nurLesen() const { return m_nurLesen; }
@@ -194,15 +162,6 @@ private:
     Verbindung& m_v;
     bool m_offen = false;
 };
-
-// For tests: called with the connection at the named steps of a server log-in ("angemeldet", right
-// after Qt's driver opened it) and of every write transaction ("vor BEGIN", "nach BEGIN",
-// "vor COMMIT", "nach COMMIT"), so that a test can break the connection there. Empty: nothing is
-// called.
-using Schritthaken = std::function<void(const char* schritt, QSqlDatabase& db)>;
-void setzeSchritthaken(Schritthaken haken);
-// The process id of the server session behind db (0 for the file or a closed connection).
-int serverProzess(const QSqlDatabase& db);
 
 // One short write transaction, rolled back when destroyed unless committed. The file: BEGIN
 // IMMEDIATE (waits for the file's write lock); a file without a database (0 bytes) is refused

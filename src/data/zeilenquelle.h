@@ -43,6 +43,9 @@ public:
     // stays closed and fehler() tells why.
     bool oeffne(const QString& ort);
     bool offen() const { return m_v != nullptr; }
+    // The connection the rows are read on (null while closed), for a read that belongs to the
+    // same action, such as the client of a row taken over.
+    Verbindung* verbindung() { return m_v.get(); }
     // The whole table again, in stored order.
     bool ganzeTabelle();
     // Narrows the current result by further clauses (all clauses so far must hold). On failure

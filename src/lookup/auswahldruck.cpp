@@ -4,6 +4,7 @@
 #include "dialoge.h"
 #include "startzustand.h"
 #include "suchfenster.h"
+#include "tabellenmodell.h"
 #include "uebernahme.h"
 #include "verbindung.h"
 
@@ -16,12 +17,18 @@ namespace lookup {
 namespace {
 
 // The sheets of the rows: each order with its client as the take-over shows it. The clients are
-// read on one connection for the whole job, each client once. Empty when the clerk cancelled.
+// read on the order search's own connection, the one its rows come from, each client once.
+// Empty when the clerk cancelled.
 std::optional<QList<DruckDaten>> blaetterVon(Tabellenmodell& m, const QList<int>& zeilen,
                                              QProgressDialog& fortschritt) {
     QList<DruckDaten> blaetter;
     blaetter.reserve(zeilen.size());
-    Verbindung v(global().DbPfad);
+    std::unique_ptr<Verbindung> eigene;
+    Verbindung* v = m.quelle().verbindung();
+    if (!v) {
+        eigene = std::make_unique<Verbindung>(global().DbPfad);
+        v = eigene.get();
+    }
     QHash<qint64, std::optional<Kunde>> kunden;
     int n = 0;
     for (int z : zeilen) {
@@ -33,7 +40,7 @@ std::optional<QList<DruckDaten>> blaetterVon(Tabellenmodell& m, const QList<int>
                 const auto gelesen = kunden.constFind(*id);
                 kunde = gelesen != kunden.cend()
                             ? *gelesen
-                            : *kunden.insert(*id, kundeDesAuftrags(v, auftrag));
+                            : *kunden.insert(*id, kundeDesAuftrags(*v, auftrag));
             }
             blaetter << DruckDaten{auftrag, kundenangabenDesAuftrags(auftrag, kunde)};
         }

@@ -2,6 +2,7 @@
 
 #include "eingabe.h"
 #include "suchfenster.h"
+#include "tabellenmodell.h"
 #include "uebernahme.h"
 #include "vorgabefenster.h"
 #include "vorgaben.h"
@@ -25,10 +26,12 @@ GitterFenster* lade(Fenster f, Eingabe* eingabe, const QStringList& filterTexte)
     }
     case Fenster::Alles: {
         auto* s = new frmAlles;
+        // The signal comes while the window still stands: its connection reads the client.
         if (eingabe)
             QObject::connect(
-                s, &frmAlles::auftragGewaehlt, eingabe,
-                [eingabe](const Datensatz& auftrag) { uebernimmAuftrag(auftrag, *eingabe); });
+                s, &frmAlles::auftragGewaehlt, eingabe, [eingabe, s](const Datensatz& auftrag) {
+                    uebernimmAuftrag(auftrag, *eingabe, s->modell()->quelle().verbindung());
+                });
         w = s;
         break;
     }

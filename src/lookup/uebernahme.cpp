@@ -29,12 +29,16 @@ Kunde kundenangabenDesAuftrags(const Auftrag& a, const std::optional<Kunde>& kun
     return k;
 }
 
-void uebernimmAuftrag(const Datensatz& z, Eingabe& e) {
+void uebernimmAuftrag(const Datensatz& z, Eingabe& e, Verbindung* v) {
     const Auftrag a = Auftrag::ausZeile(z);
     std::optional<Kunde> kunde;
     if (a.hat(Auftrag::AId)) {
-        Verbindung v(global().DbPfad);
-        kunde = kundeDesAuftrags(v, a);
+        if (v) {
+            kunde = kundeDesAuftrags(*v, a);
+        } else {
+            Verbindung eigene(global().DbPfad);
+            kunde = kundeDesAuftrags(eigene, a);
+        }
     }
     zeigeKunde(e, kundenangabenDesAuftrags(a, kunde));
     zeigeAuftrag(e, a);

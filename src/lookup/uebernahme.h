@@ -27,8 +27,8 @@ std::optional<Kunde> kundeDesAuftrags(Verbindung& v, const Auftrag& a);
 // client id and kind with empty boxes.
 Kunde kundenangabenDesAuftrags(const Auftrag& a, const std::optional<Kunde>& kunde);
 
-// A whole order of T_Gesamt: its client (looked up on a connection of its own), tenant and order
-// data.
-void uebernimmAuftrag(const Datensatz& auftrag, Eingabe& e);
+// A whole order of T_Gesamt: its client (looked up on v, the order search's connection; on a
+// connection of its own when there is none), tenant and order data.
+void uebernimmAuftrag(const Datensatz& auftrag, Eingabe& e, Verbindung* v = nullptr);
 
 } // namespace lookup
