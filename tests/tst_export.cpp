@@ -225,7 +225,9 @@ private slots:
         QTest::addColumn<int>("fenster");
         QTest::addColumn<QStringList>("eintraege");
         const QStringList grund{"Ü&bernehmen", "Als CSV exportieren …", "-", "&Beenden"};
-        QTest::newRow("frmAufgeber") << int(Fenster::Aufgeber) << grund;
+        QTest::newRow("frmAufgeber") << int(Fenster::Aufgeber)
+                                     << QStringList{"Ü&bernehmen", "Als CSV exportieren …",
+                                                    "Auskunft zur Person …", "-", "&Beenden"};
         QTest::newRow("frmAlles") << int(Fenster::Alles)
                                   << QStringList{"Ü&bernehmen",
                                                  "Als CSV exportieren …",
@@ -233,6 +235,7 @@ private slots:
                                                  "Auswahl drucken …",
                                                  "Auswahl als PDF speichern …",
                                                  "Mieteranschreiben …",
+                                                 "Auskunft zur Person …",
                                                  "-",
                                                  "&Beenden"};
         QTest::newRow("frmWannen") << int(Fenster::Wannen) << grund;

@@ -205,15 +205,16 @@ private slots:
                               QStringLiteral("Drucker einrichten"), QStringLiteral("—"),
                               QStringLiteral("Seitenansicht …"),
                               QStringLiteral("Als PDF speichern …")}));
-        QCOMPARE(
-            beschriftungen(f.mnuDatei[1]),
-            (QStringList{QStringLiteral("Verzeichniseinstellungen"), QStringLiteral("—"),
-                         QStringLiteral("Bearbeiten"), QStringLiteral("Sicherung erstellen …"),
-                         QStringLiteral("—"), QStringLiteral("Auftrag&geber suchen …"),
-                         QStringLiteral("&Aufträge suchen …"),
-                         QStringLiteral("&Wannenvorschläge bearbeiten …"),
-                         QStringLiteral("&Uhrzeit bearbeiten …"), QStringLiteral("—"),
-                         QStringLiteral("FehlerExportieren"), QStringLiteral("Fehler löschen")}));
+        QCOMPARE(beschriftungen(f.mnuDatei[1]),
+                 (QStringList{
+                     QStringLiteral("Verzeichniseinstellungen"), QStringLiteral("—"),
+                     QStringLiteral("Bearbeiten"), QStringLiteral("Sicherung erstellen …"),
+                     QStringLiteral("Sicherung zurückspielen …"), QStringLiteral("Aufbewahrung …"),
+                     QStringLiteral("—"), QStringLiteral("Auftrag&geber suchen …"),
+                     QStringLiteral("&Aufträge suchen …"),
+                     QStringLiteral("&Wannenvorschläge bearbeiten …"),
+                     QStringLiteral("&Uhrzeit bearbeiten …"), QStringLiteral("—"),
+                     QStringLiteral("FehlerExportieren"), QStringLiteral("Fehler löschen")}));
         QCOMPARE(beschriftungen(f.mnudummy4),
                  (QStringList{QStringLiteral("Über dieses Programm"), QStringLiteral("—"),
                               QStringLiteral("Info")}));
@@ -223,6 +224,8 @@ private slots:
             QCOMPARE(f.mnuDrucken[i], f.mnuDruckenDummy->actions().at(i));
         const QList<QAction*> dazu{f.mnuSpeichern,
                                    f.mnuSicherung,
+                                   f.mnuRueckspielen,
+                                   f.mnuAufbewahrung,
                                    f.findChild<QAction*>(QStringLiteral("mnuListenTrenner")),
                                    f.mnuAuftraggeberSuchen,
                                    f.mnuAuftragSuchen,

@@ -361,6 +361,14 @@ QList<Index> indexe() {
            QList<Index>{
                index(g, {QStringLiteral("M_Name"), QStringLiteral("M_Wohnort")}),
                index(g, {QStringLiteral("M_Wohnort")}),
+               // The orders of one client (the information a private client may ask for).
+               Index{g,
+                     QStringLiteral("INDEX"),
+                     {QStringLiteral("T_Gesamt_A_ID")},
+                     {QStringLiteral("CREATE INDEX IF NOT EXISTS \"T_Gesamt_A_ID\" ON %1 "
+                                     "(\"A_ID\")")
+                          .arg(q(g))},
+                     {}},
                zaehler(g),
                index(a, {QStringLiteral("A_Name"), QStringLiteral("A_Wohnort")}),
                index(a, {QStringLiteral("A_Wohnort")}),

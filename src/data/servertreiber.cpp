@@ -235,6 +235,11 @@ QStringList anlageAufServer() {
     // The duplicate test compares for equality only; a hash index has no size limit.
     s << QStringLiteral("CREATE INDEX \"T_Auftraggeber_A_Name_gross\" ON \"T_Auftraggeber\" "
                         "USING hash (upper(\"A_Name\"))");
+    // A person's orders (information on request): by the tenant's name as the duplicate test
+    // compares it, and by the client id.
+    s << QStringLiteral("CREATE INDEX \"T_Gesamt_M_Name_gross\" ON \"T_Gesamt\" USING hash "
+                        "(upper(\"M_Name\"))");
+    s << QStringLiteral("CREATE INDEX \"T_Gesamt_A_ID\" ON \"T_Gesamt\" (\"A_ID\")");
     // The row counts of the two large tables, as the file keeps them: opening a grid reads one row
     // instead of counting a million. One trigger per statement (not per row) adds or takes the
     // statement's rows; every client's inserts and deletes keep it right.

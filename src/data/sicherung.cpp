@@ -41,8 +41,10 @@ constexpr int kWartezeitMs = 10000;
 constexpr qint64 kSeitenProBlock = 256;
 
 const QRegularExpression& namensMuster() {
-    static const QRegularExpression m(QStringLiteral(
-        "^vardel-(\\d{4}-\\d{2}-\\d{2}-\\d{6})-(automatisch|manuell)(?:-[1-9]\\d{0,3})?\\.dat$"));
+    static const QRegularExpression m(
+        QStringLiteral("^vardel-(\\d{4}-\\d{2}-\\d{2}-\\d{6})-(automatisch|manuell|vor-"
+                       "rueckspielen)(?:-[1-9]\\d{0,3})?\\."
+                       "dat$"));
     return m;
 }
 const QRegularExpression& altesMuster() {
@@ -597,9 +599,13 @@ private:
 } // namespace
 
 QString dateiname(const QDateTime& zeitpunkt, Art art) {
+    QString wort = QStringLiteral("automatisch");
+    if (art == Art::VonHand)
+        wort = QStringLiteral("manuell");
+    else if (art == Art::VorRueckspielen)
+        wort = QStringLiteral("vor-rueckspielen");
     return QStringLiteral("vardel-%1-%2.dat")
-        .arg(zeitpunkt.toString(QStringLiteral("yyyy-MM-dd-HHmmss")),
-             art == Art::VonHand ? QStringLiteral("manuell") : QStringLiteral("automatisch"));
+        .arg(zeitpunkt.toString(QStringLiteral("yyyy-MM-dd-HHmmss")), wort);
 }
 
 bool leseName(const QString& name, QDateTime* zeitpunkt, Art* art) {
@@ -608,7 +614,9 @@ bool leseName(const QString& name, QDateTime* zeitpunkt, Art* art) {
     const QRegularExpressionMatch m = namensMuster().match(name);
     if (m.hasMatch()) {
         z = QDateTime::fromString(m.captured(1), QStringLiteral("yyyy-MM-dd-HHmmss"));
-        a = m.captured(2) == QLatin1String("manuell") ? Art::VonHand : Art::Automatisch;
+        a = m.captured(2) == QLatin1String("manuell")            ? Art::VonHand
+            : m.captured(2) == QLatin1String("vor-rueckspielen") ? Art::VorRueckspielen
+                                                                 : Art::Automatisch;
     } else {
         const QRegularExpressionMatch alt = altesMuster().match(name);
         if (!alt.hasMatch())

@@ -51,12 +51,12 @@ bool wirdGeschrieben(const QString& ordner);
 // server's own tools (pg_dump) back it up, and nothing is written beside a connection address.
 QString ordnerNeben(const QString& dbPfad);
 
-// What made a backup: the daily automatic one, or the clerk from the menu. Backups written
-// before the two were told apart by name are "Frueher".
-enum class Art { Automatisch, VonHand, Frueher };
+// What made a backup: the daily automatic one, the clerk from the menu, or a restore that kept
+// the file it replaced. Backups written before these were told apart by name are "Frueher".
+enum class Art { Automatisch, VonHand, Frueher, VorRueckspielen };
 
-// File name of a backup taken at the given moment:
-// "vardel-yyyy-MM-dd-HHmmss-automatisch.dat" or "vardel-yyyy-MM-dd-HHmmss-manuell.dat".
+// File name of a backup taken at the given moment: "vardel-yyyy-MM-dd-HHmmss-automatisch.dat",
+// "…-manuell.dat" or "…-vor-rueckspielen.dat".
 QString dateiname(const QDateTime& zeitpunkt, Art art);
 // The moment and kind a backup's file name stands for; false when the name is no backup's.
 bool leseName(const QString& name, QDateTime* zeitpunkt, Art* art);

@@ -1,6 +1,7 @@
 #include "suchfenster.h"
 
 #include "auftragsstatus.h"
+#include "auskunftsbefehl.h"
 #include "dialoge.h"
 #include "schema.h"
 #include "startzustand.h"
@@ -64,6 +65,26 @@ SuchFenster::SuchFenster(Fenster f, const Rahmen& r) : GitterFenster(f) {
     M_K1[0]->setObjectName(QStringLiteral("M_K1_0"));
     M_K1[0]->setCheckable(true);
     connect(M_K1[0], &QAction::triggered, this, &SuchFenster::M_K1_Click);
+
+    M_Auskunft = new QAction(QString::fromUtf8("Auskunft zur Person …"), M_D);
+    M_Auskunft->setObjectName(QStringLiteral("M_Auskunft"));
+    M_D->insertAction(M_D1[1], M_Auskunft);
+    connect(M_Auskunft, &QAction::triggered, this, &SuchFenster::AuskunftZurPerson);
+}
+
+void SuchFenster::AuskunftZurPerson() {
+    const Datensatz zeile = aktuelleZeile() >= 0 ? m_modell->zeile(aktuelleZeile()) : Datensatz{};
+    const std::optional<auskunft::Person> p =
+        zeile.isEmpty() ? std::nullopt : personDerZeile(zeile);
+    if (!p) {
+        dialoge().hinweis(zeile.isEmpty()
+                              ? QString::fromUtf8("Wählen Sie zuerst die Zeile der Person.")
+                              : QString::fromUtf8("Auskunft gibt es zu Mietern und "
+                                                  "Privatkunden; diese Zeile nennt keine Person."),
+                          Dialoge::Symbol::Information, QString::fromUtf8("Auskunft zur Person"));
+        return;
+    }
+    lookup::AuskunftZurPerson(global().DbPfad, *p, QDateTime::currentDateTime());
 }
 
 void SuchFenster::setzeFilterTitel(bool aktiv) {
@@ -174,6 +195,10 @@ void frmAufgeber::Check1_Click(int) {
     }
 }
 
+std::optional<auskunft::Person> frmAufgeber::personDerZeile(const Datensatz& zeile) const {
+    return personAusKunde(zeile);
+}
+
 void frmAufgeber::Uebernahme() {
     const Datensatz kunde = m_modell->zeile(aktuelleZeile());
     if (!kunde.isEmpty())
@@ -228,6 +253,9 @@ frmAlles::frmAlles()
     M_Anschreiben->setObjectName(QStringLiteral("M_Anschreiben"));
     M_D->insertAction(M_D1[1], M_Anschreiben);
     connect(M_Anschreiben, &QAction::triggered, this, &frmAlles::Mieteranschreiben);
+    // The information on request last, after the prints.
+    M_D->removeAction(M_Auskunft);
+    M_D->insertAction(M_D1[1], M_Auskunft);
     Form_Load();
     // A database without order numbers (not yet brought up to date) has nothing to filter by.
     const bool mitNummern = m_modell->quelle().statusSpalte() >= 0;
@@ -285,6 +313,10 @@ void frmAlles::Mieteranschreiben() {
         return;
     }
     emit anschreibenGewuenscht(nummern);
+}
+
+std::optional<auskunft::Person> frmAlles::personDerZeile(const Datensatz& zeile) const {
+    return personAusAuftrag(zeile);
 }
 
 void frmAlles::Uebernahme() {

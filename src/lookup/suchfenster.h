@@ -1,5 +1,6 @@
 #pragma once
 
+#include "auskunft.h"
 #include "gitterbasis.h"
 #include "monteurspalte.h"
 #include "uebernahme.h"
@@ -34,6 +35,11 @@ public:
     // The clauses the frame gives now, in their order; empty boxes give none.
     virtual QList<filter::Klausel> FilterKlauseln() const;
 
+    // "Auskunft zur Person …" in "&Datei": what the database holds about the person of the
+    // current row, as a PDF and a CSV (auskunftsbefehl.h).
+    QAction* M_Auskunft = nullptr;
+    void AuskunftZurPerson();
+
 protected:
     struct Rahmen {
         int hoehe;                        // frame height, twips
@@ -44,6 +50,8 @@ protected:
     SuchFenster(Fenster f, const Rahmen& r);
     void setzeLadeTitel() override;
     void setzeFilterTitel(bool aktiv);
+    // The person a row stands for (nullopt: none, e.g. a firm).
+    virtual std::optional<auskunft::Person> personDerZeile(const Datensatz& zeile) const = 0;
 
 private:
     std::array<QString, 3> m_felder;
@@ -67,6 +75,7 @@ signals:
 
 protected:
     void Uebernahme() override;
+    std::optional<auskunft::Person> personDerZeile(const Datensatz& zeile) const override;
 };
 
 // Order search (T_Gesamt): rows may be changed; the take-over loads a whole order with its client.
@@ -109,6 +118,7 @@ signals:
 
 protected:
     void Uebernahme() override;
+    std::optional<auskunft::Person> personDerZeile(const Datensatz& zeile) const override;
 };
 
 } // namespace lookup

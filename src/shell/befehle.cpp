@@ -306,6 +306,14 @@ void frmStart::mnuSicherung_Click() {
     ziele().SicherungErstellen();
 }
 
+void frmStart::mnuRueckspielen_Click() {
+    ziele().SicherungZurueckspielen();
+}
+
+void frmStart::mnuAufbewahrung_Click() {
+    ziele().Aufbewahrung(this);
+}
+
 void frmStart::Ende() {
     if (!darfSchliessen())
         return;

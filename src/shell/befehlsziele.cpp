@@ -1,5 +1,6 @@
 #include "befehlsziele.h"
 
+#include "aufbewahrungsfenster.h"
 #include "auftrag.h"
 #include "ausgabe.h"
 #include "datenbankmenu.h"
@@ -9,6 +10,7 @@
 #include "planungsmenu.h"
 #include "registrierung.h"
 #include "sicherungslauf.h"
+#include "sicherungswahl.h"
 #include "startzustand.h"
 
 #include <QDate>
@@ -56,6 +58,15 @@ void Befehlsziele::AlsPdfSpeichern(const DruckDaten& d) {
 
 void Befehlsziele::SicherungErstellen() {
     sicherungslauf::SicherungErstellen(global().DbPfad);
+}
+
+void Befehlsziele::SicherungZurueckspielen() {
+    sicherungslauf::SicherungZurueckspielen(global().DbPfad, QDateTime::currentDateTime());
+}
+
+void Befehlsziele::Aufbewahrung(QWidget* parent) {
+    Aufbewahrungsfenster f(global().DbPfad, QDate::currentDate(), parent);
+    f.exec();
 }
 
 void Befehlsziele::Verzeichniseinstellungen() {

@@ -30,6 +30,10 @@ public:
     virtual void AlsPdfSpeichern(const DruckDaten& d);
     // "Sicherung erstellen …" of the database in use.
     virtual void SicherungErstellen();
+    // "Sicherung zurückspielen …" into the database in use.
+    virtual void SicherungZurueckspielen();
+    // "Aufbewahrung …": the retention periods, modal over parent.
+    virtual void Aufbewahrung(QWidget* parent);
     virtual void Verzeichniseinstellungen();
     virtual bool KopiereDatei();
     virtual bool LoescheFehler();

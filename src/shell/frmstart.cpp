@@ -127,6 +127,14 @@ frmStart::frmStart(QWidget* parent) : QMainWindow(parent) {
     mnuSicherung->setObjectName(QStringLiteral("mnuSicherung"));
     mnuDatei[1]->insertAction(mnuDB[3], mnuSicherung);
     connect(mnuSicherung, &QAction::triggered, this, &frmStart::mnuSicherung_Click);
+    mnuRueckspielen = new QAction(QString::fromUtf8("Sicherung zurückspielen …"), mnuDatei[1]);
+    mnuRueckspielen->setObjectName(QStringLiteral("mnuRueckspielen"));
+    mnuDatei[1]->insertAction(mnuDB[3], mnuRueckspielen);
+    connect(mnuRueckspielen, &QAction::triggered, this, &frmStart::mnuRueckspielen_Click);
+    mnuAufbewahrung = new QAction(QString::fromUtf8("Aufbewahrung …"), mnuDatei[1]);
+    mnuAufbewahrung->setObjectName(QStringLiteral("mnuAufbewahrung"));
+    mnuDatei[1]->insertAction(mnuDB[3], mnuAufbewahrung);
+    connect(mnuAufbewahrung, &QAction::triggered, this, &frmStart::mnuAufbewahrung_Click);
     // The searches and preset editors, also from the keyboard; the error-file entries follow.
     mnuDatei[1]->insertSeparator(mnuDB[3])->setObjectName(QStringLiteral("mnuListenTrenner"));
     auto neu = [this](const QString& text, const char* name, void (frmStart::*befehl)(),

@@ -45,7 +45,9 @@ public:
     QAction* mnuEnde;
     QAction* mnuSpeichern; // "Datensatz speichern" (Ctrl+S), after "Drucken"
     std::array<QAction*, 6> mnuDB{};
-    QAction* mnuSicherung; // "Sicherung erstellen …", after "Bearbeiten"
+    QAction* mnuSicherung;    // "Sicherung erstellen …", after "Bearbeiten"
+    QAction* mnuRueckspielen; // "Sicherung zurückspielen …", after it
+    QAction* mnuAufbewahrung; // "Aufbewahrung …", after that
     // After "Sicherung erstellen …": the two searches and the two preset editors.
     QAction* mnuAuftraggeberSuchen;
     QAction* mnuAuftragSuchen;
@@ -116,6 +118,8 @@ public:
     // "D&atenbank"
     void Verzeichniseinstellungen();
     void mnuSicherung_Click();
+    void mnuRueckspielen_Click();
+    void mnuAufbewahrung_Click();
     void FehlerExportieren();
     void FehlerLoeschen();
     // "Über dieses Programm" and "Info"

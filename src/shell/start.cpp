@@ -1,5 +1,7 @@
 #include "start.h"
 
+#include "arbeitsplatz.h"
+#include "aufbewahrungsfenster.h"
 #include "datenbank.h"
 #include "datenbankmenu.h"
 #include "dialoge.h"
@@ -21,8 +23,10 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QStatusBar>
 #include <QTranslator>
 #include <QVariant>
+#include <memory>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -560,6 +564,23 @@ bool Programmstart::Form_Load() {
         anmeldung.emplace();
     }
 
+    // The program is registered at the file for its whole run, so that a restore of a backup
+    // elsewhere waits until it ends; while a restore runs, the start waits for it a while.
+    {
+        static std::unique_ptr<arbeitsplatz::Anmeldung> anmeldungAmOrt;
+        anmeldungAmOrt =
+            std::make_unique<arbeitsplatz::Anmeldung>(global().DbPfad, 30000, !nurLesen);
+        if (anmeldungAmOrt->besetzt() && !anmeldungAmOrt->angemeldet()) {
+            dialoge().hinweis(
+                QString::fromUtf8("An einem anderen Arbeitsplatz wird gerade eine Sicherung "
+                                  "zurückgespielt. Starten Sie das Programm danach noch einmal."),
+                Dialoge::Symbol::Ausruf);
+            m_rueckgabe = 1;
+            return false;
+        }
+        arbeitsplatz::setzeEigene(anmeldungAmOrt.get());
+    }
+
     // A file made before the searches had their indexes gets them once, while a notice shows.
     // Nothing happens when they are there, the file is busy or cannot be changed: the searches
     // then work without them and the next start tries again. A file this user can only read is
@@ -592,5 +613,12 @@ bool Programmstart::Form_Load() {
                              });
         }
     }
+    // The first start of a day also erases what the retention periods make due (both engines).
+    if (!nurLesen)
+        aufbewahrungslauf::automatisch(global().DbPfad, 8000,
+                                       [h = m_haupt](const QString& zeile, bool) {
+                                           if (h)
+                                               h->statusBar()->showMessage(zeile, 60000);
+                                       });
     return true;
 }

@@ -1,5 +1,9 @@
 #include "anlage.h"
 
+#include "aufbewahrung.h"
+#include "pruefung.h"
+#include "verbindung.h"
+
 #include "datenbank.h"
 #include "dialoge.h"
 #include "einstellungen.h"
@@ -95,6 +99,44 @@ int kopiere(const QString& quelle, const QString& ziel, QTextStream& out, QTextS
                .arg(schema::ortAnzeige(quelle), schema::ortAnzeige(ziel))
         << Qt::endl
         << bericht << Qt::endl;
+    return 0;
+}
+
+int aufbewahrung(const QString& ort, bool probe, const QDate& heute, QTextStream& out,
+                 QTextStream& err) {
+    const Datenbankort d = Datenbankort::aus(ort);
+    if (!d.gueltig()) {
+        err << d.fehler() << Qt::endl;
+        return 1;
+    }
+    const schema::Befund befund = schema::pruefeDatenbank(ort);
+    if (!befund.passt || (befund.nurLesen && !probe)) {
+        err << QStringLiteral("Die Datenbank %1 kann nicht benutzt werden: %2")
+                   .arg(schema::ortAnzeige(ort),
+                        !befund.unerreichbar.isEmpty() ? befund.unerreichbar
+                        : !befund.grund.isEmpty()      ? befund.grund
+                        : befund.nurLesen ? QStringLiteral("sie lässt sich nur lesen.")
+                                          : QStringLiteral("sie fehlt oder trägt nicht die "
+                                                           "Version %1.")
+                                                .arg(schema::kVersion))
+            << Qt::endl;
+        return 1;
+    }
+    Verbindung v(d);
+    const aufbewahrung::Bericht b = aufbewahrung::laufe(v, heute, probe);
+    out << (probe ? QStringLiteral("Probe, nichts geändert (%1):")
+                  : QStringLiteral("Aufbewahrung angewandt (%1):"))
+               .arg(schema::ortAnzeige(ort))
+        << Qt::endl
+        << QStringLiteral("  Telefon, Schlüssel und Bemerkung: %1 Aufträge").arg(b.kontakt)
+        << Qt::endl
+        << QStringLiteral("  Name und Anschrift des Mieters: %1 Aufträge").arg(b.mieter) << Qt::endl
+        << QStringLiteral("  Privatkunden: %1").arg(b.privatkunden) << Qt::endl;
+    if (b.fehler.istFehler()) {
+        err << QStringLiteral("Abgebrochen: %1 %2").arg(b.fehler.nummer).arg(b.fehler.beschreibung)
+            << Qt::endl;
+        return 3;
+    }
     return 0;
 }
 

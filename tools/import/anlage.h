@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QDate;
 class QTextStream;
 
 // What the companion program "import" does, apart from its main(): it creates a fresh database and
@@ -26,5 +27,13 @@ int ohneFragen(const QString& pfad, bool demo, QTextStream& out, QTextStream& er
 // that does not exist, or a server database without tables), checks every row and prints what was
 // copied; on a failure prints why and leaves nothing at ziel. Returns the exit code (0 = copied).
 int kopiere(const QString& quelle, const QString& ziel, QTextStream& out, QTextStream& err);
+
+// "import /aufbewahrung ORT [/probe]": erases in the database at ort what the retention periods
+// make due on heute, or with probe only counts it, and prints the orders and clients per
+// category. Returns the exit code: 0 done, 1 the database cannot be used (not found, not a
+// database of this program, unreachable, only readable), 3 stopped part-way (what was erased
+// stays erased; a second call finishes it).
+int aufbewahrung(const QString& ort, bool probe, const QDate& heute, QTextStream& out,
+                 QTextStream& err);
 
 } // namespace anlage

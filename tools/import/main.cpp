@@ -2,6 +2,7 @@
 #include "sicherung.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QLibraryInfo>
 #include <QTextStream>
 #include <QTranslator>
@@ -13,6 +14,8 @@
 //   import /kopie QUELLE ZIEL   copies a database from a file to a server or back
 //   import /sicherung QUELLE ZIEL  a checked copy of the database QUELLE as the new file ZIEL
 //                               (for a nightly job; an existing ZIEL is never replaced)
+//   import /aufbewahrung ORT [/probe]  erases what the retention periods make due (/probe only
+//                               counts it)
 int main(int argc, char* argv[]) {
     QStringList a;
     for (int i = 1; i < argc; ++i)
@@ -51,9 +54,15 @@ int main(int argc, char* argv[]) {
             out << "  " << tabelle << ": " << anzahl << Qt::endl;
         return 0;
     }
+    if ((a.size() == 2 || (a.size() == 3 && ist(a.at(2), "/probe"))) &&
+        ist(a.at(0), "/aufbewahrung")) {
+        QCoreApplication app(argc, argv);
+        return anlage::aufbewahrung(a.at(1), a.size() == 3, QDate::currentDate(), out, err);
+    }
     err << "Aufruf: import /i" << Qt::endl
         << "        import /neu PFAD [/demo]" << Qt::endl
         << "        import /kopie QUELLE ZIEL" << Qt::endl
-        << "        import /sicherung QUELLE ZIEL" << Qt::endl;
+        << "        import /sicherung QUELLE ZIEL" << Qt::endl
+        << "        import /aufbewahrung ORT [/probe]" << Qt::endl;
     return 2;
 }
