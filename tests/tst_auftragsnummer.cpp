@@ -864,14 +864,17 @@ private slots:
             e.Text2[i]->setText(QStringLiteral("m%1").arg(i));
         e.Text1[5]->setText(QStringLiteral("1"));
         f.DatensatzSpeichern();
-        QCOMPARE(e.auftragsnummer(), std::optional<qint64>(2));
+        // A new order stays new (other data typed over it is another order), but its number is
+        // known while the frames hold what was stored.
+        QCOMPARE(e.auftragsnummer(), std::nullopt);
+        QCOMPARE(e.ebenGespeicherteNummer(), 2);
         auto* stand = f.statusBar()->findChild<QLabel*>(QStringLiteral("Auftragsstand"));
         QVERIFY(stand);
         QCOMPARE(stand->text(), QStringLiteral("Auftrag 2 gespeichert"));
         QVERIFY(d.texte().contains(QStringLiteral("Daten wurden erfolgreich eingetragen")));
         // What the sheet prints of it.
         QCOMPARE(druckDatenAus(e).auftragsnummer, 2);
-        // Emptying the tenant forgets it; a take-over brings the order's number.
+        // Typing over it or emptying the tenant forgets it; a take-over brings the order's number.
         e.Loesche(0, 4, 2);
         QCOMPARE(e.auftragsnummer(), std::nullopt);
         QCOMPARE(druckDatenAus(e).auftragsnummer, 0);

@@ -5,6 +5,7 @@
 #include "tabellenmodell.h"
 
 #include <QWidget>
+#include <memory>
 
 namespace lookup {
 
@@ -40,8 +41,15 @@ void Monteurspalte::lade() {
     m_monteure.clear();
     m_einsatz.clear();
     // Only read: opening the order search never writes (a database without the planning tables
-    // shows no fitters; giving one an order creates them).
-    Verbindung v(m_ort);
+    // shows no fitters; giving one an order creates them). On the search's own connection, so
+    // that a server sees one log-in per window.
+    std::unique_ptr<Verbindung> eigene;
+    Verbindung* verbindung = m_modell.quelle().verbindung();
+    if (!verbindung) {
+        eigene = std::make_unique<Verbindung>(m_ort);
+        verbindung = eigene.get();
+    }
+    Verbindung& v = *verbindung;
     DbFehler f;
     m_monteure = planung::liesMonteure(v, false, &f);
     m_einsatz = planung::liesEinsaetze(v, &f);
@@ -82,7 +90,13 @@ bool Monteurspalte::weiseZu(int zeile, qint64 nr) {
     const std::optional<qint64> neu = nr ? std::optional<qint64>(nr) : std::nullopt;
     if (bisher == neu)
         return false;
-    Verbindung v(m_ort);
+    std::unique_ptr<Verbindung> eigene;
+    Verbindung* verbindung = m_modell.quelle().verbindung();
+    if (!verbindung) {
+        eigene = std::make_unique<Verbindung>(m_ort);
+        verbindung = eigene.get();
+    }
+    Verbindung& v = *verbindung;
     if (neu) {
         const planung::Monteur* m = nullptr;
         for (const planung::Monteur& x : std::as_const(m_monteure))
