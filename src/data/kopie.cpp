@@ -60,6 +60,37 @@ struct Kopie {
         return s.join(QStringLiteral(", "));
     }
 
+    // Writes every row lesen reads (its values from column ab on, anzahl of them) with the
+    // prepared schreiben, counting them in n; then brings the target's counters of table name up
+    // to what was copied.
+    bool uebertrage(const QString& name, Anweisung& lesen, QSqlQuery& schreiben, int ab, int anzahl,
+                    qint64& n) {
+        while (lesen.schritt()) {
+            for (int i = 0; i < anzahl; ++i)
+                schreiben.bindValue(i, lesen.wert(ab + i));
+            if (!schreiben.exec()) {
+                fehler = nach.fehlerVon(schreiben).beschreibung;
+                return false;
+            }
+            ++n;
+        }
+        if (!lesen.ok()) {
+            fehler = lesen.fehler().beschreibung;
+            return false;
+        }
+        for (const auto& [sql, werte] : treiberFuer(nach.ort())->zaehlerNachKopie(name)) {
+            QSqlQuery z(nach.db());
+            z.prepare(sql);
+            for (const QVariant& w : werte)
+                z.addBindValue(w);
+            if (!z.exec()) {
+                fehler = nach.fehlerVon(z).beschreibung;
+                return false;
+            }
+        }
+        return true;
+    }
+
     // Copies one table, rows in their stored order, each with its hidden key.
     bool tabelle(const QString& name) {
         const QStringList f = felder(name);
@@ -83,29 +114,8 @@ struct Kopie {
             return false;
         }
         qint64 n = 0;
-        while (lesen.schritt()) {
-            for (int i = ab; i <= f.size(); ++i)
-                schreiben.bindValue(i - ab, lesen.wert(i));
-            if (!schreiben.exec()) {
-                fehler = nach.fehlerVon(schreiben).beschreibung;
-                return false;
-            }
-            ++n;
-        }
-        if (!lesen.ok()) {
-            fehler = lesen.fehler().beschreibung;
+        if (!uebertrage(name, lesen, schreiben, ab, f.size() + 1 - ab, n))
             return false;
-        }
-        for (const auto& [sql, werte] : treiberFuer(nach.ort())->zaehlerNachKopie(name)) {
-            QSqlQuery z(nach.db());
-            z.prepare(sql);
-            for (const QVariant& w : werte)
-                z.addBindValue(w);
-            if (!z.exec()) {
-                fehler = nach.fehlerVon(z).beschreibung;
-                return false;
-            }
-        }
         return pruefe(name, f, n);
     }
 
@@ -131,29 +141,8 @@ struct Kopie {
             return false;
         }
         qint64 n = 0;
-        while (lesen.schritt()) {
-            for (int i = 0; i < f.size(); ++i)
-                schreiben.bindValue(i, lesen.wert(i));
-            if (!schreiben.exec()) {
-                fehler = nach.fehlerVon(schreiben).beschreibung;
-                return false;
-            }
-            ++n;
-        }
-        if (!lesen.ok()) {
-            fehler = lesen.fehler().beschreibung;
+        if (!uebertrage(name, lesen, schreiben, 0, f.size(), n))
             return false;
-        }
-        for (const auto& [sql, werte] : treiberFuer(nach.ort())->zaehlerNachKopie(name)) {
-            QSqlQuery z(nach.db());
-            z.prepare(sql);
-            for (const QVariant& w : werte)
-                z.addBindValue(w);
-            if (!z.exec()) {
-                fehler = nach.fehlerVon(z).beschreibung;
-                return false;
-            }
-        }
         Anweisung zahl(nach, QStringLiteral("SELECT COUNT(*) FROM %1").arg(q(name)));
         if (!zahl.schritt() || zahl.ganzzahl(0) != n) {
             fehler = QStringLiteral("Die Tabelle %1 hat nach dem Kopieren eine andere Zahl "
