@@ -644,6 +644,19 @@ bool Zeilenquelle::liesZeilen(qint64 erste, int anzahl, std::vector<QVector<QVar
     });
 }
 
+bool Zeilenquelle::schreibbar(const QString& feld) {
+    if (!m_felder.contains(feld)) {
+        m_fehler = {1, QStringLiteral("no such column: %1").arg(feld)};
+        return false;
+    }
+    if (schema::eigenesFeld(m_tabelle, feld)) {
+        m_fehler = {1, QStringLiteral("Das Feld %1 vergibt das Programm selbst.").arg(feld),
+                    DbFehler::Art::Abgelehnt};
+        return false;
+    }
+    return true;
+}
+
 bool Zeilenquelle::schreibeZeile(qint64 schluessel, const QVariantMap& werte, qint64* neu,
                                  const std::function<void()>& davor) {
     m_fehler = {};
@@ -678,15 +691,8 @@ bool Zeilenquelle::schreibeZeile(qint64 schluessel, const QVariantMap& werte, qi
     for (auto it = werte.cbegin(); it != werte.cend(); ++it) {
         if (status && it.key() == schema::kStatusSpalte)
             continue;
-        if (!m_felder.contains(it.key())) {
-            m_fehler = {1, QStringLiteral("no such column: %1").arg(it.key())};
+        if (!schreibbar(it.key()))
             return false;
-        }
-        if (schema::eigenesFeld(m_tabelle, it.key())) {
-            m_fehler = {1, QStringLiteral("Das Feld %1 vergibt das Programm selbst.").arg(it.key()),
-                        DbFehler::Art::Abgelehnt};
-            return false;
-        }
         teile << schema::q(it.key());
         parameter << it.value();
     }
@@ -987,15 +993,8 @@ bool Zeilenquelle::aendereZeile(qint64 schluessel, const QVariantMap& werte,
     for (auto it = werte.cbegin(); it != werte.cend(); ++it) {
         if (status && it.key() == schema::kStatusSpalte)
             continue;
-        if (!m_felder.contains(it.key())) {
-            m_fehler = {1, QStringLiteral("no such column: %1").arg(it.key())};
+        if (!schreibbar(it.key()))
             return false;
-        }
-        if (schema::eigenesFeld(m_tabelle, it.key())) {
-            m_fehler = {1, QStringLiteral("Das Feld %1 vergibt das Programm selbst.").arg(it.key()),
-                        DbFehler::Art::Abgelehnt};
-            return false;
-        }
         felder << it.key();
     }
     if ((felder.isEmpty() && !status) || schluessel == 0)

@@ -146,6 +146,9 @@ public:
     bool erneutLesen();
 
 private:
+    // Whether a write may name feld: a field of the table that the program does not give out
+    // itself (fehler() set otherwise).
+    bool schreibbar(const QString& feld);
     struct Ergebnis {
         qint64 maxId = 0;
         qint64 minId = 0;

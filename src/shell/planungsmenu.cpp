@@ -130,6 +130,13 @@ bool firmaVollstaendig(const planung::Firma& f) {
     return false;
 }
 
+std::optional<planung::Firma> firmaMitNamen(const QString& ort) {
+    std::optional<planung::Firma> firma = firmaLesen(ort);
+    if (firma && !firmaVollstaendig(*firma))
+        return std::nullopt;
+    return firma;
+}
+
 // ---- week plan
 
 std::optional<planungsdruck::Wochenplan>
@@ -181,8 +188,8 @@ wochenplan(const QString& ort, const woche::Kalenderwoche& w, std::optional<qint
 
 void Wochenplan(QWidget* parent) {
     const QString ort = global().DbPfad;
-    const auto firma = firmaLesen(ort);
-    if (!firma || !firmaVollstaendig(*firma))
+    const auto firma = firmaMitNamen(ort);
+    if (!firma)
         return;
     const auto liste = monteure(ort, false);
     if (!liste)
@@ -244,8 +251,8 @@ QList<planung::Einsatz> briefeDerWoche(const QList<planung::Einsatz>& auftraege)
 
 bool schreibeBriefe(const QString& ort, QList<planung::Einsatz> auftraege, const QDate& heute,
                     QWidget* parent) {
-    const auto firma = firmaLesen(ort);
-    if (!firma || !firmaVollstaendig(*firma))
+    const auto firma = firmaMitNamen(ort);
+    if (!firma)
         return false;
     QList<planung::Einsatz> ohneDatum;
     QList<planung::Einsatz> storniert;
@@ -330,8 +337,8 @@ bool schreibeBriefe(const QString& ort, QList<planung::Einsatz> auftraege, const
 
 void Mieteranschreiben(QWidget* parent) {
     const QString ort = global().DbPfad;
-    const auto firma = firmaLesen(ort);
-    if (!firma || !firmaVollstaendig(*firma))
+    const auto firma = firmaMitNamen(ort);
+    if (!firma)
         return;
     const auto liste = monteure(ort, false);
     if (!liste)
@@ -374,8 +381,8 @@ void Anschreiben(const QList<qint64>& nummern, QWidget* parent) {
 
 void KalenderExportieren(QWidget* parent) {
     const QString ort = global().DbPfad;
-    const auto firma = firmaLesen(ort);
-    if (!firma || !firmaVollstaendig(*firma))
+    const auto firma = firmaMitNamen(ort);
+    if (!firma)
         return;
     const auto liste = monteure(ort, false);
     if (!liste)

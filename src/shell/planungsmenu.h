@@ -25,6 +25,9 @@ namespace planungsmenu {
 std::optional<planung::Firma> firmaLesen(const QString& ort);
 // False (and the clerk is told where to enter it) when the firm has no name.
 bool firmaVollstaendig(const planung::Firma& f);
+// Both: the firm's details for a letter, a plan or a calendar; nullopt (the clerk told why) when
+// they cannot be read or name no firm yet.
+std::optional<planung::Firma> firmaMitNamen(const QString& ort);
 
 // The week plan of woche at ort: one plan per fitter (only monteur, when given), each with the
 // fitter's orders of the week. nullopt after a failure the clerk was told of.
