@@ -300,6 +300,110 @@ private slots:
         verlasse(w);
     }
 
+    // The bytes of one exported order whose one field holds an awkward value, as the engine
+    // stores it (numbers in text columns, texts in number columns, invalid UTF-8, a leading
+    // byte-order mark, a blob): the whole file is pinned, header and line end included.
+    void feldBytes_data() {
+        QTest::addColumn<QString>("spalte");
+        QTest::addColumn<QString>("wert"); // SQL
+        QTest::addColumn<QByteArray>("feld");
+        const auto fall = [](const char* name, const char* spalte, const char* wert,
+                             const QByteArray& feld) {
+            QTest::newRow(name) << QString::fromUtf8(spalte) << QString::fromUtf8(wert) << feld;
+        };
+        fall("Text", "M_Name", "'Meier'", "Meier");
+        fall("Umlaute", "M_Name", "'Müller-Lüdenscheidt ß'", "Müller-Lüdenscheidt ß");
+        fall("leer", "M_Name", "''", "");
+        fall("null", "M_Name", "NULL", "");
+        fall("Semikolon", "M_Name", "'A;B'", "\"A;B\"");
+        fall("Anführung", "M_Name", "'Sag \"Hallo\"'", "\"Sag \"\"Hallo\"\"\"");
+        fall("Zeilenumbruch", "BemErkung", "'a' || char(13, 10) || 'b'", "\"a\r\nb\"");
+        fall("Formel", "M_Name", "'=SUMME(A1)'", "'=SUMME(A1)");
+        fall("Formel mit Semikolon", "M_Name", "'=1;2'", "\"'=1;2\"");
+        fall("Minus", "M_Telefon", "'-5'", "'-5");
+        fall("Plus", "M_Telefon", "'+49 421'", "'+49 421");
+        fall("At", "M_Name", "'@x'", "'@x");
+        fall("Tab vorn", "M_Name", "char(9) || 'x'", "'\tx");
+        fall("CR vorn", "M_Name", "char(13) || 'x'", "\"'\rx\"");
+        fall("Apostroph vorn", "M_Name", "'''x'", "''x");
+        fall("Umlaut vorn mit Anführung", "M_Name", "'Ä\"'", "\"Ä\"\"\"");
+        fall("ungültiges UTF-8", "M_Name", "CAST(X'41FF42' AS TEXT)",
+             "A\xEF\xBF\xBD"
+             "B");
+        fall("Byte-Order-Mark vorn", "M_Name", "CAST(X'EFBBBF41' AS TEXT)", "A");
+        fall("Surrogat", "M_Name", "CAST(X'EDA080' AS TEXT)",
+             "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
+        fall("Blob", "M_Name", "X'413B42'", "\"A;B\"");
+        fall("Ganzzahl", "Innen/Aussen", "3", "3");
+        fall("negative Ganzzahl", "Innen/Aussen", "-7", "-7");
+        fall("kleinste Ganzzahl", "Innen/Aussen", "-9223372036854775808", "-9223372036854775808");
+        fall("Kommazahl", "Innen/Aussen", "1.5", "1,5");
+        fall("Text in Zahlenspalte", "Innen/Aussen", "'=x'", "'=x");
+        fall("Datum", "AustauschAm", "'2026-12-24'", "24.12.2026");
+        fall("Datum ungültig", "AustauschAm", "'2026-02-30'", "2026-02-30");
+        fall("Datum deutsch", "AustauschAm", "'24.12.2026'", "24.12.2026");
+        fall("Datum mit Formel", "AustauschAm", "'=1'", "'=1");
+        fall("Datum mit Umlaut", "AustauschAm", "'2026-ä1-01'", "2026-ä1-01");
+        fall("wahr", "Telefonisch", "-1", "Ja");
+        fall("falsch", "Telefonisch", "0", "Nein");
+        fall("eins", "Telefonisch", "1", "Ja");
+        fall("zwei", "Telefonisch", "2", "Ja");
+        fall("Text als Wahrheitswert", "Telefonisch", "'x;y'", "\"x;y\"");
+        fall("Kommazahl als Wahrheitswert", "Telefonisch", "0.5", "Ja");
+    }
+    void feldBytes() {
+        QFETCH(QString, spalte);
+        QFETCH(QString, wert);
+        QFETCH(QByteArray, feld);
+        if (testAufServer())
+            QSKIP("values as the file's engine stores them");
+        TestDatenbank db;
+        db.sql(QStringLiteral("INSERT INTO \"T_Gesamt\" (\"%1\") VALUES (%2)").arg(spalte, wert));
+        Zeilenquelle m(QStringLiteral("T_Gesamt"));
+        QVERIFY(m.oeffne(db.pfad()));
+        QTemporaryDir dir;
+        QString fehler;
+        QCOMPARE(csv::exportiere(m, dir.filePath("x.csv"), {}, &fehler), csv::Ausgang::Gespeichert);
+        // Every other field of the order is empty but its number and its state.
+        QList<QByteArray> felder(m.felder().size());
+        felder[m.felder().indexOf("Auftragsnummer")] = "1";
+        if (m.statusSpalte() >= 0)
+            felder[m.statusSpalte()] = "Erfasst";
+        felder[m.felder().indexOf(spalte)] = feld;
+        const QByteArray erwartet =
+            "\xEF\xBB\xBF" + m.felder().join(';').toUtf8() + "\r\n" + felder.join(';') + "\r\n";
+        const QByteArray roh = liesDatei(dir.filePath("x.csv"));
+        const qsizetype von = roh.indexOf("\r\n") + 2;
+        QVERIFY2(roh == erwartet, roh.mid(von).toPercentEncoding(" ;=+-@.,'\"").constData());
+    }
+
+    // Rows deleted before the export and while it runs are left out, a row stored after the
+    // result was read stays out, and the rows keep their stored order across pages.
+    void lueckenUndSpaeter() {
+        TestDatenbank db;
+        QStringList namen;
+        for (int i = 0; i < 2500; ++i)
+            namen << QStringLiteral("M%1").arg(i);
+        speichereAuftraege(db.pfad(), namen);
+        db.sql(QStringLiteral("DELETE FROM \"T_Gesamt\" WHERE rowid % 7 = 3"));
+        Zeilenquelle m(QStringLiteral("T_Gesamt"));
+        QVERIFY(m.oeffne(db.pfad()));
+        db.sql(QStringLiteral("DELETE FROM \"T_Gesamt\" WHERE \"M_Name\" = 'M1500'"));
+        speichereAuftraege(db.pfad(), {QStringLiteral("später")});
+        QTemporaryDir dir;
+        QString fehler;
+        QCOMPARE(csv::exportiere(m, dir.filePath("x.csv"), {}, &fehler), csv::Ausgang::Gespeichert);
+        QStringList erwartet;
+        for (int i = 0; i < 2500; ++i)
+            if ((i + 1) % 7 != 3 && i != 1500)
+                erwartet << namen[i];
+        QStringList gelesen;
+        const auto saetze = liesCsv(liesDatei(dir.filePath("x.csv")));
+        for (int i = 1; i < saetze.size(); ++i)
+            gelesen << saetze[i][0];
+        QCOMPARE(gelesen, erwartet);
+    }
+
     // The rows shown: filter and order as they are.
     void filterUndOrdnung() {
         TestDatenbank db;

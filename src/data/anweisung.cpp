@@ -3,6 +3,7 @@
 #include "treiber.h"
 
 #include <QDate>
+#include <algorithm>
 
 // A value as the database keeps it on every engine: true and false as -1 and 0, a date as ISO
 // text (an invalid one as null), a text never null unless the value itself is null (a control's
@@ -54,6 +55,10 @@ bool Anweisung::schritt() {
     return m_befehl && ok() && m_befehl->naechsteZeile();
 }
 
+bool Anweisung::nochEinmal() {
+    return m_befehl && ok() && m_befehl->nochEinmal();
+}
+
 bool Anweisung::ausfuehren() {
     while (schritt()) {
     }
@@ -70,6 +75,14 @@ QVariant Anweisung::wert(int spalte) const {
 
 qint64 Anweisung::ganzzahl(int spalte) const {
     return m_befehl ? m_befehl->ganzzahl(spalte) : 0;
+}
+
+void Anweisung::roh(int ab, int anzahl, Rohwert* aus) const {
+    if (m_befehl) {
+        m_befehl->roh(ab, anzahl, aus);
+        return;
+    }
+    std::fill(aus, aus + anzahl, Rohwert{});
 }
 
 int Anweisung::spalten() const {

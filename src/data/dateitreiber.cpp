@@ -664,6 +664,39 @@ public:
     qint64 ganzzahl(int spalte) const override { return sqlite3_column_int64(m_stmt, spalte); }
     int spalten() const override { return m_stmt ? sqlite3_column_count(m_stmt) : 0; }
 
+    void roh(int ab, int anzahl, Rohwert* aus) const override {
+        for (int i = 0; i < anzahl; ++i) {
+            Rohwert& r = aus[i];
+            const int c = ab + i;
+            switch (sqlite3_column_type(m_stmt, c)) {
+            case SQLITE_NULL:
+                r.art = Rohwert::Art::Null;
+                break;
+            case SQLITE_INTEGER:
+                r.art = Rohwert::Art::Ganz;
+                r.ganz = sqlite3_column_int64(m_stmt, c);
+                break;
+            case SQLITE_TEXT:
+                r.art = Rohwert::Art::Text;
+                r.text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, c));
+                r.laenge = sqlite3_column_bytes(m_stmt, c);
+                break;
+            default:
+                r.art = Rohwert::Art::Anders;
+                break;
+            }
+        }
+    }
+
+    // A statement at its end is already reset (naechsteZeile); its old values go.
+    bool nochEinmal() override {
+        if (!m_stmt || m_fehler.istFehler())
+            return false;
+        sqlite3_reset(m_stmt);
+        sqlite3_clear_bindings(m_stmt);
+        return true;
+    }
+
 private:
     void setzeFehler() {
         m_fehler.nummer = m_db ? sqlite3_errcode(m_db) : SQLITE_MISUSE;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "anweisung.h"
 #include "datenbank.h"
 #include "dbfehler.h"
 #include "ort.h"
@@ -10,6 +11,7 @@
 #include <QSqlDatabase>
 #include <QStringList>
 #include <QVariant>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -33,6 +35,13 @@ public:
     virtual QVariant wert(int spalte) const = 0; // null → QVariant(); whole numbers as qlonglong
     virtual qint64 ganzzahl(int spalte) const = 0;
     virtual int spalten() const = 0;
+    // See Anweisung::roh and Anweisung::nochEinmal; an engine without them gives Anders for
+    // every field and cannot run a statement again.
+    virtual void roh(int ab, int anzahl, Rohwert* aus) const {
+        std::fill(aus, aus + anzahl, Rohwert{});
+        (void)ab;
+    }
+    virtual bool nochEinmal() { return false; }
 
 protected:
     DbFehler m_fehler;

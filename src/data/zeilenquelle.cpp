@@ -45,6 +45,7 @@ Zeilenquelle::~Zeilenquelle() = default;
 
 bool Zeilenquelle::oeffne(const QString& ort) {
     uebernimm({});
+    m_bereichLeser.reset();
     m_v.reset();
     m_felder.clear();
     m_ganzzahl.clear();
@@ -642,6 +643,82 @@ bool Zeilenquelle::liesZeilen(qint64 erste, int anzahl, std::vector<QVector<QVar
         if (p != platz.constEnd())
             zeilen[size_t(*p)] = std::move(z);
     });
+}
+
+QVariant Zeilenquelle::Zeile::wert(int spalte) const {
+    if (m_w)
+        return m_w->value(spalte);
+    return m_a ? m_a->wert(spalte + 1) : QVariant();
+}
+
+bool Zeilenquelle::liesZeilen(qint64 erste, int anzahl,
+                              const std::function<void(const Zeile&)>& zeile) {
+    m_fehler = {};
+    if (!m_v) {
+        m_fehler = kNichtOffen;
+        return false;
+    }
+    const int n = int(m_felder.size());
+    m_roh.resize(size_t(n));
+    Zeile z;
+    z.m_n = n;
+    z.m_roh = m_roh.data();
+    // The whole table in stored order: the rows of the key range of the block, in the order of
+    // their keys, those outside the result (stored later) left out.
+    if (m_klauseln.isEmpty() && m_sortSpalte < 0 && anzahl > 0) {
+        std::vector<qint64> ids;
+        ids.reserve(size_t(anzahl));
+        for (qint64 r = erste; r < erste + anzahl; ++r) {
+            m_fehlSeiten.remove(r / kBlock);
+            const qint64 id = schluessel(r);
+            if (id == 0 && m_fehlSeiten.contains(r / kBlock)) {
+                m_fehler = m_lesefehler;
+                return false;
+            }
+            if (id != 0)
+                ids.push_back(id);
+        }
+        if (ids.empty())
+            return true;
+        if (std::is_sorted(ids.begin(), ids.end()) && ids.back() <= m_maxId) {
+            if (!m_bereichLeser || !m_bereichLeser->nochEinmal())
+                m_bereichLeser = std::make_unique<Anweisung>(
+                    *m_v, QStringLiteral("SELECT %3, %1 FROM %2 WHERE %3 BETWEEN ? AND ?")
+                              .arg(m_spaltenSql, schema::q(m_tabelle), m_v->schluessel()));
+            Anweisung& a = *m_bereichLeser;
+            a.binde(1, ids.front());
+            a.binde(2, ids.back());
+            z.m_a = &a;
+            size_t i = 0;
+            while (a.schritt()) {
+                const qint64 id = a.ganzzahl(0);
+                while (i < ids.size() && ids[i] < id)
+                    ++i;
+                if (i == ids.size() || ids[i] != id)
+                    continue;
+                a.roh(1, n, m_roh.data());
+                zeile(z);
+            }
+            if (!a.ok()) {
+                m_fehler = a.fehler();
+                m_bereichLeser.reset();
+                return false;
+            }
+            return true;
+        }
+    }
+    // Any other result: the rows by their keys, handed on as values.
+    std::vector<QVector<QVariant>> zeilen;
+    if (!liesZeilen(erste, anzahl, zeilen))
+        return false;
+    std::fill(m_roh.begin(), m_roh.end(), Rohwert{});
+    for (const QVector<QVariant>& w : zeilen) {
+        if (w.isEmpty())
+            continue;
+        z.m_w = &w;
+        zeile(z);
+    }
+    return true;
 }
 
 bool Zeilenquelle::schreibbar(const QString& feld) {

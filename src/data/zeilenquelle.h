@@ -1,5 +1,6 @@
 #pragma once
 
+#include "anweisung.h"
 #include "filter.h"
 #include "verbindung.h"
 
@@ -81,6 +82,27 @@ public:
     bool liesZeilen(const QList<qint64>& schluessel, std::vector<QVector<QVariant>>& zeilen);
     // The same for the result rows [erste, erste + anzahl), in result order.
     bool liesZeilen(qint64 erste, int anzahl, std::vector<QVector<QVariant>>& zeilen);
+    // A row handed on by the read below, valid only during that call: its fields in column order
+    // as the engine holds them (roh(); a text as UTF-8 bytes), and as values (wert()), which a
+    // field of the Art Anders needs.
+    class Zeile {
+    public:
+        int spalten() const { return m_n; }
+        const Rohwert* roh() const { return m_roh; }
+        QVariant wert(int spalte) const;
+
+    private:
+        friend class Zeilenquelle;
+        const Rohwert* m_roh = nullptr;
+        int m_n = 0;
+        const Anweisung* m_a = nullptr; // the fields from column 1 on
+        const QVector<QVariant>* m_w = nullptr;
+    };
+    // The result rows [erste, erste + anzahl) read afresh, in result order, each handed to zeile;
+    // rows gone meanwhile are left out. For reading many rows (an export): the whole table in
+    // stored order is read without a value made per field, by one statement prepared once and
+    // run again for every block. False with fehler() set when the read failed.
+    bool liesZeilen(qint64 erste, int anzahl, const std::function<void(const Zeile&)>& zeile);
     // One result row read afresh, by field name; empty when there is none or the read failed
     // (fehler() tells).
     QHash<QString, QVariant> zeile(qint64 zeile);
@@ -211,4 +233,9 @@ private:
     mutable bool m_gemeldet = false;
     std::function<void(const DbFehler&)> m_melde;
     std::function<void()> m_vorWechsel;
+
+    // The statement that reads a key range of the whole table (prepared once, run again for each
+    // block, reset between runs so it holds no lock), and the fields of its current row.
+    std::unique_ptr<Anweisung> m_bereichLeser;
+    std::vector<Rohwert> m_roh;
 };

@@ -51,36 +51,65 @@ bool wieFormel(const QString& t) {
     }
 }
 
-// The same as feld(), appended to a UTF-8 line: texts are converted once and checked as bytes.
-// "yyyy-MM-dd" as "dd.MM.yyyy" without a parser; false when the text is no such date.
-bool isoDatum(const QString& t, QByteArray& aus) {
-    if (t.size() != 10 || t[4] != QLatin1Char('-') || t[7] != QLatin1Char('-'))
+// "yyyy-MM-dd" (UTF-8 or ASCII bytes) as "dd.MM.yyyy" without a parser; false when the text is
+// no such date.
+bool isoDatum(const char* t, qsizetype n, QByteArray& aus) {
+    if (n != 10 || t[4] != '-' || t[7] != '-')
         return false;
     int teile[3] = {0, 0, 0};
     const int von[3] = {0, 5, 8}, laenge[3] = {4, 2, 2};
     for (int i = 0; i < 3; ++i)
         for (int k = 0; k < laenge[i]; ++k) {
-            const char16_t c = t[von[i] + k].unicode();
+            const char c = t[von[i] + k];
             if (c < '0' || c > '9')
                 return false;
             teile[i] = teile[i] * 10 + (c - '0');
         }
     if (!QDate::isValid(teile[0], teile[1], teile[2]))
         return false;
-    const char d[10] = {char(t[8].unicode()), char(t[9].unicode()), '.',
-                        char(t[5].unicode()), char(t[6].unicode()), '.',
-                        char(t[0].unicode()), char(t[1].unicode()), char(t[2].unicode()),
-                        char(t[3].unicode())};
+    const char d[10] = {t[8], t[9], '.', t[5], t[6], '.', t[0], t[1], t[2], t[3]};
     aus.append(d, 10);
     return true;
 }
 
+// A text field (UTF-8) as feld() writes it: the formula mark, quotes where needed.
+void haengeTextAn(QByteArray& aus, const char* t, qsizetype n) {
+    const bool formel = n > 0 && (t[0] == '=' || t[0] == '+' || t[0] == '-' || t[0] == '@' ||
+                                  t[0] == '\t' || t[0] == '\r' || t[0] == '\'');
+    bool anf = false;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char c = t[i];
+        if (c == ';' || c == '"' || c == '\n' || c == '\r') {
+            anf = true;
+            break;
+        }
+    }
+    if (!anf) {
+        if (formel)
+            aus += '\'';
+        aus.append(t, n);
+        return;
+    }
+    aus += '"';
+    if (formel)
+        aus += '\'';
+    for (qsizetype i = 0; i < n; ++i) {
+        if (t[i] == '"')
+            aus += '"';
+        aus += t[i];
+    }
+    aus += '"';
+}
+
+// The same as feld(), appended to a UTF-8 line: texts are converted once and checked as bytes.
 void haengeAn(QByteArray& aus, const QVariant& wert, Art art) {
     if (!wert.isValid() || wert.isNull())
         return;
-    if (art == Art::Datum && wert.typeId() == QMetaType::QString &&
-        isoDatum(*static_cast<const QString*>(wert.constData()), aus))
-        return;
+    if (art == Art::Datum && wert.typeId() == QMetaType::QString) {
+        const QByteArray b = static_cast<const QString*>(wert.constData())->toUtf8();
+        if (isoDatum(b.constData(), b.size(), aus))
+            return;
+    }
     if (art == Art::Text && wert.typeId() == QMetaType::LongLong) {
         aus += QByteArray::number(wert.toLongLong());
         return;
@@ -89,49 +118,63 @@ void haengeAn(QByteArray& aus, const QVariant& wert, Art art) {
         aus += feld(wert, art).toUtf8();
         return;
     }
-    const QString& s = *static_cast<const QString*>(wert.constData());
-    const bool formel = wieFormel(s);
-    // Most texts are plain ASCII without a separator: copied as they are.
-    bool einfach = true;
-    for (const QChar c : s) {
-        const char16_t u = c.unicode();
-        if (u >= 0x80 || u == ';' || u == '"' || u == '\n' || u == '\r') {
-            einfach = false;
+    const QByteArray b = static_cast<const QString*>(wert.constData())->toUtf8();
+    haengeTextAn(aus, b.constData(), b.size());
+}
+
+// The truth values as they are written, for the values a truth field usually holds.
+struct JaNein {
+    QByteArray wahr = feld(QVariant(qlonglong(-1)), Art::JaNein).toUtf8();
+    QByteArray eins = feld(QVariant(qlonglong(1)), Art::JaNein).toUtf8();
+    QByteArray falsch = feld(QVariant(qlonglong(0)), Art::JaNein).toUtf8();
+};
+
+// One field of a row read as the engine holds it: the usual fields (null, whole numbers, truth
+// values, ISO dates, texts in valid UTF-8) straight into the line; any other through its value
+// and feld(), so both ways write the same bytes.
+void haengeAn(QByteArray& aus, const Zeilenquelle::Zeile& z, int c, Art art, const JaNein& jn) {
+    const Rohwert& r = z.roh()[c];
+    switch (r.art) {
+    case Rohwert::Art::Null:
+        return;
+    case Rohwert::Art::Ganz:
+        if (art == Art::Text) {
+            char ziffern[24];
+            const int n = std::snprintf(ziffern, sizeof ziffern, "%lld", (long long)r.ganz);
+            aus.append(ziffern, n);
+            return;
+        }
+        if (art == Art::JaNein && (r.ganz == -1 || r.ganz == 0 || r.ganz == 1)) {
+            aus += r.ganz == 0 ? jn.falsch : r.ganz < 0 ? jn.wahr : jn.eins;
+            return;
+        }
+        break;
+    case Rohwert::Art::Text: {
+        if (art == Art::JaNein)
+            break;
+        // A text that is not valid UTF-8, or begins with a byte-order mark, goes through its
+        // value: reading it as a text replaces the invalid bytes and drops the mark.
+        bool ascii = true;
+        for (qsizetype i = 0; i < r.laenge; ++i)
+            if (static_cast<unsigned char>(r.text[i]) >= 0x80) {
+                ascii = false;
+                break;
+            }
+        if (!ascii && (QByteArrayView(r.text, r.laenge).startsWith("\xEF\xBB\xBF") ||
+                       !QByteArrayView(r.text, r.laenge).isValidUtf8()))
+            break;
+        if (art == Art::Datum) {
+            if (isoDatum(r.text, r.laenge, aus))
+                return;
             break;
         }
-    }
-    if (einfach) {
-        if (formel)
-            aus += '\'';
-        const qsizetype alt = aus.size();
-        aus.resize(alt + s.size());
-        char* z = aus.data() + alt;
-        for (const QChar c : s)
-            *z++ = char(c.unicode());
+        haengeTextAn(aus, r.text, r.laenge);
         return;
     }
-    const QByteArray b = s.toUtf8();
-    bool anf = false;
-    for (const char c : b)
-        if (c == ';' || c == '"' || c == '\n' || c == '\r') {
-            anf = true;
-            break;
-        }
-    if (!anf) {
-        if (formel)
-            aus += '\'';
-        aus += b;
-        return;
+    case Rohwert::Art::Anders:
+        break;
     }
-    aus += '"';
-    if (formel)
-        aus += '\'';
-    for (const char c : b) {
-        if (c == '"')
-            aus += '"';
-        aus += c;
-    }
-    aus += '"';
+    haengeAn(aus, z.wert(c), art);
 }
 
 } // namespace
@@ -207,23 +250,21 @@ Ausgang exportiere(Zeilenquelle& q, const QString& ziel,
     puffer.reserve(1 << 20);
     puffer += zeile(kopf).toUtf8();
     const qint64 gesamt = q.anzahl();
-    std::vector<QVector<QVariant>> seite;
+    const JaNein jn;
     for (qint64 ab = 0; ab < gesamt; ab += kSeite) {
         const int n = int(std::min<qint64>(kSeite, gesamt - ab));
-        if (!q.liesZeilen(ab, n, seite)) {
+        const bool gelesen = q.liesZeilen(ab, n, [&](const Zeilenquelle::Zeile& z) {
+            for (int c = 0; c < z.spalten(); ++c) {
+                if (c > 0)
+                    puffer += ';';
+                haengeAn(puffer, z, c, arten.value(c), jn);
+            }
+            puffer += "\r\n";
+        });
+        if (!gelesen) {
             return scheitern(QStringLiteral("Die Daten ließen sich nicht lesen (%1 %2).")
                                  .arg(q.fehler().nummer)
                                  .arg(q.fehler().beschreibung));
-        }
-        for (const QVector<QVariant>& z : seite) {
-            if (z.isEmpty())
-                continue; // deleted meanwhile by another workstation
-            for (int c = 0; c < z.size(); ++c) {
-                if (c > 0)
-                    puffer += ';';
-                haengeAn(puffer, z[c], arten.value(c));
-            }
-            puffer += "\r\n";
         }
         if (datei.write(puffer) != puffer.size()) {
             return scheitern(QStringLiteral("„%1“ ließ sich nicht vollständig schreiben (%2).")
