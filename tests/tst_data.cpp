@@ -1307,13 +1307,18 @@ private slots:
         QCOMPARE(schema::legeIndexeAn(pfad), schema::IndexStand::Angelegt);
         QCOMPARE(schema::fehlendeIndexe(pfad), 0);
         // The counts follow every insert and delete, also those of a plain SQLite client.
-        sqlite3_exec(db,
-                     "INSERT INTO T_Gesamt (M_Name) VALUES ('a'), ('b'), ('c'); DELETE FROM "
-                     "T_Gesamt WHERE M_Name = 'b'; DELETE FROM T_Auftraggeber WHERE A_ID = 1",
-                     nullptr, nullptr, nullptr);
+        QCOMPARE(
+            sqlite3_exec(db,
+                         "INSERT INTO T_Gesamt (M_Name) VALUES ('a'), ('b'), ('c'); DELETE FROM "
+                         "T_Gesamt WHERE M_Name = 'b'; DELETE FROM T_Auftraggeber WHERE A_ID = "
+                         "1; INSERT INTO vardel_verlauf (Auftragsnummer, Zeit, Feld) VALUES "
+                         "(1, 'x', 'M_Name'), (1, 'y', 'M_Name'), (2, 'x', 'M_Name'); DELETE "
+                         "FROM vardel_verlauf WHERE Zeit = 'x'",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
         sqlite3_close(db);
         Verbindung v(pfad);
-        for (const QString t : {"T_Gesamt", "T_Auftraggeber"}) {
+        for (const QString t : {"T_Gesamt", "T_Auftraggeber", "vardel_verlauf"}) {
             QSqlQuery q(v.db());
             QVERIFY(q.prepare(v.anzahlSql()));
             const QVariantList p = schema::anzahlParameter(t);

@@ -149,7 +149,13 @@ private slots:
         QVERIFY(teile.value(1).toLongLong() > 1);
 
         QCOMPARE(pruefung(kopie), QStringLiteral("ok"));
-        QCOMPARE(zaehle(kopie), e.anzahlen);
+        // Every table was counted but the substring index's own (derived from the orders, its
+        // pages checked like all others).
+        QList<QPair<QString, qint64>> gezaehlt;
+        for (const auto& t : zaehle(kopie))
+            if (!t.first.startsWith(QLatin1String("vardel_volltext_")))
+                gezaehlt << t;
+        QCOMPARE(e.anzahlen, gezaehlt);
         qint64 inKopie = 0;
         for (const auto& [t, n] : e.anzahlen)
             if (t == QLatin1String("T_Gesamt"))
@@ -157,6 +163,37 @@ private slots:
         QVERIFY(inKopie >= vorher);
         QVERIFY(inKopie <= db.wert("SELECT COUNT(*) FROM T_Gesamt").toLongLong());
         QCOMPARE(dateienIn(ziel.path()), (QStringList{"kopie.dat", "stop"}));
+    }
+
+    // The history's rows are checked against the count kept beside them in the copy (the source
+    // is not counted while it is held): a copy whose history disagrees with that count is
+    // refused, one that agrees is kept.
+    void verlaufGezaehlt_data() {
+        QTest::addColumn<int>("verschoben");
+        QTest::newRow("stimmt") << 0;
+        QTest::newRow("eine Zeile zu viel gezählt") << 1;
+    }
+    void verlaufGezaehlt() {
+        QFETCH(int, verschoben);
+        TestDatenbank db(true);
+        db.sql(QStringLiteral("INSERT INTO vardel_verlauf (Auftragsnummer, Zeit, Feld) VALUES (1, "
+                              "'2026-12-13T10:00:00+01:00', 'M_Name'), (1, "
+                              "'2026-12-13T10:01:00+01:00', 'M_Wohnort')"));
+        db.sql(QStringLiteral("UPDATE vardel_anzahl SET anzahl = anzahl + %1 WHERE tabelle = "
+                              "'vardel_verlauf'")
+                   .arg(verschoben));
+        QTemporaryDir ziel;
+        const sicherung::Ergebnis e = sicherung::kopiere(db.pfad(), ziel.filePath("k.dat"));
+        QCOMPARE(e.ok, verschoben == 0);
+        if (verschoben) {
+            QVERIFY2(e.meldung.contains(QStringLiteral("nicht dieselbe Zahl")),
+                     qPrintable(e.meldung));
+            QCOMPARE(dateienIn(ziel.path()), QStringList());
+            return;
+        }
+        const qint64 rows = db.wert("SELECT COUNT(*) FROM vardel_verlauf").toLongLong();
+        QVERIFY(rows >= 2);
+        QVERIFY(e.anzahlen.contains(qMakePair(QStringLiteral("vardel_verlauf"), rows)));
     }
 
     void fehler_data() {

@@ -375,6 +375,8 @@ QList<Index> indexe() {
                index(a, {QStringLiteral("A_Strasse")}),
                index(a, {QStringLiteral("A_Telefon")}),
                zaehler(a),
+               // The history grows by a row per change: a backup's check reads its count.
+               zaehler(kVerlaufTabelle),
            } +
            sortierIndexe() + volltext::indexe() + planungsTabellen();
 }

@@ -33,7 +33,7 @@ constexpr qint64 kSeitenProSchritt = 1024;
 constexpr int kPauseMs = 2;
 // Passes that compare the copy with the source step by step after the first one; when stores
 // kept coming during all of them, the last pass compares the whole file in one hold.
-constexpr int kStufenweiseNachlaeufe = 1;
+constexpr int kStufenweiseNachlaeufe = 2;
 // Fresh starts of the engine's stepwise copy (file in WAL mode) before the rest is taken in one go.
 constexpr int kNeustartsHoechstens = 3;
 constexpr int kWartezeitMs = 10000;
@@ -127,14 +127,22 @@ QString text(sqlite3* h, const char* sql) {
     return r;
 }
 
+// The tables whose rows the check counts: every table but the engine's own, a virtual table
+// (the substring index: counting it reads the whole index) and the tables that hold a virtual
+// table's data (named after it; derived from the rows they index, their pages are checked by the
+// quick check like every other page).
 QStringList tabellen(sqlite3* h, bool* ok) {
     QStringList r;
     sqlite3_stmt* s = nullptr;
     *ok = false;
-    if (sqlite3_prepare_v2(h,
-                           "SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE "
-                           "'sqlite\\_%' ESCAPE '\\' ORDER BY name",
-                           -1, &s, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(
+            h,
+            "SELECT s.name FROM sqlite_schema AS s WHERE s.type = 'table' AND s.name NOT LIKE "
+            "'sqlite\\_%' ESCAPE '\\' AND s.sql NOT LIKE 'CREATE VIRTUAL TABLE%' AND NOT EXISTS "
+            "(SELECT 1 FROM sqlite_schema AS v WHERE v.type = 'table' AND v.sql LIKE 'CREATE "
+            "VIRTUAL TABLE%' AND substr(s.name, 1, length(v.name) + 1) = v.name || '_') ORDER BY "
+            "s.name",
+            -1, &s, nullptr) != SQLITE_OK)
         return r;
     int rc;
     while ((rc = sqlite3_step(s)) == SQLITE_ROW)
@@ -323,25 +331,31 @@ void gibFrei(Db& von) {
     von.fuehreAus("COMMIT");
 }
 
-// Writes the n pages in daten, read from the source at page ab, into the copy; vergleichen: only
-// the pages that differ from what the copy holds.
-Stoerung schreibe(int ziel, const char* daten, qint64 ab, qint64 n, qint64 seite, bool vergleichen,
-                  QByteArray& b) {
-    const qint64 pos = ab * seite;
-    if (!vergleichen)
-        return schreibeGanz(ziel, daten, n * seite, pos) ? Stoerung{} : zielStoerung(errno);
-    if (b.size() < n * seite)
-        b.resize(n * seite);
-    // The copy may still be shorter where the source grew: those pages differ.
-    const ssize_t da = ::pread(ziel, b.data(), size_t(n * seite), pos);
-    for (qint64 i = 0; i < n; ++i) {
-        const qint64 o = i * seite;
-        if (da >= o + seite && std::memcmp(daten + o, b.constData() + o, size_t(seite)) == 0)
-            continue;
-        if (!schreibeGanz(ziel, daten + o, seite, pos + o))
-            return zielStoerung(errno);
+// A page's fingerprint, 64 bits: four lanes of 8-byte words, each word mixed into its lane by a
+// step that is one-to-one for a given lane state, so a page that differs in the words of one
+// lane always differs here, and any other change goes unnoticed once in 2^64. A page size is a
+// power of two from 512 on, so the lanes end together.
+inline quint64 mische(quint64 spur, quint64 wort) {
+    spur += wort * 0xC2B2AE3D27D4EB4FULL;
+    spur = (spur << 31) | (spur >> 33);
+    return spur * 0x9E3779B185EBCA87ULL;
+}
+quint64 abdruck(const char* seite, qint64 laenge) {
+    quint64 s[4] = {1, 2, 3, 4};
+    for (qint64 i = 0; i + 32 <= laenge; i += 32) {
+        quint64 w[4];
+        std::memcpy(w, seite + i, sizeof w);
+        for (int k = 0; k < 4; ++k)
+            s[k] = mische(s[k], w[k]);
     }
-    return {};
+    const auto dreh = [](quint64 x, int n) { return (x << n) | (x >> (64 - n)); };
+    quint64 h = dreh(s[0], 1) + dreh(s[1], 7) + dreh(s[2], 12) + dreh(s[3], 18);
+    h ^= h >> 33;
+    h *= 0xC2B2AE3D27D4EB4FULL;
+    h ^= h >> 29;
+    h *= 0x165667B19E3779F9ULL;
+    h ^= h >> 32;
+    return h;
 }
 
 Stoerung leseFehler() {
@@ -354,7 +368,44 @@ struct Kopierlauf {
     Ergebnis& e;
     QList<QPair<QString, qint64>> soll;
 
+    // The fingerprint of every page the copy holds, so that a compare with the source reads only
+    // the source.
+    std::vector<quint64> abdruecke;
+
     bool abgebrochen() const { return optionen.abbruch && optionen.abbruch->load(); }
+
+    // Writes the n pages in daten, read from the source at page ab, into the copy; vergleichen:
+    // only the pages that differ from what the copy holds.
+    Stoerung schreibe(int ziel, const char* daten, qint64 ab, qint64 n, qint64 seite,
+                      bool vergleichen) {
+        const qint64 pos = ab * seite;
+        const size_t vorher = abdruecke.size();
+        if (abdruecke.size() < size_t(ab + n))
+            abdruecke.resize(size_t(ab + n));
+        if (!vergleichen) {
+            for (qint64 i = 0; i < n; ++i)
+                abdruecke[size_t(ab + i)] = abdruck(daten + i * seite, seite);
+            return schreibeGanz(ziel, daten, n * seite, pos) ? Stoerung{} : zielStoerung(errno);
+        }
+        for (qint64 i = 0; i < n; ++i) {
+            const qint64 o = i * seite;
+            const quint64 h = abdruck(daten + o, seite);
+            // Where the source grew, the copy does not have the page yet.
+            if (size_t(ab + i) < vorher && abdruecke[size_t(ab + i)] == h)
+                continue;
+            if (!schreibeGanz(ziel, daten + o, seite, pos + o))
+                return zielStoerung(errno);
+            abdruecke[size_t(ab + i)] = h;
+        }
+        return {};
+    }
+
+    // The copy cut to the source's length of the moment.
+    Stoerung kuerze(int ziel, qint64 seiten, qint64 seite) {
+        if (abdruecke.size() > size_t(seiten))
+            abdruecke.resize(size_t(seiten));
+        return ::ftruncate(ziel, seiten * seite) == 0 ? Stoerung{} : zielStoerung(errno);
+    }
 
     void merke(const QElapsedTimer& uhr) {
         e.laengsteSperreMs = std::max(e.laengsteSperreMs, uhr.elapsed());
@@ -372,7 +423,7 @@ struct Kopierlauf {
         qint64 seite = 0;
         if (!zahl(von.h, QStringLiteral("PRAGMA page_size"), seite) || seite <= 0)
             return quellStoerung(von);
-        QByteArray a, b;
+        QByteArray a;
         for (int durchgang = 0;; ++durchgang) {
             const bool einHalt = durchgang > kStufenweiseNachlaeufe;
             qint64 ab = 0;
@@ -410,13 +461,12 @@ struct Kopierlauf {
                 merke(uhr);
                 if (!gezaehlt)
                     return zaehlFehler;
-                const Stoerung st = schreibe(ziel, a.constData(), ab, n, seite, durchgang > 0, b);
+                const Stoerung st = schreibe(ziel, a.constData(), ab, n, seite, durchgang > 0);
                 if (st.seite != Stoerung::Keine)
                     return st;
                 ab += n;
                 if (fertig)
-                    return ::ftruncate(ziel, h.seiten * seite) == 0 ? Stoerung{}
-                                                                    : zielStoerung(errno);
+                    return kuerze(ziel, h.seiten, seite);
                 if (durchgang == 0 && n > 0) {
                     // What this step wrote goes to the disk now, and what the steps before wrote
                     // is waited for: the copy never piles up unwritten pages whose flush at the
@@ -436,11 +486,11 @@ struct Kopierlauf {
     }
 
     // The last pass while stores keep coming: the whole source compared with the copy in one
-    // hold (reading only); the pages that differ are kept and written once the source is free.
+    // hold (reading only the source, against the fingerprints of the copy's pages); the pages
+    // that differ are kept and written once the source is free.
     Stoerung ganzImHalt(Db& von, int quelle, int ziel, qint64 seiten, qint64 seite,
                         const QElapsedTimer& uhr) {
         QByteArray a(kSeitenProBlock * seite, Qt::Uninitialized);
-        QByteArray b(kSeitenProBlock * seite, Qt::Uninitialized);
         QList<QPair<qint64, QByteArray>> anders;
         for (qint64 ab = 0; ab < seiten; ab += kSeitenProBlock) {
             const qint64 n = std::min(kSeitenProBlock, seiten - ab);
@@ -449,11 +499,10 @@ struct Kopierlauf {
                 gibFrei(von);
                 return st;
             }
-            const ssize_t da = ::pread(ziel, b.data(), size_t(n * seite), ab * seite);
             for (qint64 i = 0; i < n; ++i) {
                 const qint64 o = i * seite;
-                if (da < o + seite ||
-                    std::memcmp(a.constData() + o, b.constData() + o, size_t(seite)) != 0)
+                if (size_t(ab + i) >= abdruecke.size() ||
+                    abdruecke[size_t(ab + i)] != abdruck(a.constData() + o, seite))
                     anders.append({ab + i, a.mid(o, seite)});
             }
         }
@@ -463,10 +512,14 @@ struct Kopierlauf {
         merke(uhr);
         if (!gezaehlt)
             return zaehlFehler;
-        for (const auto& [nr, daten] : anders)
+        for (const auto& [nr, daten] : anders) {
             if (!schreibeGanz(ziel, daten.constData(), seite, nr * seite))
                 return zielStoerung(errno);
-        return ::ftruncate(ziel, seiten * seite) == 0 ? Stoerung{} : zielStoerung(errno);
+            if (abdruecke.size() <= size_t(nr))
+                abdruecke.resize(size_t(nr) + 1);
+            abdruecke[size_t(nr)] = abdruck(daten.constData(), seite);
+        }
+        return kuerze(ziel, seiten, seite);
     }
 
     // A file in WAL mode (only the engine knows which of its pages are current): the engine's
@@ -782,7 +835,7 @@ Ergebnis kopiere(const QString& quelle, const QString& ziel, const Optionen& opt
     ::flock(kopie.fd, LOCK_EX | LOCK_NB);
 
     const LeiserZugriff leise;
-    Kopierlauf lauf{quelle, optionen, e, {}};
+    Kopierlauf lauf{quelle, optionen, e, {}, {}};
     Stoerung s;
     {
         Halt h;

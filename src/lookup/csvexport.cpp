@@ -14,6 +14,7 @@
 #include <QProgressDialog>
 #include <QStandardPaths>
 #include <QTemporaryFile>
+#include <charconv>
 #include <cstdio>
 #include <unistd.h>
 
@@ -140,8 +141,8 @@ void haengeAn(QByteArray& aus, const Zeilenquelle::Zeile& z, int c, Art art, con
     case Rohwert::Art::Ganz:
         if (art == Art::Text) {
             char ziffern[24];
-            const int n = std::snprintf(ziffern, sizeof ziffern, "%lld", (long long)r.ganz);
-            aus.append(ziffern, n);
+            const auto [ende, _] = std::to_chars(ziffern, ziffern + sizeof ziffern, r.ganz);
+            aus.append(ziffern, ende - ziffern);
             return;
         }
         if (art == Art::JaNein && (r.ganz == -1 || r.ganz == 0 || r.ganz == 1)) {
