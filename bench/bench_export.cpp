@@ -7,6 +7,7 @@
 #include "ausgabe.h"
 #include "benchhilfe.h"
 #include "csvexport.h"
+#include "datenbank.h"
 #include "schema.h"
 #include "sicherung.h"
 #include "tabellenmodell.h"
@@ -24,6 +25,7 @@
 #include <QThread>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 using namespace bench;
 
@@ -118,11 +120,23 @@ int main(int argc, char** argv) {
     if (!sorgeFuerDatei(quelle))
         return 1;
     QTextStream out(stdout);
+    // The machine's load at the start and at the end of the run (other work shares the cores).
+    const auto last = [] {
+        double l[3] = {0, 0, 0};
+        getloadavg(l, 3);
+        return QString::number(l[0], 'f', 2);
+    };
+    const QString lastAnfang = last();
     // A copy of its own: the backup part stores into it.
     const QString datei = QDir::tempPath() + QStringLiteral("/vardel_export_bench.dat");
     QFile::remove(datei);
     if (!QFile::copy(quelle, datei))
         return 1;
+    // What the program's start-up gives an older file (order numbers, kept counts, indexes), all
+    // of it at once.
+    for (int i = 0; i < 100 && schema::legeIndexeAn(datei, 600000) == schema::IndexStand::Teilweise;
+         ++i) {
+    }
 
     // ---- CSV export ----
     Zeilenquelle m(QStringLiteral("T_Gesamt"));
@@ -130,26 +144,33 @@ int main(int argc, char** argv) {
         return 1;
     const qint64 zeilen = m.anzahl();
     const QString csvDatei = QDir::tempPath() + QStringLiteral("/vardel_export_bench.csv");
-    Reihe programmCpu;
-    const Reihe programm = wiederhole(runs, [&] {
+    const QString shellCsv = QDir::tempPath() + QStringLiteral("/vardel_export_shell.csv");
+    const QString shellSql =
+        QStringLiteral(".headers on\n.mode csv\n.output %1\nSELECT * FROM \"T_Gesamt\" ORDER "
+                       "BY rowid;\n.output stdout\n")
+            .arg(shellCsv);
+    // The program and the shell alternate (each with a warm-up run first), so that both see the
+    // same load.
+    Reihe programm, programmCpu;
+    ShellZeiten sh;
+    for (int i = 0; i <= runs; ++i) {
         QElapsedTimer t;
         t.start();
         const double cpu = cpuMs();
         QString fehler;
         lookup::csv::exportiere(
             m, csvDatei, [](qint64, qint64) { return true; }, &fehler);
-        programmCpu.werte << cpuMs() - cpu;
-        return ms(t);
-    });
-    programmCpu.werte.removeFirst(); // the warm-up run
+        const double wand = ms(t), c = cpuMs() - cpu;
+        if (i > 0) {
+            programm.werte << wand;
+            programmCpu.werte << c;
+        }
+        const ShellZeiten einmal = shell(datei, shellSql, i > 0 ? 1 : 0);
+        sh.anweisungen.werte << einmal.anweisungen.werte;
+        sh.anweisungenCpu.werte << einmal.anweisungenCpu.werte;
+        sh.prozess.werte << einmal.prozess.werte;
+    }
     const qint64 csvBytes = QFileInfo(csvDatei).size();
-    const QString shellCsv = QDir::tempPath() + QStringLiteral("/vardel_export_shell.csv");
-    const ShellZeiten sh =
-        shell(datei,
-              QStringLiteral(".headers on\n.mode csv\n.output %1\nSELECT * FROM \"T_Gesamt\" "
-                             "ORDER BY rowid;\n.output stdout\n")
-                  .arg(shellCsv),
-              runs);
     out << "### CSV export of " << zeilen << " orders\n\n"
         << "| | ms: median (min–max) | file MB |\n|---|---|---|\n"
         << "| program (Als CSV exportieren) | " << zahl(programm.median()) << " ("
@@ -206,6 +227,8 @@ int main(int argc, char** argv) {
         QFile::remove(pdf);
     }
     if (args.contains(QStringLiteral("--nur-csv"))) {
+        out << "Load average (1 min): " << lastAnfang << " at the start, " << last()
+            << " at the end.\n";
         QFile::remove(datei);
         return 0;
     }
@@ -316,7 +339,9 @@ int main(int argc, char** argv) {
            "percentile | "
         << ohne.stores << ", " << zahl(ohne.laengsteMs) << " ms, " << ohne.ueber100 << ", "
         << zahl(ohne.p99Ms) << " ms |\n"
-        << "| all backups checked and complete | " << (alleOk ? "yes" : "NO") << " |\n";
+        << "| all backups checked and complete | " << (alleOk ? "yes" : "NO") << " |\n\n"
+        << "Load average (1 min): " << lastAnfang << " at the start, " << last()
+        << " at the end.\n";
     QFile::remove(datei);
     return 0;
 }
