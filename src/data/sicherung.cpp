@@ -19,6 +19,7 @@
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -362,6 +363,36 @@ Stoerung leseFehler() {
     return {Stoerung::Quelle, SQLITE_IOERR, QString::fromLocal8Bit(std::strerror(errno))};
 }
 
+// The source mapped into memory for the pass in one hold: its pages are read where the kernel
+// keeps them, without a copy, and each is touched once before the hold so that none has to be
+// brought in while the file is held.
+struct Abbild {
+    const char* daten = nullptr;
+    qint64 laenge = 0;
+    ~Abbild() { loese(); }
+    void loese() {
+        if (daten)
+            ::munmap(const_cast<char*>(daten), size_t(laenge));
+        daten = nullptr;
+        laenge = 0;
+    }
+    void bilde(int fd, qint64 seite) {
+        loese();
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || st.st_size <= 0)
+            return;
+        void* m = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_SHARED, fd, 0);
+        if (m == MAP_FAILED)
+            return;
+        daten = static_cast<const char*>(m);
+        laenge = st.st_size;
+        ::madvise(m, size_t(laenge), MADV_WILLNEED);
+        volatile char summe = 0;
+        for (qint64 o = 0; o < laenge; o += std::max<qint64>(seite, 4096))
+            summe = char(summe + daten[o]);
+    }
+};
+
 struct Kopierlauf {
     const QString& quelle;
     const Optionen& optionen;
@@ -429,6 +460,11 @@ struct Kopierlauf {
             qint64 ab = 0;
             qint64 version = -1;
             bool sauber = true;
+            // Only the pages of the file as long as it is now are read from the mapping (a file
+            // is never shorter than its pages while it is held).
+            Abbild abbild;
+            if (einHalt)
+                abbild.bilde(q.fd, seite);
             while (true) {
                 if (abgebrochen())
                     return {Stoerung::Abbruch, 0, {}};
@@ -443,7 +479,7 @@ struct Kopierlauf {
                 else if (h.version != version)
                     sauber = false;
                 if (einHalt)
-                    return ganzImHalt(von, q.fd, ziel, h.seiten, seite, uhr);
+                    return ganzImHalt(von, q.fd, ziel, h.seiten, seite, uhr, abbild);
                 const qint64 n = std::max<qint64>(0, std::min(kSeitenProSchritt, h.seiten - ab));
                 if (a.size() < n * seite)
                     a.resize(n * seite);
@@ -489,21 +525,24 @@ struct Kopierlauf {
     // hold (reading only the source, against the fingerprints of the copy's pages); the pages
     // that differ are kept and written once the source is free.
     Stoerung ganzImHalt(Db& von, int quelle, int ziel, qint64 seiten, qint64 seite,
-                        const QElapsedTimer& uhr) {
+                        const QElapsedTimer& uhr, const Abbild& abbild) {
         QByteArray a(kSeitenProBlock * seite, Qt::Uninitialized);
         QList<QPair<qint64, QByteArray>> anders;
         for (qint64 ab = 0; ab < seiten; ab += kSeitenProBlock) {
             const qint64 n = std::min(kSeitenProBlock, seiten - ab);
-            if (!liesGanz(quelle, a.data(), n * seite, ab * seite)) {
+            const char* block = a.constData();
+            if ((ab + n) * seite <= abbild.laenge) {
+                block = abbild.daten + ab * seite;
+            } else if (!liesGanz(quelle, a.data(), n * seite, ab * seite)) {
                 const Stoerung st = leseFehler();
                 gibFrei(von);
                 return st;
             }
             for (qint64 i = 0; i < n; ++i) {
-                const qint64 o = i * seite;
+                const char* p = block + i * seite;
                 if (size_t(ab + i) >= abdruecke.size() ||
-                    abdruecke[size_t(ab + i)] != abdruck(a.constData() + o, seite))
-                    anders.append({ab + i, a.mid(o, seite)});
+                    abdruecke[size_t(ab + i)] != abdruck(p, seite))
+                    anders.append({ab + i, QByteArray(p, seite)});
             }
         }
         const bool gezaehlt = sollAnzahlen(von.h, soll);
