@@ -34,7 +34,7 @@ constexpr qint64 kSeitenProSchritt = 1024;
 constexpr int kPauseMs = 2;
 // Passes that compare the copy with the source step by step after the first one; when stores
 // kept coming during all of them, the last pass compares the whole file in one hold.
-constexpr int kStufenweiseNachlaeufe = 2;
+constexpr int kStufenweiseNachlaeufe = 1;
 // Fresh starts of the engine's stepwise copy (file in WAL mode) before the rest is taken in one go.
 constexpr int kNeustartsHoechstens = 3;
 constexpr int kWartezeitMs = 10000;
@@ -405,28 +405,35 @@ struct Kopierlauf {
 
     bool abgebrochen() const { return optionen.abbruch && optionen.abbruch->load(); }
 
-    // Writes the n pages in daten, read from the source at page ab, into the copy; vergleichen:
-    // only the pages that differ from what the copy holds.
-    Stoerung schreibe(int ziel, const char* daten, qint64 ab, qint64 n, qint64 seite,
-                      bool vergleichen) {
+    // Writes the n pages in daten, read from the source at page ab, into the copy. durchgang 0
+    // writes them all; the first compare reads the copy and writes the pages that differ,
+    // leaving the fingerprint of every page for the compares after it, which read only the
+    // source. (A copy that nobody stored during needs no fingerprint at all.)
+    Stoerung schreibe(int ziel, const char* daten, qint64 ab, qint64 n, qint64 seite, int durchgang,
+                      QByteArray& b) {
         const qint64 pos = ab * seite;
+        if (durchgang == 0)
+            return schreibeGanz(ziel, daten, n * seite, pos) ? Stoerung{} : zielStoerung(errno);
         const size_t vorher = abdruecke.size();
         if (abdruecke.size() < size_t(ab + n))
             abdruecke.resize(size_t(ab + n));
-        if (!vergleichen) {
-            for (qint64 i = 0; i < n; ++i)
-                abdruecke[size_t(ab + i)] = abdruck(daten + i * seite, seite);
-            return schreibeGanz(ziel, daten, n * seite, pos) ? Stoerung{} : zielStoerung(errno);
+        ssize_t da = 0;
+        if (durchgang == 1) {
+            if (b.size() < n * seite)
+                b.resize(n * seite);
+            // The copy may still be shorter where the source grew: those pages differ.
+            da = ::pread(ziel, b.data(), size_t(n * seite), pos);
         }
         for (qint64 i = 0; i < n; ++i) {
             const qint64 o = i * seite;
             const quint64 h = abdruck(daten + o, seite);
-            // Where the source grew, the copy does not have the page yet.
-            if (size_t(ab + i) < vorher && abdruecke[size_t(ab + i)] == h)
-                continue;
-            if (!schreibeGanz(ziel, daten + o, seite, pos + o))
-                return zielStoerung(errno);
+            const bool gleich =
+                durchgang == 1 ? da >= o + seite &&
+                                     std::memcmp(daten + o, b.constData() + o, size_t(seite)) == 0
+                               : size_t(ab + i) < vorher && abdruecke[size_t(ab + i)] == h;
             abdruecke[size_t(ab + i)] = h;
+            if (!gleich && !schreibeGanz(ziel, daten + o, seite, pos + o))
+                return zielStoerung(errno);
         }
         return {};
     }
@@ -454,7 +461,7 @@ struct Kopierlauf {
         qint64 seite = 0;
         if (!zahl(von.h, QStringLiteral("PRAGMA page_size"), seite) || seite <= 0)
             return quellStoerung(von);
-        QByteArray a;
+        QByteArray a, b;
         for (int durchgang = 0;; ++durchgang) {
             const bool einHalt = durchgang > kStufenweiseNachlaeufe;
             qint64 ab = 0;
@@ -497,7 +504,7 @@ struct Kopierlauf {
                 merke(uhr);
                 if (!gezaehlt)
                     return zaehlFehler;
-                const Stoerung st = schreibe(ziel, a.constData(), ab, n, seite, durchgang > 0);
+                const Stoerung st = schreibe(ziel, a.constData(), ab, n, seite, durchgang, b);
                 if (st.seite != Stoerung::Keine)
                     return st;
                 ab += n;
