@@ -37,9 +37,8 @@ public:
     virtual int spalten() const = 0;
     // See Anweisung::roh and Anweisung::nochEinmal; an engine without them gives Anders for
     // every field and cannot run a statement again.
-    virtual void roh(int ab, int anzahl, Rohwert* aus) const {
+    virtual void roh(int /*ab*/, int anzahl, Rohwert* aus) const {
         std::fill(aus, aus + anzahl, Rohwert{});
-        (void)ab;
     }
     virtual bool nochEinmal() { return false; }
 
