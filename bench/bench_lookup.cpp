@@ -49,6 +49,29 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    if (args.contains(QStringLiteral("--oeffnen"))) {
+        // Opening the order search alone, runs times after one warm-up, wall and CPU time (for a
+        // profiler, and for the table's growth with the file).
+        Reihe cpu;
+        const Reihe wand = wiederhole(runs, [&] {
+            const double c0 = cpuMs();
+            QElapsedTimer t;
+            t.start();
+            auto* w = lade(Fenster::Alles, &eingabe);
+            w->Form_Activate();
+            zeichne(w);
+            const double d = ms(t);
+            cpu.werte << cpuMs() - c0;
+            schliesse(w);
+            return d;
+        });
+        cpu.werte.removeFirst(); // the warm-up
+        out << "open frmAlles: " << zahl(wand.median()) << " ms (" << zahl(wand.min()) << "–"
+            << zahl(wand.max()) << "), CPU " << zahl(cpu.median()) << " ms (" << zahl(cpu.min())
+            << "–" << zahl(cpu.max()) << ")\n";
+        return 0;
+    }
+
     struct Fall {
         Fenster f;
         const char* name;
