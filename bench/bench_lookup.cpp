@@ -50,25 +50,25 @@ int main(int argc, char** argv) {
     }
 
     if (args.contains(QStringLiteral("--oeffnen"))) {
-        // Opening the order search alone, runs times after one warm-up, wall and CPU time (for a
-        // profiler, and for the table's growth with the file).
-        Reihe cpu;
-        const Reihe wand = wiederhole(runs, [&] {
+        // Opening the order search alone, wall and CPU time: the first time in this process
+        // (its memory fresh from the system), then runs times more (for a profiler, and for the
+        // growth with the file).
+        Reihe wand, cpu;
+        for (int i = 0; i <= runs; ++i) {
             const double c0 = cpuMs();
             QElapsedTimer t;
             t.start();
             auto* w = lade(Fenster::Alles, &eingabe);
             w->Form_Activate();
             zeichne(w);
-            const double d = ms(t);
+            wand.werte << ms(t);
             cpu.werte << cpuMs() - c0;
             schliesse(w);
-            return d;
-        });
-        cpu.werte.removeFirst(); // the warm-up
-        out << "open frmAlles: " << zahl(wand.median()) << " ms (" << zahl(wand.min()) << "–"
-            << zahl(wand.max()) << "), CPU " << zahl(cpu.median()) << " ms (" << zahl(cpu.min())
-            << "–" << zahl(cpu.max()) << ")\n";
+        }
+        out << "open frmAlles, first in the process: " << zahl(wand.werte.takeFirst())
+            << " ms, CPU " << zahl(cpu.werte.takeFirst()) << " ms; then " << zahl(wand.median())
+            << " ms (" << zahl(wand.min()) << "–" << zahl(wand.max()) << "), CPU "
+            << zahl(cpu.median()) << " ms (" << zahl(cpu.min()) << "–" << zahl(cpu.max()) << ")\n";
         return 0;
     }
 
