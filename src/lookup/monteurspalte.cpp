@@ -60,6 +60,7 @@ void Monteurspalte::lade() {
     std::unique_ptr<Verbindung> eigene;
     DbFehler f;
     m_monteure = planung::liesMonteure(*verbindung(eigene), false, &f);
+    m_ohnePlanung = f.istFehler();
     m_modell.zusatzNeu();
 }
 
@@ -76,6 +77,8 @@ std::optional<qint64> Monteurspalte::nummer(int zeile) const {
 std::optional<qint64> Monteurspalte::monteurVon(int zeile, qint64 nummer) const {
     if (const auto it = m_einsatz.constFind(nummer); it != m_einsatz.cend())
         return *it;
+    if (m_ohnePlanung)
+        return std::nullopt;
     // The orders of the row's block that are not known yet, in one query by their numbers.
     const qint64 start = zeile / Zeilenquelle::kZeilenBlock * qint64(Zeilenquelle::kZeilenBlock);
     const qint64 ende = std::min(start + Zeilenquelle::kZeilenBlock, m_modell.anzahl());
@@ -87,7 +90,7 @@ std::optional<qint64> Monteurspalte::monteurVon(int zeile, qint64 nummer) const 
         m_einsatz.clear();
     std::unique_ptr<Verbindung> eigene;
     DbFehler f;
-    // A database without the planning tables has no fitters: its orders show none.
+    // A read that fails shows the block's orders without a fitter until the rows are read afresh.
     const QHash<qint64, qint64> gelesen = planung::liesEinsaetze(*verbindung(eigene), nummern, &f);
     m_gelesen += nummern.size();
     for (const qint64 n : std::as_const(nummern)) {
@@ -163,6 +166,7 @@ bool Monteurspalte::weiseZu(int zeile, qint64 nr) {
         melde(f);
         return false;
     }
+    m_ohnePlanung = false;
     m_einsatz.insert(*n, neu);
     return true;
 }

@@ -48,6 +48,9 @@ private:
     // every new or refreshed result.
     mutable QHash<qint64, std::optional<qint64>> m_einsatz;
     mutable qint64 m_gelesen = 0;
+    // The database has no planning tables yet (the fitters could not be read): no order has a
+    // fitter, and none is looked for until one is given an order.
+    bool m_ohnePlanung = false;
 };
 
 } // namespace lookup
