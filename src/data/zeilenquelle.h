@@ -69,6 +69,9 @@ public:
     // The state of a result row as stored now, then the states it may go to; empty without one.
     QStringList statusWahl(qint64 zeile);
     bool istGefiltert() const { return !m_klauseln.isEmpty(); }
+    // Whether the filtered result is read page by page (a search for a piece of text whose count
+    // the file keeps) instead of keeping all its keys.
+    bool seitenweise() const { return m_teil.aktiv(); }
     int sortSpalte() const { return m_sortSpalte; }
     bool absteigend() const { return m_absteigend; }
 
