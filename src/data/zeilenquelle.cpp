@@ -257,8 +257,10 @@ bool Zeilenquelle::lies(const QList<filter::Klausel>& klauseln, int sortSpalte, 
     if (sortSpalte < 0 && !b.zaehlSql.isEmpty()) {
         // Counted from the matching values; the rows page by page like the whole table, the
         // first page now, all in one snapshot.
-        Anweisung grenzen(db,
-                          QStringLiteral("SELECT max(%2), min(%2) FROM %1").arg(tabelle, zeile));
+        // Each bound on its own: max() and min() together would read the whole table.
+        Anweisung grenzen(db, QStringLiteral("SELECT (SELECT max(%2) FROM %1), (SELECT min(%2) "
+                                             "FROM %1)")
+                                  .arg(tabelle, zeile));
         const bool da = grenzen.schritt() && !grenzen.wert(0).isNull();
         if (!grenzen.ok()) {
             m_fehler = grenzen.fehler();
