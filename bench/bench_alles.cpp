@@ -657,20 +657,16 @@ int main(int argc, char** argv) {
         });
         if (stumm.texte.count(QStringLiteral("Daten wurden erfolgreich eingetragen")) != runs + 1)
             err << "storing failed: " << stumm.texte.join(QLatin1Char('|')) << Qt::endl;
-        if (g_server) {
-            QStringList felder;
-            for (const QString& f : schema::feldNamen(QStringLiteral("T_Gesamt")))
-                felder << schema::q(f);
-            z.shell = anker(QStringLiteral("BEGIN; INSERT INTO \"T_Gesamt\" (%1) SELECT %1 FROM "
-                                           "\"T_Gesamt\" WHERE %2 = 1; COMMIT;")
-                                .arg(felder.join(QStringLiteral(", ")), zeileSql),
-                            false);
-        } else {
-            z.shell =
-                anker(QStringLiteral("BEGIN IMMEDIATE; INSERT INTO \"T_Gesamt\" SELECT * FROM "
-                                     "\"T_Gesamt\" WHERE rowid = 1; COMMIT;"),
-                      false);
-        }
+        // The layout's fields only: the order number is unique, a copy of it would be refused.
+        QStringList felder;
+        for (const QString& f : schema::feldNamen(QStringLiteral("T_Gesamt")))
+            felder << schema::q(f);
+        z.shell =
+            anker(QStringLiteral("%3; INSERT INTO \"T_Gesamt\" (%1) SELECT %1 FROM "
+                                 "\"T_Gesamt\" WHERE %2 = 1; COMMIT;")
+                      .arg(felder.join(QStringLiteral(", ")), zeileSql,
+                           g_server ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE")),
+                  false);
         tabelle << z;
     }
 
