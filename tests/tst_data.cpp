@@ -1279,7 +1279,7 @@ private slots:
             for (const QString& f : volltext::werteFelder("T_Gesamt")) {
                 const QString w = schema::q(volltext::werteTabelle("T_Gesamt", f));
                 const QString gruppen =
-                    QStringLiteral("SELECT CAST(%1 AS TEXT), count(*) FROM T_Gesamt WHERE %1 IS "
+                    QStringLiteral("SELECT %1, count(*) FROM T_Gesamt WHERE %1 IS "
                                    "NOT NULL GROUP BY 1")
                         .arg(schema::q(f));
                 const QString werte = QStringLiteral("SELECT \"Wert\", \"Anzahl\" FROM %1").arg(w);
@@ -1296,10 +1296,23 @@ private slots:
                "'Ringstraße'), ('Otto', 'Köln', 'Ringstraße'), ('Weiß', NULL, 'Am Hang'), "
                "('Otto', 'Bonn', NULL)");
         QCOMPARE(abweichungen(), QStringList());
+        // An older file without them, with orders stored meanwhile: they are built at start-up
+        // from the orders there are.
+        for (const QString& f : volltext::werteFelder("T_Gesamt")) {
+            for (const QString& t : volltext::werteTrigger("T_Gesamt", f))
+                db.sql("DROP TRIGGER " + schema::q(t));
+            db.sql("DROP TABLE " + schema::q(volltext::werteIndex("T_Gesamt", f)));
+            db.sql("DROP TABLE " + schema::q(volltext::werteTabelle("T_Gesamt", f)));
+        }
+        db.sql("INSERT INTO T_Gesamt (M_Name, M_Wohnort, M_Strasse) VALUES ('Otto', 'Köln', 12), "
+               "('Weiß', 'Ulm', x'4869')");
+        QCOMPARE(schema::legeIndexeAn(db.pfad()), schema::IndexStand::Angelegt);
+        QCOMPARE(schema::fehlendeIndexe(db.pfad()), 0);
+        QCOMPARE(abweichungen(), QStringList());
         QCOMPARE(db.wert("SELECT \"Anzahl\" FROM vardel_werte_T_Gesamt_M_Wohnort WHERE \"Wert\" = "
                          "'Köln'")
                      .toInt(),
-                 2);
+                 3);
 
         // The program: a new order, a changed street, a deleted order.
         Verbindung::setzeWartezeitMs(300);
