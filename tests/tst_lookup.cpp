@@ -271,7 +271,8 @@ private slots:
         } else if (vorher == "filter *der*") {
             w->Text1[0]->setText("*der*");
             w->FilterEin();
-            QVERIFY(w->modell()->quelle().seitenweise());
+            // The file reads it page by page.
+            QCOMPARE(w->modell()->quelle().seitenweise(), !testAufServer());
         } else if (vorher == "sortiert") {
             QVERIFY(m->sortiere(name, false)); // ascending whatever keys an earlier test left
         }
