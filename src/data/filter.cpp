@@ -439,6 +439,45 @@ Bedingung baue(const QList<Klausel>& klauseln, const Verbindung* v, const Bereic
     for (int i = 0; i < klauseln.size(); ++i)
         if (!ohneLike[i])
             haengeVergleichAn(klauseln[i], v, b);
+    // One clause on a field with counted values: the count is the sum over the values that
+    // like() takes (found through the values' own trigram index), and the rows are read from the
+    // substring index a page at a time; like() looks at a row there only where the index does
+    // not find exactly its rows.
+    if (stretches && suchen.size() == 1 && klauseln.size() == 1 &&
+        volltext::werteFelder(t.name).contains(klauseln.first().feld)) {
+        const Klausel& k = klauseln.first();
+        bool werteDa = true;
+        for (const QString& n : volltext::werteTrigger(t.name, k.feld))
+            werteDa = werteDa && indexeDa.contains(n);
+        const volltext::Suche w = volltext::suche(QStringLiteral("Wert"), k.wert.toString());
+        if (werteDa && !w.match.isEmpty()) {
+            const QString muster = likeMuster(k.wert.toString());
+            const bool escape = muster.contains(QLatin1Char('\\'));
+            const QString wi = schema::q(volltext::werteIndex(t.name, k.feld));
+            b.zaehlParameter = {w.match};
+            b.zaehlSql =
+                QStringLiteral("SELECT coalesce(sum(\"Anzahl\"), 0) FROM %1 WHERE rowid IN "
+                               "(SELECT rowid FROM %2 WHERE %2 MATCH ?) AND %3")
+                    .arg(schema::q(volltext::werteTabelle(t.name, k.feld)), wi,
+                         v->musterVergleich(QStringLiteral("\"Wert\""), muster, escape,
+                                            b.zaehlParameter));
+            const QString vt = schema::q(volltextTabelle);
+            b.seitenParameter = {suchen.first()};
+            b.seitenSchluessel = vt + QStringLiteral(".rowid");
+            if (ohneLike.first()) {
+                b.seitenQuelle = vt;
+                b.seitenSql = vt + QStringLiteral(" MATCH ?");
+            } else {
+                b.seitenQuelle = QStringLiteral("%1 JOIN %2 AS \"vardel_zeile\" ON "
+                                                "\"vardel_zeile\".rowid = %1.rowid")
+                                     .arg(vt, schema::q(t.name));
+                b.seitenSql =
+                    vt + QStringLiteral(" MATCH ? AND ") +
+                    v->musterVergleich(QStringLiteral("\"vardel_zeile\".") + schema::q(k.feld),
+                                       muster, escape, b.seitenParameter);
+            }
+        }
+    }
     return b;
 }
 

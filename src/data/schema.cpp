@@ -378,7 +378,7 @@ QList<Index> indexe() {
                // The history grows by a row per change: a backup's check reads its count.
                zaehler(kVerlaufTabelle),
            } +
-           sortierIndexe() + volltext::indexe() + planungsTabellen();
+           sortierIndexe() + volltext::indexe() + volltext::werteIndexe() + planungsTabellen();
 }
 
 QVariantList anzahlParameter(const QString& tabelle) {

@@ -27,10 +27,11 @@
 //
 // The whole table (in stored order or ordered by a column) is read page by page where it is asked
 // for: from the start, from the end, or on from a page already read, so opening, ordering and
-// jumping to the last row read a page, not the table. A filtered result keeps all its keys (the
-// count needs them anyway). A read of keys or cells that fails is remembered (lesefehler(), told
-// once through the hook of beiLesefehler) and tried again after erneutLesen(): rows are never
-// taken for gone because of it.
+// jumping to the last row read a page, not the table. A search for a piece of text in a field
+// whose distinct values the file counts is read the same way in stored order (its count from
+// those values); any other filtered result keeps all its keys (the count needs them anyway). A read
+// of keys or cells that fails is remembered (lesefehler(), told once through the hook of
+// beiLesefehler) and tried again after erneutLesen(): rows are never taken for gone because of it.
 class Zeilenquelle {
 public:
     explicit Zeilenquelle(const QString& tabelle);
@@ -74,6 +75,9 @@ public:
     // The state of a result row as stored now, then the states it may go to; empty without one.
     QStringList statusWahl(qint64 zeile);
     bool istGefiltert() const { return !m_klauseln.isEmpty(); }
+    // Whether the filtered result is read page by page (a search for a piece of text whose count
+    // the file keeps) instead of keeping all its keys.
+    bool seitenweise() const { return m_teil.aktiv(); }
     int sortSpalte() const { return m_sortSpalte; }
     bool absteigend() const { return m_absteigend; }
 
@@ -164,6 +168,12 @@ public:
     // sortiere): what was read of the old result is gone after it.
     void vorWechsel(std::function<void()> melde) { m_vorWechsel = std::move(melde); }
 
+    // Told once (per result) when a result read page by page finds more or fewer rows than its
+    // count said (another writer changed the table since, or a client wrote past the triggers
+    // that keep the counts): auffrischen() then reads that result with all its keys, and the rows
+    // shown agree with the count again.
+    void beiAbweichung(std::function<void()> melde) { m_beiAbweichung = std::move(melde); }
+
     // The failure of the last read that failed while rows were read for their cells or keys.
     const DbFehler& lesefehler() const { return m_lesefehler; }
     // Told once about such a failure, until erneutLesen().
@@ -176,6 +186,16 @@ private:
     // Whether a write may name feld: a field of the table that the program does not give out
     // itself (fehler() set otherwise).
     bool schreibbar(const QString& feld);
+    // A filtered result read page by page as the whole table is (a search for a piece of text
+    // whose count the file keeps): where its keys come from and the condition they meet. Empty
+    // for the whole table and for a result that keeps all its keys.
+    struct Teilquelle {
+        QString quelle;
+        QString bedingung;
+        QString schluessel;
+        QVariantList parameter;
+        bool aktiv() const { return !quelle.isEmpty(); }
+    };
     struct Ergebnis {
         qint64 maxId = 0;
         qint64 minId = 0;
@@ -183,6 +203,7 @@ private:
         qint64 anzahl = 0;
         bool liste = false;      // all keys in ids (a filtered result)
         std::vector<qint64> ids; // liste: all; else the first page
+        Teilquelle teil;
     };
     bool lies(const QList<filter::Klausel>& klauseln, int sortSpalte, bool absteigend, bool zaehlen,
               Ergebnis& e);
@@ -193,6 +214,7 @@ private:
     bool holeSeite(qint64 seite, DbFehler& f) const;
     void holeBlock(qint64 zeile) const;
     void meldeLesefehler(const DbFehler& f) const;
+    void meldeAbweichung() const;
     bool liesNachSchluessel(const QVariantList& ids, bool bereich,
                             const std::function<void(qint64, QVector<QVariant>&&)>& zeile);
     bool aendereEineZeile(const QString& sql, const QVariantList& werte, qint64* neueId = nullptr,
@@ -222,6 +244,7 @@ private:
     bool m_dicht = false;
     qint64 m_basisAnzahl = 0;
     bool m_liste = false;
+    Teilquelle m_teil;
     mutable std::vector<qint64> m_ids;
     mutable std::map<qint64, std::vector<qint64>> m_seiten;
     mutable std::deque<qint64> m_seitenReihe;
@@ -238,6 +261,11 @@ private:
     mutable bool m_gemeldet = false;
     std::function<void(const DbFehler&)> m_melde;
     std::function<void()> m_vorWechsel;
+    // A result read page by page did not agree with its count; until the next filter, the
+    // result is read with all its keys.
+    mutable bool m_abweichung = false;
+    bool m_alleSchluessel = false;
+    std::function<void()> m_beiAbweichung;
 
     // The statement that reads a key range of the whole table (prepared once, run again for each
     // block, reset between runs so it holds no lock), and the fields of its current row.
