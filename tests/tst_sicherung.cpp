@@ -3,6 +3,7 @@
 // backups (menu entry, automatic one, the newest 14 kept).
 
 #include "frmstart.h"
+#include "schema.h"
 #include "sicherung.h"
 #include "sicherungslauf.h"
 #include "testhilfe.h"
@@ -149,13 +150,16 @@ private slots:
         QVERIFY(teile.value(1).toLongLong() > 1);
 
         QCOMPARE(pruefung(kopie), QStringLiteral("ok"));
-        // Every table was counted but the substring index's own (derived from the orders, its
-        // pages checked like all others).
-        QList<QPair<QString, qint64>> gezaehlt;
-        for (const auto& t : zaehle(kopie))
-            if (!t.first.startsWith(QLatin1String("vardel_volltext_")))
-                gezaehlt << t;
-        QCOMPARE(e.anzahlen, gezaehlt);
+        // Every count reported is the copy's, and the layout's tables and the program's own
+        // (the history among them) are counted; the search indexes' tables need not be.
+        const QList<QPair<QString, qint64>> alle = zaehle(kopie);
+        QStringList gezaehlt;
+        for (const auto& t : e.anzahlen) {
+            QVERIFY2(alle.contains(t), qPrintable(t.first));
+            gezaehlt << t.first;
+        }
+        for (const QString& t : schema::tabellenNamen() + schema::eigeneTabellen())
+            QVERIFY2(gezaehlt.contains(t), qPrintable(t));
         qint64 inKopie = 0;
         for (const auto& [t, n] : e.anzahlen)
             if (t == QLatin1String("T_Gesamt"))

@@ -4,6 +4,7 @@
 #include "ort.h"
 #include "schema.h"
 #include "treiber.h"
+#include "volltext.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -128,10 +129,11 @@ QString text(sqlite3* h, const char* sql) {
     return r;
 }
 
-// The tables whose rows the check counts: every table but the engine's own, a virtual table
-// (the substring index: counting it reads the whole index) and the tables that hold a virtual
-// table's data (named after it; derived from the rows they index, their pages are checked by the
-// quick check like every other page).
+// The tables whose rows the check counts: every table but the engine's own and the search
+// indexes, which are derived from the orders and built again from them: a virtual table (the
+// substring index: counting it reads the whole index), the tables that hold a virtual table's data
+// (named after it), and the distinct values of the searched fields. Their pages pass the quick
+// check like every other page.
 QStringList tabellen(sqlite3* h, bool* ok) {
     QStringList r;
     sqlite3_stmt* s = nullptr;
@@ -145,9 +147,20 @@ QStringList tabellen(sqlite3* h, bool* ok) {
             "s.name",
             -1, &s, nullptr) != SQLITE_OK)
         return r;
+    static const QStringList werte = [] {
+        QStringList l;
+        for (const QString& t : schema::tabellenNamen())
+            for (const QString& f : volltext::werteFelder(t))
+                l << volltext::werteTabelle(t, f);
+        return l;
+    }();
     int rc;
-    while ((rc = sqlite3_step(s)) == SQLITE_ROW)
-        r << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        const QString t =
+            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+        if (!werte.contains(t))
+            r << t;
+    }
     sqlite3_finalize(s);
     *ok = rc == SQLITE_DONE;
     return r;
