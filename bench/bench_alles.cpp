@@ -43,6 +43,7 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
@@ -204,6 +205,23 @@ qint64 zahlAus(const QString& pfad, const QString& sql) {
 // One filter of a search window whose boxes the clerk has filled: from the click until the rows
 // are painted (returned, ms); the search alone, the pages read and the CPU time go into fz, the
 // number of rows found into treffer. The window is closed afterwards.
+// The condition the grid of tabelle builds on a server, with the looks into the database it takes
+// first (the kept values of a field); those looks, their values written in, are added to vorher:
+// psql runs them before the keys, as the program does.
+filter::Bedingung wieDasGitter(Verbindung& v, const QList<filter::Klausel>& k,
+                               const QString& tabelle, QString& vorher) {
+    return filter::bedingung(k, v, tabelle, [&](const QString& sql, const QVariantList& p) {
+        const QString mit = mitWerten(v, sql, p);
+        vorher += mit + QLatin1Char(';');
+        QSqlQuery q(v.db());
+        QVariantList z;
+        if (q.exec(mit) && q.next())
+            for (int i = 0; i < q.record().count(); ++i)
+                z << q.value(i);
+        return z;
+    });
+}
+
 double gefiltert(lookup::SuchFenster* w, Zeile& fz, qint64& treffer) {
     zeichne(w); // the typed text is painted while the clerk types, not on the click
     const double cpu = cpuMs();
@@ -437,11 +455,13 @@ int main(int argc, char** argv) {
             const QList<filter::Klausel> klauseln = w->FilterKlauseln();
             schliesse(w);
             Verbindung v(datei);
-            const filter::Bedingung b = filter::bedingung(klauseln, v);
-            fz.shell = anker(mitWerten(
-                v,
-                QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %1;").arg(zeileSql, q, b.sql),
-                b.parameter));
+            QString vorher;
+            const filter::Bedingung b = wieDasGitter(v, klauseln, f.tabelle, vorher);
+            fz.shell = anker(vorher + mitWerten(v,
+                                                QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER "
+                                                               "BY %1;")
+                                                    .arg(zeileSql, q, b.sql),
+                                                b.parameter));
         } else {
             // The shell scans the table: its LIKE would use the program's NOCASE indexes too.
             fz.shell =
@@ -481,13 +501,16 @@ int main(int argc, char** argv) {
         fz.zeilen = QString::number(treffer);
         if (g_server) {
             Verbindung v(datei);
+            QString vorher;
             const filter::Bedingung b =
-                filter::bedingung({{ef.feld, filter::Klausel::Art::Beginnt, ef.text}}, v);
-            fz.shell = anker(mitWerten(v,
-                                       QStringLiteral("SELECT %1 FROM \"T_Gesamt\" WHERE %2 "
-                                                      "ORDER BY %1;")
-                                           .arg(zeileSql, b.sql),
-                                       b.parameter));
+                wieDasGitter(v, {{ef.feld, filter::Klausel::Art::Beginnt, ef.text}},
+                             QStringLiteral("T_Gesamt"), vorher);
+            fz.shell =
+                anker(vorher + mitWerten(v,
+                                         QStringLiteral("SELECT %1 FROM \"T_Gesamt\" WHERE %2 "
+                                                        "ORDER BY %1;")
+                                             .arg(zeileSql, b.sql),
+                                         b.parameter));
         } else {
             const QString wo = QStringLiteral("\"%1\" LIKE '%2'").arg(ef.feld, ef.shellMuster);
             fz.shell = anker(QStringLiteral("SELECT count(*) FROM \"T_Gesamt\" NOT INDEXED WHERE "

@@ -304,6 +304,25 @@ void haengeVergleichAn(const Klausel& k, const Verbindung* v, Bedingung& b) {
     }
 }
 
+// A text without a fixed start in a field whose distinct values the database keeps: the values
+// that match it name the rows, where the database says that this finds exactly like()'s rows
+// (else, and while the values are not kept, the clause is compared on every row as before).
+bool haengeWerteAn(const Klausel& k, const Tabelle& t, Bedingung& b) {
+    const QString muster = likeMuster(k.wert.toString());
+    const std::optional<WerteSuche> w =
+        t.v.werteSuche(t.name, k.feld, muster, muster.contains(QLatin1Char('\\')));
+    if (!w)
+        return false;
+    const QVariantList z = t.probe(w->probeSql, w->probeParameter);
+    if (z.size() < 3 || !z[0].toBool() || !z[2].toBool())
+        return false;
+    if (!b.sql.isEmpty())
+        b.sql += QStringLiteral(" AND ");
+    b.sql += w->sql;
+    b.parameter << w->parameter;
+    return true;
+}
+
 Bedingung baue(const QList<Klausel>& klauseln, const Verbindung* v, const BereichBelegt& belegt,
                const Tabelle* tabelle) {
     Bedingung b;
@@ -436,9 +455,14 @@ Bedingung baue(const QList<Klausel>& klauseln, const Verbindung* v, const Bereic
             b.nurParameter = {match};
         }
     }
-    for (int i = 0; i < klauseln.size(); ++i)
-        if (!ohneLike[i])
-            haengeVergleichAn(klauseln[i], v, b);
+    for (int i = 0; i < klauseln.size(); ++i) {
+        if (ohneLike[i])
+            continue;
+        const Klausel& k = klauseln[i];
+        if (k.art == Klausel::Art::Beginnt && !grenzen[i].fest && haengeWerteAn(k, t, b))
+            continue;
+        haengeVergleichAn(k, v, b);
+    }
     return b;
 }
 
