@@ -1266,6 +1266,282 @@ private slots:
         QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), QStringLiteral("2,100"));
     }
 
+    // Each searched field of the orders keeps its distinct values with their counts, and the
+    // values' own substring index: right after the program's stores, changes and deletes, and
+    // after those of the plain sqlite3 shell (a value new, once more, once less, the last one
+    // gone, NULL in and out, a number, the rowid changed, several rows at once).
+    void werteZaehlerBleibenRichtig() {
+        TestDatenbank db;
+        if (testAufServer())
+            QSKIP("the file's counts");
+        const auto abweichungen = [&] {
+            QStringList a;
+            for (const QString& f : volltext::werteFelder("T_Gesamt")) {
+                const QString w = schema::q(volltext::werteTabelle("T_Gesamt", f));
+                const QString gruppen =
+                    QStringLiteral("SELECT CAST(%1 AS TEXT), count(*) FROM T_Gesamt WHERE %1 IS "
+                                   "NOT NULL GROUP BY 1")
+                        .arg(schema::q(f));
+                const QString werte = QStringLiteral("SELECT \"Wert\", \"Anzahl\" FROM %1").arg(w);
+                const int n = db.wert(QStringLiteral("SELECT (SELECT count(*) FROM (%1 EXCEPT %2)) "
+                                                     "+ (SELECT count(*) FROM (%2 EXCEPT %1))")
+                                          .arg(gruppen, werte))
+                                  .toInt();
+                if (n != 0)
+                    a << f + QStringLiteral(": ") + QString::number(n);
+            }
+            return a;
+        };
+        db.sql("INSERT INTO T_Gesamt (M_Name, M_Wohnort, M_Strasse) VALUES ('Öztürk', 'Köln', "
+               "'Ringstraße'), ('Otto', 'Köln', 'Ringstraße'), ('Weiß', NULL, 'Am Hang'), "
+               "('Otto', 'Bonn', NULL)");
+        QCOMPARE(abweichungen(), QStringList());
+        QCOMPARE(db.wert("SELECT \"Anzahl\" FROM vardel_werte_T_Gesamt_M_Wohnort WHERE \"Wert\" = "
+                         "'Köln'")
+                     .toInt(),
+                 2);
+
+        // The program: a new order, a changed street, a deleted order.
+        Verbindung::setzeWartezeitMs(300);
+        {
+            Zeilenquelle z(QStringLiteral("T_Gesamt"));
+            QVERIFY2(z.oeffne(db.pfad()), qPrintable(z.fehler().beschreibung));
+            qint64 neu = 0;
+            QVERIFY2(z.schreibeZeile(
+                         0, {{"M_Name", "Otto"}, {"M_Wohnort", "Ulm"}, {"M_Strasse", "Ringstraße"}},
+                         &neu),
+                     qPrintable(z.fehler().beschreibung));
+            QVERIFY2(z.aendereZeile(z.schluessel(0), {{"M_Strasse", "Talweg"}}, {}, nullptr),
+                     qPrintable(z.fehler().beschreibung));
+            QVERIFY2(z.aendereZeile(z.schluessel(1), {{"M_Wohnort", QVariant()}}, {}, nullptr),
+                     qPrintable(z.fehler().beschreibung));
+            QVERIFY2(z.loescheZeile(2), qPrintable(z.fehler().beschreibung));
+        }
+        QCOMPARE(abweichungen(), QStringList());
+        QVERIFY(!db.wert("SELECT 1 FROM vardel_werte_T_Gesamt_M_Strasse WHERE \"Wert\" = 'Am "
+                         "Hang'")
+                     .isValid());
+
+        // The plain sqlite3 shell.
+        const QString shell = QStandardPaths::findExecutable("sqlite3");
+        QVERIFY2(!shell.isEmpty(), "sqlite3 shell not installed");
+        QProcess p;
+        p.start(shell, {db.pfad()});
+        QVERIFY(p.waitForStarted());
+        p.write("INSERT INTO T_Gesamt (M_Name, M_Wohnort, M_Strasse) VALUES ('Yılmaz', 'Köln', "
+                "'Lindenstraße'), ('Yılmaz', 'Köln', 12), ('Weiß', '', 'Lindenstraße');\n"
+                "INSERT INTO T_Gesamt (M_Name, M_Wohnort, M_Strasse) SELECT M_Name, M_Wohnort, "
+                "M_Strasse FROM T_Gesamt;\n"
+                "UPDATE T_Gesamt SET M_Strasse = NULL WHERE M_Strasse = 'Talweg';\n"
+                "UPDATE T_Gesamt SET M_Wohnort = 'Bonn' WHERE M_Wohnort IS NULL;\n"
+                "UPDATE T_Gesamt SET M_Name = 'Otto', M_Strasse = 'Lindenstraße' WHERE M_Name = "
+                "'Öztürk';\n"
+                "UPDATE T_Gesamt SET rowid = 1000 WHERE rowid = (SELECT max(rowid) FROM "
+                "T_Gesamt);\n"
+                "UPDATE T_Gesamt SET M_Name = M_Name;\n"
+                "DELETE FROM T_Gesamt WHERE M_Strasse = 'Ringstraße';\n");
+        for (const QString& f : volltext::werteFelder("T_Gesamt")) {
+            const QString wi = volltext::werteIndex("T_Gesamt", f);
+            p.write(QStringLiteral("INSERT INTO %1 (%1, rank) VALUES ('integrity-check', 1);\n")
+                        .arg(wi)
+                        .toUtf8());
+        }
+        p.closeWriteChannel();
+        QVERIFY(p.waitForFinished(20000));
+        QCOMPARE(QString::fromUtf8(p.readAllStandardError()), QString());
+        QCOMPARE(p.exitCode(), 0);
+        QCOMPARE(abweichungen(), QStringList());
+        QVERIFY(!db.wert("SELECT 1 FROM vardel_werte_T_Gesamt_M_Strasse WHERE \"Wert\" = "
+                         "'Ringstraße'")
+                     .isValid());
+        QCOMPARE(db.wert("SELECT \"Anzahl\" FROM vardel_werte_T_Gesamt_M_Strasse WHERE \"Wert\" = "
+                         "'Lindenstraße'")
+                     .toInt(),
+                 6);
+    }
+
+    // A search for a piece of text in one box of the orders is read page by page (its count from
+    // the counted values); its rows are exactly those of like(), in stored order either way,
+    // whether read from the start, from the end, jumping about or looked up by key. Texts the
+    // index cannot answer alone (a fixed start, "?", two runs, a character the index reads
+    // otherwise) and texts too short for it keep all their keys.
+    void teilsucheSeitenweise_data() {
+        QTest::addColumn<QString>("feld");
+        QTest::addColumn<QString>("getippt");
+        QTest::addColumn<bool>("seitenweise");
+        QTest::newRow("*straße*") << "M_Strasse"
+                                  << "*straße*" << true;
+        QTest::newRow("*STRASSE*") << "M_Strasse"
+                                   << "*STRASSE*" << true;
+        QTest::newRow("Anfang ohne Stern") << "M_Strasse"
+                                           << "Haupt*" << true;
+        QTest::newRow("Fragezeichen") << "M_Strasse"
+                                      << "*str?ße" << true;
+        QTest::newRow("zwei Läufe") << "M_Strasse"
+                                    << "*aup*aße" << true;
+        QTest::newRow("U+FFFE") << "M_Strasse"
+                                << "*a\uFFFEb" << true;
+        QTest::newRow("nichts") << "M_Strasse"
+                                << "*gibtsnicht*" << true;
+        QTest::newRow("Name") << "M_Name"
+                              << "*mann*" << true;
+        QTest::newRow("Ort, Kelvin") << "M_Wohnort"
+                                     << "*\u212Aöln" << true;
+        QTest::newRow("zu kurz") << "M_Strasse"
+                                 << "*ße*" << false;
+    }
+    void teilsucheSeitenweise() {
+        QFETCH(QString, feld);
+        QFETCH(QString, getippt);
+        QFETCH(bool, seitenweise);
+        TestDatenbank db;
+        if (testAufServer())
+            QSKIP("the file's counts");
+        // 530 orders over several pages of keys, with gaps between the rowids.
+        const QStringList strassen{"Hauptstraße 1", "HAUPTSTRASSE 2", "Ringweg",    "Hauptſtraße",
+                                   "STRAẞE",        "xa\uFFFEbx",     "xa\uFFFDbx", "Lindenstraße",
+                                   "Bahnhofstr.",   "Aufstraße"};
+        const QStringList namen{"Hoffmann", "Müller", "MANNHEIMER", "Weiß", "Öztürk", "Neumann"};
+        const QStringList orte{"Köln", "\u212Aöln", "Bonn", "KÖLN-Süd", "Ulm"};
+        QStringList werte;
+        for (int i = 0; i < 530; ++i)
+            werte << QStringLiteral("('%1', '%2', %3)")
+                         .arg(namen[i % namen.size()], orte[(i / 3) % orte.size()],
+                              i % 17 == 0
+                                  ? QStringLiteral("NULL")
+                                  : QLatin1Char('\'') + strassen[(i * 7) % strassen.size()] +
+                                        QLatin1Char('\''));
+        db.sql("INSERT INTO T_Gesamt (M_Name, M_Wohnort, M_Strasse) VALUES " +
+               werte.join(QStringLiteral(", ")));
+        db.sql("DELETE FROM T_Gesamt WHERE rowid % 13 = 0");
+        Verbindung v(db.pfad());
+        QList<qint64> erwartet;
+        {
+            QSqlQuery q(v.db());
+            QVERIFY(q.prepare(QStringLiteral("SELECT rowid FROM T_Gesamt WHERE like(?, %1, '\\') "
+                                             "ORDER BY rowid")
+                                  .arg(schema::q(feld))));
+            q.addBindValue(filter::likeMuster(getippt));
+            QVERIFY(q.exec());
+            while (q.next())
+                erwartet << q.value(0).toLongLong();
+        }
+        QVERIFY(getippt == "*gibtsnicht*" || erwartet.size() > 0);
+        const qint64 n = erwartet.size();
+        Verbindung::setzeWartezeitMs(300);
+        Zeilenquelle z(QStringLiteral("T_Gesamt"));
+        QVERIFY2(z.oeffne(db.pfad()), qPrintable(z.fehler().beschreibung));
+        const QList<filter::Klausel> klausel{{feld, filter::Klausel::Art::Beginnt, getippt}};
+        const auto alle = [&](const QList<qint64>& reihe) {
+            QList<qint64> k;
+            for (qint64 r : reihe)
+                k << z.schluessel(r);
+            return k;
+        };
+        QList<qint64> vorwaerts, rueckwaerts, springend;
+        for (qint64 r = 0; r < n; ++r)
+            vorwaerts << r;
+        for (qint64 r = n - 1; r >= 0; --r)
+            rueckwaerts << r;
+        for (qint64 r = 0; r < n; ++r)
+            springend << (r % 2 ? n - 1 - r / 2 : n / 2 + (r / 2) * ((r / 2) % 3 ? 1 : -1));
+        for (qint64& r : springend)
+            r = std::clamp<qint64>(r, 0, std::max<qint64>(0, n - 1));
+        for (const QList<qint64>& reihe : {vorwaerts, rueckwaerts, springend}) {
+            QVERIFY2(z.ganzeTabelle() && z.filtere(klausel), qPrintable(z.fehler().beschreibung));
+            QCOMPARE(z.seitenweise(), seitenweise);
+            QCOMPARE(z.anzahl(), n);
+            QList<qint64> soll;
+            for (qint64 r : reihe)
+                soll << erwartet.value(r);
+            QCOMPARE(alle(reihe), soll);
+            QCOMPARE(z.schluessel(n), 0);
+        }
+        // A row looked up by its key far from where it is looked for first.
+        QVERIFY(z.ganzeTabelle() && z.filtere(klausel));
+        if (n > 0)
+            QCOMPARE(z.zeileVon(erwartet[n * 3 / 4], 0), n * 3 / 4);
+        QCOMPARE(z.zeileVon(1000000, 0), -1);
+        // Stored order backwards, and back again.
+        QVERIFY(z.sortiere(-1, true));
+        QCOMPARE(z.seitenweise(), seitenweise);
+        QList<qint64> rueck = erwartet;
+        std::reverse(rueck.begin(), rueck.end());
+        QCOMPARE(alle(rueckwaerts), QList<qint64>(rueck.crbegin(), rueck.crend()));
+        QCOMPARE(alle(vorwaerts), rueck);
+        // A header sort keeps all its keys.
+        QVERIFY(z.sortiere(z.felder().indexOf("M_Name"), false));
+        QVERIFY(!z.seitenweise());
+        QCOMPARE(z.anzahl(), n);
+    }
+
+    // Another workstation (the plain sqlite3 shell) stores, changes and deletes while a search
+    // read page by page is open: its pages read meanwhile never name a row outside the table,
+    // and after auffrischen the count and the rows are those of like() again.
+    void teilsucheAuffrischen() {
+        TestDatenbank db;
+        if (testAufServer())
+            QSKIP("the file's counts");
+        QStringList werte;
+        for (int i = 0; i < 260; ++i)
+            werte << (i % 3 ? QStringLiteral("('Lindenstraße %1')").arg(i)
+                            : QStringLiteral("('Ringweg %1')").arg(i));
+        db.sql("INSERT INTO T_Gesamt (M_Strasse) VALUES " + werte.join(QStringLiteral(", ")));
+        Verbindung::setzeWartezeitMs(300);
+        Zeilenquelle z(QStringLiteral("T_Gesamt"));
+        QVERIFY2(z.oeffne(db.pfad()), qPrintable(z.fehler().beschreibung));
+        QVERIFY(z.filtere({{"M_Strasse", filter::Klausel::Art::Beginnt, "*straße*"}}));
+        QVERIFY(z.seitenweise());
+        QCOMPARE(z.anzahl(), 173);
+        const qint64 gemerkt = z.schluessel(150);
+
+        const QString shell = QStandardPaths::findExecutable("sqlite3");
+        QVERIFY2(!shell.isEmpty(), "sqlite3 shell not installed");
+        QProcess p;
+        p.start(shell, {db.pfad()});
+        QVERIFY(p.waitForStarted());
+        p.write("DELETE FROM T_Gesamt WHERE rowid < 40;\n"
+                "UPDATE T_Gesamt SET M_Strasse = 'Talweg' WHERE rowid BETWEEN 100 AND 110;\n"
+                "UPDATE T_Gesamt SET M_Strasse = 'Bergstraße' WHERE M_Strasse LIKE 'Ringweg%' "
+                "AND rowid > 200;\n"
+                "INSERT INTO T_Gesamt (M_Strasse) VALUES ('Neue Straße'), ('Ringweg');\n");
+        p.closeWriteChannel();
+        QVERIFY(p.waitForFinished(20000));
+        QCOMPARE(p.exitCode(), 0);
+
+        QList<qint64> erwartet;
+        {
+            Verbindung v(db.pfad());
+            QSqlQuery q(v.db());
+            QVERIFY(q.exec("SELECT rowid FROM T_Gesamt WHERE like('%straße%', M_Strasse) ORDER "
+                           "BY rowid"));
+            while (q.next())
+                erwartet << q.value(0).toLongLong();
+        }
+        // Read before the refresh: gaps at worst, never a row that is not there.
+        for (qint64 r = z.anzahl() - 1; r >= 0; r -= 7) {
+            const qint64 k = z.schluessel(r);
+            QVERIFY(k == 0 || erwartet.contains(k) || k <= 110);
+        }
+        QVERIFY2(z.auffrischen(), qPrintable(z.fehler().beschreibung));
+        QVERIFY(z.seitenweise());
+        QCOMPARE(z.anzahl(), qint64(erwartet.size()));
+        QList<qint64> gelesen;
+        for (qint64 r = z.anzahl() - 1; r >= 0; --r)
+            gelesen.prepend(z.schluessel(r));
+        QCOMPARE(gelesen, erwartet);
+        QCOMPARE(z.zeileVon(gemerkt, 150), qint64(erwartet.indexOf(gemerkt)));
+        // A row stored here joins the end of the result; one deleted here leaves it.
+        qint64 neu = 0;
+        QVERIFY(z.schreibeZeile(0, {{"M_Strasse", "Hafenstraße"}}, &neu));
+        QCOMPARE(z.schluessel(z.anzahl() - 1), neu);
+        QVERIFY(z.loescheZeile(5));
+        erwartet.removeAt(5);
+        QCOMPARE(z.anzahl(), qint64(erwartet.size()) + 1);
+        for (qint64 r = 0; r < qint64(erwartet.size()); ++r)
+            QCOMPARE(z.schluessel(r), erwartet[r]);
+    }
+
     // A new file has the indexes and the kept counts; an older file gets them at start-up only
     // when its write lock is free at once, never when it is read-only, and the counts the
     // triggers keep stay right whoever stores or deletes.

@@ -239,6 +239,13 @@ private slots:
                            "'Hamburg'), ('Otto', 'Köln')",
                            "DELETE FROM T_Gesamt WHERE M_Name = 'Schröder'"}
             << QStringList{"Adler", "Zander", "Neumann"} << "Zander";
+        // A search for a piece of text is read page by page: it follows the same way.
+        QTest::newRow("Teilsuche bleibt")
+            << "filter *der*"
+            << QStringList{"INSERT INTO T_Gesamt (M_Name, M_Wohnort) VALUES ('Oder', "
+                           "'Hamburg'), ('Otto', 'Köln')",
+                           "DELETE FROM T_Gesamt WHERE M_Name = 'Schröder'"}
+            << QStringList{"Zander", "Oder"} << "Zander";
         QTest::newRow("Ordnung bleibt")
             << "sortiert"
             << QStringList{"INSERT INTO T_Gesamt (M_Name, M_Wohnort) VALUES ('Bauer', 'Bonn'), "
@@ -261,11 +268,15 @@ private slots:
         if (vorher == "filter Hamburg") {
             w->Text1[1]->setText("Hamburg");
             w->FilterEin();
+        } else if (vorher == "filter *der*") {
+            w->Text1[0]->setText("*der*");
+            w->FilterEin();
+            QVERIFY(w->modell()->quelle().seitenweise());
         } else if (vorher == "sortiert") {
             QVERIFY(m->sortiere(name, false)); // ascending whatever keys an earlier test left
         }
         const QString titel = w->windowTitle();
-        const QString ziel = vorher == "filter Hamburg" ? "Zander" : "Berg";
+        const QString ziel = vorher.startsWith("filter") ? "Zander" : "Berg";
         w->setzeAktuelleZeile(spalte(w, "M_Name").indexOf(ziel));
         Tabellenansicht* t = w->grdDataGrid->Tabelle;
         t->selectionModel()->select(t->currentIndex(),

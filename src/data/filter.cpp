@@ -306,20 +306,32 @@ void haengeVergleichAn(const Klausel& k, const Verbindung* v, Bedingung& b) {
 
 // A text without a fixed start in a field whose distinct values the database keeps: the values
 // that match it name the rows, where the database says that this finds exactly like()'s rows
-// (else, and while the values are not kept, the clause is compared on every row as before).
-bool haengeWerteAn(const Klausel& k, const Tabelle& t, Bedingung& b) {
+// (else, and while the values are not kept, the clause is compared on every row as before). The
+// only clause of a filter whose rows are at least one in a hundred is read page by page in the
+// order of the keys (a page is then found within a few thousand rows); fewer rows are read at
+// once, all their keys through the search index.
+bool haengeWerteAn(const Klausel& k, const Tabelle& t, bool allein, Bedingung& b) {
     const QString muster = likeMuster(k.wert.toString());
     const std::optional<WerteSuche> w =
         t.v.werteSuche(t.name, k.feld, muster, muster.contains(QLatin1Char('\\')));
     if (!w)
         return false;
     const QVariantList z = t.probe(w->probeSql, w->probeParameter);
-    if (z.size() < 3 || !z[0].toBool() || !z[2].toBool())
+    if (z.size() < 4 || !z[0].toBool() || !z[2].toBool())
         return false;
     if (!b.sql.isEmpty())
         b.sql += QStringLiteral(" AND ");
     b.sql += w->sql;
     b.parameter << w->parameter;
+    const qint64 anzahl = z[1].toLongLong();
+    if (allein && anzahl > 0 && double(anzahl) * 100 >= z[3].toDouble()) {
+        b.zaehlSql = w->zaehlSql;
+        b.zaehlParameter = w->parameter;
+        b.seitenQuelle = schema::q(t.name);
+        b.seitenSql = w->seitenSql;
+        b.seitenSchluessel = t.v.schluessel();
+        b.seitenParameter = w->parameter;
+    }
     return true;
 }
 
@@ -459,9 +471,49 @@ Bedingung baue(const QList<Klausel>& klauseln, const Verbindung* v, const Bereic
         if (ohneLike[i])
             continue;
         const Klausel& k = klauseln[i];
-        if (k.art == Klausel::Art::Beginnt && !grenzen[i].fest && haengeWerteAn(k, t, b))
+        if (k.art == Klausel::Art::Beginnt && !grenzen[i].fest &&
+            haengeWerteAn(k, t, klauseln.size() == 1, b))
             continue;
         haengeVergleichAn(k, v, b);
+    }
+    // One clause on a field with counted values: the count is the sum over the values that
+    // like() takes (found through the values' own trigram index), and the rows are read from the
+    // substring index a page at a time; like() looks at a row there only where the index does
+    // not find exactly its rows.
+    if (stretches && suchen.size() == 1 && klauseln.size() == 1 &&
+        volltext::werteFelder(t.name).contains(klauseln.first().feld)) {
+        const Klausel& k = klauseln.first();
+        bool werteDa = true;
+        for (const QString& n : volltext::werteTrigger(t.name, k.feld))
+            werteDa = werteDa && indexeDa.contains(n);
+        const volltext::Suche w = volltext::suche(QStringLiteral("Wert"), k.wert.toString());
+        if (werteDa && !w.match.isEmpty()) {
+            const QString muster = likeMuster(k.wert.toString());
+            const bool escape = muster.contains(QLatin1Char('\\'));
+            const QString wi = schema::q(volltext::werteIndex(t.name, k.feld));
+            b.zaehlParameter = {w.match};
+            b.zaehlSql =
+                QStringLiteral("SELECT coalesce(sum(\"Anzahl\"), 0) FROM %1 WHERE rowid IN "
+                               "(SELECT rowid FROM %2 WHERE %2 MATCH ?) AND %3")
+                    .arg(schema::q(volltext::werteTabelle(t.name, k.feld)), wi,
+                         v->musterVergleich(QStringLiteral("\"Wert\""), muster, escape,
+                                            b.zaehlParameter));
+            const QString vt = schema::q(volltextTabelle);
+            b.seitenParameter = {suchen.first()};
+            b.seitenSchluessel = vt + QStringLiteral(".rowid");
+            if (ohneLike.first()) {
+                b.seitenQuelle = vt;
+                b.seitenSql = vt + QStringLiteral(" MATCH ?");
+            } else {
+                b.seitenQuelle = QStringLiteral("%1 JOIN %2 AS \"vardel_zeile\" ON "
+                                                "\"vardel_zeile\".rowid = %1.rowid")
+                                     .arg(vt, schema::q(t.name));
+                b.seitenSql =
+                    vt + QStringLiteral(" MATCH ? AND ") +
+                    v->musterVergleich(QStringLiteral("\"vardel_zeile\".") + schema::q(k.feld),
+                                       muster, escape, b.seitenParameter);
+            }
+        }
     }
     return b;
 }

@@ -61,6 +61,17 @@ struct Bedingung {
     QString nurQuelle;
     QString nurSql;
     QVariantList nurParameter;
+    // Where the only clause searches a piece of text in a field whose distinct values the file
+    // counts (volltext::werteIndexe): the count of the result from the values that match
+    // (zaehlSql, one row and column), and the rows in stored order page by page, "SELECT
+    // seitenSchluessel FROM seitenQuelle WHERE seitenSql AND seitenSchluessel ... ORDER BY
+    // seitenSchluessel LIMIT ?", without reading every key of the result. Empty otherwise.
+    QString zaehlSql;
+    QVariantList zaehlParameter;
+    QString seitenQuelle;
+    QString seitenSql;
+    QString seitenSchluessel;
+    QVariantList seitenParameter;
 };
 
 // Tells whether a stretch of a field holds any row at all (a look into the index); stretches that

@@ -376,7 +376,7 @@ QList<Index> indexe() {
                index(a, {QStringLiteral("A_Telefon")}),
                zaehler(a),
            } +
-           sortierIndexe() + volltext::indexe() + planungsTabellen();
+           sortierIndexe() + volltext::indexe() + volltext::werteIndexe() + planungsTabellen();
 }
 
 QVariantList anzahlParameter(const QString& tabelle) {

@@ -132,21 +132,12 @@ QString kopfSchluessel(const QString& ausdruck) {
     return ausdruck;
 }
 
-// The fields of the orders whose distinct values the server keeps, each with the number of orders
-// that hold it: a text searched for anywhere in such a field is looked for among the values (a
-// few thousand) instead of among the orders (a million); so is their count.
-QStringList werteFelder(const QString& tabelle) {
-    return tabelle == QLatin1String("T_Gesamt") ? volltext::felder(tabelle) : QStringList();
-}
-QString werteTabelle(const QString& tabelle, const QString& feld) {
-    return QStringLiteral("vardel_werte_%1_%2").arg(tabelle, feld);
-}
-// The three triggers on the orders that keep a field's values ("neu", "weg", "anders"); the
-// values are right while all three are there and enabled.
-QStringList werteTrigger(const QString& tabelle, const QString& feld) {
-    const QString n = werteTabelle(tabelle, feld) + QLatin1Char('_');
-    return {n + QStringLiteral("neu"), n + QStringLiteral("weg"), n + QStringLiteral("anders")};
-}
+// The distinct values of the orders' searched fields, each with the number of orders that hold it
+// (volltext::werteFelder): a text searched for anywhere in such a field is looked for among the
+// values (a few thousand) instead of among the orders (a million); so is their count.
+using volltext::werteFelder;
+using volltext::werteTabelle;
+using volltext::werteTrigger;
 
 // The kept values of the orders' fields: one table per field ("Wert" as stored, "Anzahl" > 0,
 // NULL not kept), unique by a digest of the value (a B-tree entry has a size limit, a field
@@ -239,8 +230,8 @@ QStringList teilIndexe() {
         for (const QString& f : werteFelder(t))
             indexe << QStringLiteral("EXECUTE $i$CREATE INDEX %1 ON %2 USING gin ((%3) "
                                      "gin_trgm_ops)$i$;")
-                          .arg(q(QStringLiteral("vardel_werteteile_%1_%2").arg(t, f)),
-                               q(werteTabelle(t, f)), falte(QStringLiteral("\"Wert\"")));
+                          .arg(q(volltext::werteIndex(t, f)), q(werteTabelle(t, f)),
+                               falte(QStringLiteral("\"Wert\"")));
     s << QStringLiteral("DO $$BEGIN IF EXISTS (SELECT 1 FROM pg_extension WHERE extname = "
                         "'pg_trgm') THEN %1 END IF; END$$")
              .arg(indexe.join(QLatin1Char(' ')));
@@ -1010,7 +1001,8 @@ public:
             QStringLiteral(
                 "SELECT (SELECT count(*) FROM pg_trigger WHERE tgrelid = to_regclass('%1') AND "
                 "tgname IN (%2) AND tgenabled <> 'D') = %3, coalesce(sum(\"Anzahl\"), 0), NOT "
-                "coalesce(bool_or(length(\"Wert\") >= %4), false) FROM %5 WHERE %6")
+                "coalesce(bool_or(length(\"Wert\") >= %4), false), (SELECT reltuples FROM "
+                "pg_class WHERE oid = to_regclass('%1')) FROM %5 WHERE %6")
                 .arg(q(tabelle), trigger.join(QStringLiteral(", ")))
                 .arg(trigger.size())
                 .arg(kIndexLaenge)
@@ -1020,6 +1012,12 @@ public:
             QStringLiteral("%1 IN (SELECT %2 FROM %3 WHERE %4)")
                 .arg(q(gefaltetSpalte(feld)),
                      falte(QStringLiteral("left(\"Wert\", %1)").arg(kIndexLaenge)), q(w), passt);
+        // The same test on each row, kept from becoming a join: the server then walks the rows
+        // in the order of their keys and stops after a page, where a join would find every
+        // matching row and order them all first.
+        s.seitenSql = QStringLiteral("(%1) IS TRUE").arg(s.sql);
+        s.zaehlSql =
+            QStringLiteral("SELECT coalesce(sum(\"Anzahl\"), 0) FROM %1 WHERE %2").arg(q(w), passt);
         s.parameter = {muster};
         return s;
     }

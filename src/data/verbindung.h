@@ -17,12 +17,17 @@ class QSqlQuery;
 class Treiber;
 
 // A pattern without a fixed start looked for among a field's kept distinct values: probeSql
-// gives one row (the values are kept and right, the rows that hold a matching value, sql is
-// exact for them); sql is the condition on the table's rows.
+// gives one row (the values are kept and right; the rows that hold a matching value; sql is
+// exact for them; about how many rows the table has). sql is the condition on the table's rows
+// (all keys of the result read at once); seitenSql the same condition for reading the rows
+// page by page in the order of their keys; zaehlSql the count of the rows (one value). All three
+// take parameter.
 struct WerteSuche {
     QString probeSql;
     QVariantList probeParameter;
     QString sql;
+    QString seitenSql;
+    QString zaehlSql;
     QVariantList parameter;
 };
 

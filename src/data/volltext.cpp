@@ -301,6 +301,98 @@ QList<schema::Index> indexe() {
     return l;
 }
 
+QStringList werteFelder(const QString& tabelle) {
+    const Tabelle* t = finde(tabelle);
+    return t && !t->eigenerSchluessel ? felder(tabelle) : QStringList();
+}
+
+QString werteTabelle(const QString& tabelle, const QString& feld) {
+    return QStringLiteral("vardel_werte_%1_%2").arg(tabelle, feld);
+}
+
+QString werteIndex(const QString& tabelle, const QString& feld) {
+    return QStringLiteral("vardel_werteteile_%1_%2").arg(tabelle, feld);
+}
+
+QStringList werteTrigger(const QString& tabelle, const QString& feld) {
+    const QString n = werteTabelle(tabelle, feld) + QLatin1Char('_');
+    return {n + QStringLiteral("neu"), n + QStringLiteral("weg"), n + QStringLiteral("anders")};
+}
+
+QList<schema::Index> werteIndexe() {
+    using schema::q;
+    QList<schema::Index> l;
+    for (const Tabelle& t : tabellen()) {
+        const QString tabelle = QString::fromUtf8(t.name);
+        for (const QString& feld : werteFelder(tabelle)) {
+            const QString w = q(werteTabelle(tabelle, feld));
+            const QString wi = q(werteIndex(tabelle, feld));
+            const QString f = q(feld);
+            const QString tq = q(tabelle);
+            const QStringList trigger = werteTrigger(tabelle, feld);
+            const QString wNeu = q(werteIndex(tabelle, feld) + QStringLiteral("_neu"));
+            const QString wWeg = q(werteIndex(tabelle, feld) + QStringLiteral("_weg"));
+            const QString wAnders = q(werteIndex(tabelle, feld) + QStringLiteral("_anders"));
+            // One more row holding the value, one less (a value nobody holds leaves the table).
+            const QString plus =
+                QStringLiteral("INSERT INTO %1 (\"Wert\", \"Anzahl\") SELECT new.%2, 1 WHERE "
+                               "new.%2 IS NOT NULL ON CONFLICT (\"Wert\") DO UPDATE SET "
+                               "\"Anzahl\" = \"Anzahl\" + 1;")
+                    .arg(w, f);
+            const QString minus =
+                QStringLiteral("UPDATE %1 SET \"Anzahl\" = \"Anzahl\" - 1 WHERE \"Wert\" = "
+                               "old.%2; DELETE FROM %1 WHERE \"Wert\" = old.%2 AND \"Anzahl\" "
+                               "<= 0;")
+                    .arg(w, f);
+            const QString indexRein =
+                QStringLiteral("INSERT INTO %1 (rowid, \"Wert\") VALUES (new.rowid, new.\"Wert\");")
+                    .arg(wi);
+            const QString indexRaus =
+                QStringLiteral("INSERT INTO %1 (%1, rowid, \"Wert\") VALUES ('delete', "
+                               "old.rowid, old.\"Wert\");")
+                    .arg(wi);
+            schema::Index i;
+            i.tabelle = tabelle;
+            i.art = QStringLiteral("TRIGGER");
+            i.namen = trigger;
+            // The value is kept as text, as the large table's text fields keep it (a number and
+            // its digits as text are one value, which like() takes alike anyway).
+            i.sql = {
+                QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (\"Wert\" TEXT PRIMARY KEY, "
+                               "\"Anzahl\" INTEGER NOT NULL)")
+                    .arg(w),
+                QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(wNeu),
+                QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(wWeg),
+                QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(wAnders),
+                QStringLiteral("DELETE FROM %1").arg(w),
+                QStringLiteral(
+                    "INSERT INTO %1 (\"Wert\", \"Anzahl\") SELECT %2, count(*) FROM "
+                    "%3 WHERE %2 IS NOT NULL GROUP BY %2 ON CONFLICT (\"Wert\") DO UPDATE SET "
+                    "\"Anzahl\" = \"Anzahl\" + excluded.\"Anzahl\"")
+                    .arg(w, f, tq),
+                QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS %1 USING fts5(\"Wert\", "
+                               "content=%2, tokenize='trigram', columnsize=0)")
+                    .arg(wi, QLatin1Char('\'') + werteTabelle(tabelle, feld) + QLatin1Char('\'')),
+                QStringLiteral("INSERT INTO %1 (%1) VALUES ('rebuild')").arg(wi),
+                QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 BEGIN %3 END")
+                    .arg(wNeu, w, indexRein),
+                QStringLiteral("CREATE TRIGGER %1 AFTER DELETE ON %2 BEGIN %3 END")
+                    .arg(wWeg, w, indexRaus),
+                QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OF \"Wert\" ON %2 BEGIN %3 %4 END")
+                    .arg(wAnders, w, indexRaus, indexRein),
+                QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER INSERT ON %2 BEGIN %3 END")
+                    .arg(q(trigger[0]), tq, plus),
+                QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER DELETE ON %2 BEGIN %3 END")
+                    .arg(q(trigger[1]), tq, minus),
+                QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER UPDATE OF %3 ON %2 WHEN "
+                               "old.%3 IS NOT new.%3 BEGIN %4 %5 END")
+                    .arg(q(trigger[2]), tq, f, minus, plus)};
+            l << i;
+        }
+    }
+    return l;
+}
+
 Suche suche(const QString& feld, const QString& getippt) {
     Suche s;
     const Faltungen& f = faltungen();

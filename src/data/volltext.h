@@ -38,6 +38,25 @@ Suche suche(const QString& feld, const QString& getippt);
 // key of its own).
 bool genauMoeglich(const QString& tabelle);
 
+// The distinct values of the fields a clerk searches for a piece of text in (name, town and
+// street of the orders), each with the number of rows that hold it, in a table of the program's
+// own per field ("Wert" as stored, "Anzahl" > 0; NULL is not kept), with a trigram index of its
+// own over the values. Kept by plain SQL triggers on the large table (an insert counts up, a
+// delete counts down and drops a value nobody holds any more, an update does both), so the sqlite3
+// shell keeps them right too. A substring filter counts its rows from the values that match
+// (thousands, not hundreds of thousands of rows) and reads its rows page by page.
+// Not for the clients: an INSERT OR REPLACE on their key would replace a row without the delete
+// trigger, and the counts would drift.
+QStringList werteFelder(const QString& tabelle);
+QString werteTabelle(const QString& tabelle, const QString& feld);
+QString werteIndex(const QString& tabelle, const QString& feld);
+// The triggers on the large table that keep a field's counts ("neu", "weg", "anders"); while all
+// three are there the counts are right.
+QStringList werteTrigger(const QString& tabelle, const QString& feld);
+// One entry per field in the form schema::indexe() lists them: the table, its first filling, its
+// index with its two triggers, and the three triggers on the large table (made last).
+QList<schema::Index> werteIndexe();
+
 // For tests: the folding of one character as the index keeps it.
 char32_t indexFaltung(char32_t c);
 

@@ -254,6 +254,34 @@ bool Zeilenquelle::lies(const QList<filter::Klausel>& klauseln, int sortSpalte, 
         m_fehler = probeFehler;
         return false;
     }
+    if (sortSpalte < 0 && !b.zaehlSql.isEmpty()) {
+        // Counted from the matching values; the rows page by page like the whole table, the
+        // first page now, all in one snapshot.
+        Anweisung grenzen(db,
+                          QStringLiteral("SELECT max(%2), min(%2) FROM %1").arg(tabelle, zeile));
+        const bool da = grenzen.schritt() && !grenzen.wert(0).isNull();
+        if (!grenzen.ok()) {
+            m_fehler = grenzen.fehler();
+            return false;
+        }
+        e.maxId = da ? grenzen.ganzzahl(0) : 0;
+        e.minId = da ? grenzen.ganzzahl(1) : 0;
+        Anweisung zahl(db, b.zaehlSql);
+        zahl.binde(b.zaehlParameter);
+        e.anzahl = da && zahl.schritt() ? zahl.ganzzahl(0) : 0;
+        if (!zahl.ok()) {
+            m_fehler = zahl.fehler();
+            return false;
+        }
+        e.dicht = false;
+        e.teil = {b.seitenQuelle, b.seitenSql, b.seitenSchluessel, b.seitenParameter};
+        Anweisung erste(db, QStringLiteral("SELECT %1 FROM %2 WHERE %3 AND %1 <= ? ORDER BY %1%4 "
+                                           "LIMIT ?")
+                                .arg(e.teil.schluessel, e.teil.quelle, e.teil.bedingung,
+                                     absteigend ? QStringLiteral(" DESC") : QString()));
+        erste.binde(e.teil.parameter + QVariantList{e.maxId, std::min<qint64>(kBlock, e.anzahl)});
+        return liesSchluessel(erste, e.ids, m_fehler);
+    }
     // Rows the substring index finds exactly are read from it alone in stored order; any other
     // order needs the table's fields.
     const bool nurIndex = !b.nurQuelle.isEmpty() && sortSpalte < 0;
@@ -276,6 +304,7 @@ void Zeilenquelle::uebernimm(Ergebnis&& e, bool melden) {
     m_dicht = e.dicht;
     m_basisAnzahl = e.anzahl;
     m_liste = e.liste;
+    m_teil = std::move(e.teil);
     m_ids.clear();
     m_seiten.clear();
     m_seitenReihe.clear();
@@ -348,9 +377,14 @@ bool Zeilenquelle::holeSeite(qint64 seite, DbFehler& f) const {
             }
         }
     }
-    const QString zeile = m_v->schluessel();
+    // A search read page by page: its own source and condition, ordered by its key.
+    const QString zeile = m_teil.aktiv() ? m_teil.schluessel : m_v->schluessel();
     QString wo = zeile + QStringLiteral(" <= ?");
     QVariantList werte{m_maxId};
+    if (m_teil.aktiv()) {
+        wo = m_teil.bedingung + QStringLiteral(" AND ") + wo;
+        werte = m_teil.parameter + werte;
+    }
     if (hatAnker) {
         // After the anchor in the clerk's order, or (from behind) before it.
         wo += QStringLiteral(" AND ") + zeile +
@@ -358,8 +392,11 @@ bool Zeilenquelle::holeSeite(qint64 seite, DbFehler& f) const {
                                                                  : QStringLiteral(" > ?"));
         werte << anker;
     }
+    const QString ordnungSql =
+        m_teil.aktiv() ? zeile + (m_absteigend != vonHinten ? QStringLiteral(" DESC") : QString())
+                       : ordnung(m_sortSpalte, m_absteigend, vonHinten);
     Anweisung a(*m_v, QStringLiteral("SELECT %4 FROM %1 WHERE %2 ORDER BY %3 LIMIT ? OFFSET ?")
-                          .arg(tabelle, wo, ordnung(m_sortSpalte, m_absteigend, vonHinten), zeile));
+                          .arg(m_teil.aktiv() ? m_teil.quelle : tabelle, wo, ordnungSql, zeile));
     werte << n << ueberspringen;
     a.binde(werte);
     std::vector<qint64> ids;
@@ -941,12 +978,17 @@ qint64 Zeilenquelle::zeileVon(qint64 schluessel, qint64 nahe) const {
     }
     if (!gespeicherteOrdnung)
         return -1;
-    // In stored order a row's place is the number of rows before it.
-    Anweisung a(*m_v, QStringLiteral("SELECT COUNT(*), (SELECT COUNT(*) FROM %1 WHERE %2 = ?) "
-                                     "FROM %1 WHERE %2 %3 ? AND %2 <= ?")
-                          .arg(schema::q(m_tabelle), m_v->schluessel(),
-                               m_absteigend ? QStringLiteral(">") : QStringLiteral("<")));
-    a.binde({schluessel, schluessel, m_maxId});
+    // In stored order a row's place is the number of rows before it (of the search's rows,
+    // for a search read page by page).
+    const QString quelle = m_teil.aktiv() ? m_teil.quelle : schema::q(m_tabelle);
+    const QString k = m_teil.aktiv() ? m_teil.schluessel : m_v->schluessel();
+    const QString wo = m_teil.aktiv() ? m_teil.bedingung + QStringLiteral(" AND ") : QString();
+    Anweisung a(*m_v,
+                QStringLiteral("SELECT COUNT(*), (SELECT COUNT(*) FROM %1 WHERE %4%2 = ?) "
+                               "FROM %1 WHERE %4%2 %3 ? AND %2 <= ?")
+                    .arg(quelle, k, m_absteigend ? QStringLiteral(">") : QStringLiteral("<"), wo));
+    a.binde(m_teil.parameter + QVariantList{schluessel} + m_teil.parameter +
+            QVariantList{schluessel, m_maxId});
     if (!a.schritt() || a.ganzzahl(1) == 0)
         return -1;
     const qint64 zeile = a.ganzzahl(0);

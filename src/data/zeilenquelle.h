@@ -26,10 +26,11 @@
 //
 // The whole table (in stored order or ordered by a column) is read page by page where it is asked
 // for: from the start, from the end, or on from a page already read, so opening, ordering and
-// jumping to the last row read a page, not the table. A filtered result keeps all its keys (the
-// count needs them anyway). A read of keys or cells that fails is remembered (lesefehler(), told
-// once through the hook of beiLesefehler) and tried again after erneutLesen(): rows are never
-// taken for gone because of it.
+// jumping to the last row read a page, not the table. A search for a piece of text in a field
+// whose distinct values the file counts is read the same way in stored order (its count from
+// those values); any other filtered result keeps all its keys (the count needs them anyway). A read
+// of keys or cells that fails is remembered (lesefehler(), told once through the hook of
+// beiLesefehler) and tried again after erneutLesen(): rows are never taken for gone because of it.
 class Zeilenquelle {
 public:
     explicit Zeilenquelle(const QString& tabelle);
@@ -68,6 +69,9 @@ public:
     // The state of a result row as stored now, then the states it may go to; empty without one.
     QStringList statusWahl(qint64 zeile);
     bool istGefiltert() const { return !m_klauseln.isEmpty(); }
+    // Whether the filtered result is read page by page (a search for a piece of text whose count
+    // the file keeps) instead of keeping all its keys.
+    bool seitenweise() const { return m_teil.aktiv(); }
     int sortSpalte() const { return m_sortSpalte; }
     bool absteigend() const { return m_absteigend; }
 
@@ -149,6 +153,16 @@ private:
     // Whether a write may name feld: a field of the table that the program does not give out
     // itself (fehler() set otherwise).
     bool schreibbar(const QString& feld);
+    // A filtered result read page by page as the whole table is (a search for a piece of text
+    // whose count the file keeps): where its keys come from and the condition they meet. Empty
+    // for the whole table and for a result that keeps all its keys.
+    struct Teilquelle {
+        QString quelle;
+        QString bedingung;
+        QString schluessel;
+        QVariantList parameter;
+        bool aktiv() const { return !quelle.isEmpty(); }
+    };
     struct Ergebnis {
         qint64 maxId = 0;
         qint64 minId = 0;
@@ -156,6 +170,7 @@ private:
         qint64 anzahl = 0;
         bool liste = false;      // all keys in ids (a filtered result)
         std::vector<qint64> ids; // liste: all; else the first page
+        Teilquelle teil;
     };
     bool lies(const QList<filter::Klausel>& klauseln, int sortSpalte, bool absteigend, bool zaehlen,
               Ergebnis& e);
@@ -195,6 +210,7 @@ private:
     bool m_dicht = false;
     qint64 m_basisAnzahl = 0;
     bool m_liste = false;
+    Teilquelle m_teil;
     mutable std::vector<qint64> m_ids;
     mutable std::map<qint64, std::vector<qint64>> m_seiten;
     mutable std::deque<qint64> m_seitenReihe;
