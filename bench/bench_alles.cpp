@@ -222,6 +222,28 @@ filter::Bedingung wieDasGitter(Verbindung& v, const QList<filter::Klausel>& k,
     });
 }
 
+// The statements of the grid that shows the rows of b in stored order: all keys of the result, or,
+// where the result is read page by page, its count, the range of the keys and the first page
+// (100 rows), as the program sends them.
+QString wieDasGitterLiest(Verbindung& v, const filter::Bedingung& b, const QString& tabelle) {
+    const QString k = v.schluessel();
+    const QString t = QStringLiteral("\"%1\"").arg(tabelle);
+    if (b.seitenSql.isEmpty())
+        return mitWerten(v,
+                         QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %1;").arg(k, t, b.sql),
+                         b.parameter);
+    QSqlQuery q(v.db());
+    const qint64 hoechste = q.exec(QStringLiteral("SELECT max(%1) FROM %2").arg(k, t)) && q.next()
+                                ? q.value(0).toLongLong()
+                                : 0;
+    return QStringLiteral("SELECT max(%1), min(%1) FROM %2;").arg(k, t) +
+           mitWerten(v, b.zaehlSql + QLatin1Char(';'), b.zaehlParameter) +
+           mitWerten(v,
+                     QStringLiteral("SELECT %1 FROM %2 WHERE %3 AND %1 <= ? ORDER BY %1 LIMIT ?;")
+                         .arg(b.seitenSchluessel, b.seitenQuelle, b.seitenSql),
+                     b.seitenParameter + QVariantList{hoechste, 100});
+}
+
 double gefiltert(lookup::SuchFenster* w, Zeile& fz, qint64& treffer) {
     zeichne(w); // the typed text is painted while the clerk types, not on the click
     const double cpu = cpuMs();
@@ -457,11 +479,7 @@ int main(int argc, char** argv) {
             Verbindung v(datei);
             QString vorher;
             const filter::Bedingung b = wieDasGitter(v, klauseln, f.tabelle, vorher);
-            fz.shell = anker(vorher + mitWerten(v,
-                                                QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER "
-                                                               "BY %1;")
-                                                    .arg(zeileSql, q, b.sql),
-                                                b.parameter));
+            fz.shell = anker(vorher + wieDasGitterLiest(v, b, f.tabelle));
         } else {
             // The shell scans the table: its LIKE would use the program's NOCASE indexes too.
             fz.shell =
@@ -505,12 +523,7 @@ int main(int argc, char** argv) {
             const filter::Bedingung b =
                 wieDasGitter(v, {{ef.feld, filter::Klausel::Art::Beginnt, ef.text}},
                              QStringLiteral("T_Gesamt"), vorher);
-            fz.shell =
-                anker(vorher + mitWerten(v,
-                                         QStringLiteral("SELECT %1 FROM \"T_Gesamt\" WHERE %2 "
-                                                        "ORDER BY %1;")
-                                             .arg(zeileSql, b.sql),
-                                         b.parameter));
+            fz.shell = anker(vorher + wieDasGitterLiest(v, b, QStringLiteral("T_Gesamt")));
         } else {
             const QString wo = QStringLiteral("\"%1\" LIKE '%2'").arg(ef.feld, ef.shellMuster);
             fz.shell = anker(QStringLiteral("SELECT count(*) FROM \"T_Gesamt\" NOT INDEXED WHERE "

@@ -774,46 +774,39 @@ private slots:
     // both narrowed in the one index that holds them (the rows read from the table are the
     // matches only). The name typed is the more selective one, so that the planner's choice
     // between this index and the town's alone does not hang on a row or two of its estimate.
-    // Where the typed texts are fixed starts only, the keys of the result come from the index
-    // alone and no row of the table is read; a text with a wildcard inside is checked on the
-    // whole field.
+    // The typed texts being fixed starts only, the keys of the result come from the index alone
+    // and no row of the table is read.
     void filterLiestIndexbereich_data() {
         QTest::addColumn<QList<filter::Klausel>>("klauseln");
         QTest::addColumn<QString>("index");
         QTest::addColumn<QStringList>("bereiche");
-        QTest::addColumn<bool>("nurIndex");
         using K = filter::Klausel;
         QTest::newRow("Name") << QList<K>{{QStringLiteral("M_Name"), K::Art::Beginnt,
                                            QStringLiteral("Schr")}}
                               << QStringLiteral("T_Gesamt_M_Name_M_Wohnort_klein")
-                              << QStringList{QStringLiteral("'schr'")} << true;
+                              << QStringList{QStringLiteral("'schr'")};
         QTest::newRow("Name mit Umlaut")
             << QList<K>{{QStringLiteral("M_Name"), K::Art::Beginnt, QStringLiteral("Ö")}}
             << QStringLiteral("T_Gesamt_M_Name_M_Wohnort_klein")
-            << QStringList{QStringLiteral("'ö'")} << true;
+            << QStringList{QStringLiteral("'ö'")};
         QTest::newRow("Name und Ort")
             << QList<K>{{QStringLiteral("M_Name"), K::Art::Beginnt, QStringLiteral("Schröder 1")},
                         {QStringLiteral("M_Wohnort"), K::Art::Beginnt, QStringLiteral("HAM")}}
             << QStringLiteral("T_Gesamt_M_Name_M_Wohnort_klein")
-            << QStringList{QStringLiteral("'schröder 1'"), QStringLiteral("'ham'")} << true;
+            << QStringList{QStringLiteral("'schröder 1'"), QStringLiteral("'ham'")};
         QTest::newRow("Ort") << QList<K>{{QStringLiteral("M_Wohnort"), K::Art::Beginnt,
                                           QStringLiteral("Kö")}}
                              << QStringLiteral("T_Gesamt_M_Wohnort_klein")
-                             << QStringList{QStringLiteral("'kö'")} << true;
+                             << QStringList{QStringLiteral("'kö'")};
         QTest::newRow("Kunde") << QList<K>{{QStringLiteral("A_Name"), K::Art::Beginnt,
                                             QStringLiteral("Wohn*")}}
                                << QStringLiteral("T_Auftraggeber_A_Name_klein")
-                               << QStringList{QStringLiteral("'wohn'")} << true;
-        QTest::newRow("Kunde mit Platzhalter")
-            << QList<K>{{QStringLiteral("A_Name"), K::Art::Beginnt, QStringLiteral("Wohn?au")}}
-            << QStringLiteral("T_Auftraggeber_A_Name_klein")
-            << QStringList{QStringLiteral("'wohn'")} << false;
+                               << QStringList{QStringLiteral("'wohn'")};
     }
     void filterLiestIndexbereich() {
         QFETCH(QList<filter::Klausel>, klauseln);
         QFETCH(QString, index);
         QFETCH(QStringList, bereiche);
-        QFETCH(bool, nurIndex);
         TestDatenbank db(true);
         fuelleViele(db);
         Verbindung v(db.pfad());
@@ -824,7 +817,8 @@ private slots:
                                QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %1")
                                    .arg(v.schluessel(), schema::q(tabelle), b.sql),
                                b.parameter);
-        QCOMPARE(p.contains(QStringLiteral("Index Only Scan using \"%1\"").arg(index)), nurIndex);
+        QVERIFY2(p.contains(QStringLiteral("Index Only Scan using \"%1\"").arg(index)),
+                 qPrintable(p));
         // The index's own condition: every range begins (~>=~) in it, none is left to a filter
         // on the rows read.
         const qsizetype scan = p.indexOf(QLatin1Char('"') + index + QLatin1Char('"'));

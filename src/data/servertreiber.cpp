@@ -321,7 +321,17 @@ QStringList anlageAufServer() {
             spalten << QStringLiteral("%1 TEXT GENERATED ALWAYS AS (%2) STORED")
                            .arg(q(gefaltetSpalte(f)),
                                 falte(QStringLiteral("left(%1, %2)").arg(q(f)).arg(kIndexLaenge)));
-        s << QStringLiteral("CREATE TABLE %1 (%2)").arg(q(t), spalten.join(QStringLiteral(", ")));
+        // It does so for the rows on pages the visibility map marks visible to every
+        // transaction; the pages a store changed are read until the server's background vacuum
+        // has been there. The large tables get it after a hundredth of their rows was inserted
+        // and a fiftieth changed or deleted (instead of a fifth), so that few pages wait for it.
+        const QString mitVacuum =
+            schema::gezaehlteTabellen().contains(t)
+                ? QStringLiteral(" WITH (autovacuum_vacuum_insert_scale_factor = 0.01, "
+                                 "autovacuum_vacuum_scale_factor = 0.02)")
+                : QString();
+        s << QStringLiteral("CREATE TABLE %1 (%2)%3")
+                 .arg(q(t), spalten.join(QStringLiteral(", ")), mitVacuum);
     }
     // The search indexes carry the row key: a prefix filter gets its keys from the index alone
     // (where the visibility map says that the index's rows are visible to every transaction).
