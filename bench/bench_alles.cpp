@@ -33,6 +33,7 @@
 #include "verbindung.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QIcon>
@@ -49,6 +50,7 @@
 #include <QTextStream>
 #include <algorithm>
 #include <cstdlib>
+#include <unistd.h>
 #include <utility>
 
 using namespace bench;
@@ -128,11 +130,13 @@ struct Zeile {
     Reihe programm;    // ms
     ShellZeiten shell; // empty: no counterpart in the shell
     bool istFilter = false;
-    double zielMs = 0;        // 0: the target of every clerk action
-    Reihe cpu;                // filters: CPU time of the program, ms
-    Reihe suche;              // filters: until the result is in the grid's model, before painting
-    Reihe seiten;             // pages read from the file per run
-    bool eigenesZiel = false; // start-up: its own target, listed apart
+    double zielMs = 0;          // 0: the target of every clerk action
+    Reihe cpu;                  // filters: CPU time of the program, ms
+    Reihe suche;                // filters: until the result is in the grid's model, before painting
+    Reihe seiten;               // pages read from the file per run
+    Reihe serverCpu;            // filters on a server: CPU time of the server's processes, ms
+    double ankerServerCpu = -1; // the same for one psql run (process and statements), ms
+    bool eigenesZiel = false;   // start-up: its own target, listed apart
     double ziel() const { return zielMs > 0 ? zielMs : g_zielAktion; }
 };
 
@@ -244,8 +248,51 @@ QString wieDasGitterLiest(Verbindung& v, const filter::Bedingung& b, const QStri
                      b.seitenParameter + QVariantList{hoechste, 100});
 }
 
+// The database server on this machine: its postmaster (the parent of every session's process).
+long g_postmaster = 0;
+
+// User + system time of a process from /proc (clock ticks), with that of its children it has
+// waited for where kinder; -1 when it cannot be read. Its parent in *eltern.
+double prozessCpu(long pid, bool kinder, long* eltern = nullptr) {
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray text = f.readAll();
+    // The fields after the name, which is in parentheses and may hold blanks.
+    const QList<QByteArray> feld = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (feld.size() < 15)
+        return -1;
+    if (eltern)
+        *eltern = feld[1].toLong();
+    double t = feld[11].toDouble() + feld[12].toDouble();
+    if (kinder)
+        t += feld[13].toDouble() + feld[14].toDouble();
+    return t;
+}
+
+// CPU time of the server's processes, ms: the postmaster with the sessions it has reaped, and
+// the processes still running (in steps of a clock tick per process, so read as a mean over many
+// runs). 0 without a server on this machine.
+double serverCpuMs() {
+    if (g_postmaster <= 0)
+        return 0;
+    double ticks = std::max(0.0, prozessCpu(g_postmaster, true));
+    for (const QString& n : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool zahl = false;
+        const long pid = n.toLong(&zahl);
+        long eltern = 0;
+        if (!zahl || pid == g_postmaster)
+            continue;
+        const double t = prozessCpu(pid, false, &eltern);
+        if (t >= 0 && eltern == g_postmaster)
+            ticks += t;
+    }
+    return ticks * 1000.0 / double(sysconf(_SC_CLK_TCK));
+}
+
 double gefiltert(lookup::SuchFenster* w, Zeile& fz, qint64& treffer) {
     zeichne(w); // the typed text is painted while the clerk types, not on the click
+    const double server = serverCpuMs();
     const double cpu = cpuMs();
     const qint64 v = gelesenSeiten();
     QElapsedTimer t;
@@ -256,6 +303,7 @@ double gefiltert(lookup::SuchFenster* w, Zeile& fz, qint64& treffer) {
     const double d = ms(t);
     fz.seiten.werte << double(gelesenSeiten() - v);
     fz.cpu.werte << cpuMs() - cpu;
+    fz.serverCpu.werte << serverCpuMs() - server;
     treffer = w->modell()->anzahl();
     schliesse(w);
     return d;
@@ -299,6 +347,19 @@ int main(int argc, char** argv) {
         return g_server ? psql(datei, sql, runs) : shell(datei, sql, runs, nurLesen);
     };
     const QString zeileSql = Verbindung(datei).schluessel(); // rowid, or the server's hidden key
+    if (g_server) {
+        // The server's processes are children of its postmaster, the parent of this session's.
+        Verbindung v(datei);
+        QSqlQuery q(v.db());
+        if (q.exec(QStringLiteral("SELECT pg_backend_pid()")) && q.next())
+            prozessCpu(q.value(0).toLongLong(), false, &g_postmaster);
+    }
+    // The anchor of a filter, with the server's CPU time per psql run (the warm-up included).
+    const auto filterAnker = [&](Zeile& z, const QString& sql) {
+        const double vorher = serverCpuMs();
+        z.shell = anker(sql);
+        z.ankerServerCpu = (serverCpuMs() - vorher) / double(runs + 1);
+    };
     double lastAnfang[3] = {0, 0, 0};
     getloadavg(lastAnfang, 3);
 
@@ -464,6 +525,7 @@ int main(int argc, char** argv) {
         });
         fz.cpu.werte.removeFirst(); // the warm-up run
         fz.suche.werte.removeFirst();
+        fz.serverCpu.werte.removeFirst();
         fz.zeilen = QString::number(treffer);
         const QString wo = QStringLiteral("\"%1\" LIKE '%2%' AND \"%3\" LIKE '%4%'")
                                .arg(f.felder[0], filterText[0], f.felder[1], filterText[1]);
@@ -479,7 +541,7 @@ int main(int argc, char** argv) {
             Verbindung v(datei);
             QString vorher;
             const filter::Bedingung b = wieDasGitter(v, klauseln, f.tabelle, vorher);
-            fz.shell = anker(vorher + wieDasGitterLiest(v, b, f.tabelle));
+            filterAnker(fz, vorher + wieDasGitterLiest(v, b, f.tabelle));
         } else {
             // The shell scans the table: its LIKE would use the program's NOCASE indexes too.
             fz.shell =
@@ -516,6 +578,7 @@ int main(int argc, char** argv) {
         });
         fz.cpu.werte.removeFirst();
         fz.suche.werte.removeFirst();
+        fz.serverCpu.werte.removeFirst();
         fz.zeilen = QString::number(treffer);
         if (g_server) {
             Verbindung v(datei);
@@ -523,7 +586,7 @@ int main(int argc, char** argv) {
             const filter::Bedingung b =
                 wieDasGitter(v, {{ef.feld, filter::Klausel::Art::Beginnt, ef.text}},
                              QStringLiteral("T_Gesamt"), vorher);
-            fz.shell = anker(vorher + wieDasGitterLiest(v, b, QStringLiteral("T_Gesamt")));
+            filterAnker(fz, vorher + wieDasGitterLiest(v, b, QStringLiteral("T_Gesamt")));
         } else {
             const QString wo = QStringLiteral("\"%1\" LIKE '%2'").arg(ef.feld, ef.shellMuster);
             fz.shell = anker(QStringLiteral("SELECT count(*) FROM \"T_Gesamt\" NOT INDEXED WHERE "
@@ -746,6 +809,26 @@ int main(int argc, char** argv) {
             continue;
         out << "| " << z.aktion << " | " << spanne(z.suche) << " | " << spanne(z.shell.anweisungen)
             << " | " << verhaeltnis(z.suche.median(), z.shell.anweisungen.median()) << " |\n";
+    }
+    if (g_server && g_postmaster > 0) {
+        out << "\nThe filters in CPU time: this program's process (user + system, median) and the "
+               "server's processes (mean per run: the program's filter, and one whole psql run "
+               "with its log-in):\n\n"
+               "| Filter | program CPU ms | server CPU ms, program | server CPU ms, psql | "
+               "server CPU, program / psql |\n"
+               "|---|---|---|---|---|\n";
+        for (const Zeile& z : std::as_const(tabelle)) {
+            if (!z.istFilter || z.serverCpu.leer())
+                continue;
+            double summe = 0;
+            for (double w : z.serverCpu.werte)
+                summe += w;
+            const double mittel = summe / double(z.serverCpu.werte.size());
+            out << "| " << z.aktion << " | " << spanne(z.cpu) << " | "
+                << QString::number(mittel, 'f', 1) << " | "
+                << QString::number(z.ankerServerCpu, 'f', 1) << " | "
+                << verhaeltnis(mittel, z.ankerServerCpu) << " |\n";
+        }
     }
     out << "\nTargets: every clerk action at most " << g_zielAktion
         << " ms (a header sort without an index " << kZielOhneIndex << " ms)";
