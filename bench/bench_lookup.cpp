@@ -49,6 +49,29 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    if (args.contains(QStringLiteral("--oeffnen"))) {
+        // Opening the order search alone, wall and CPU time: the first time in this process
+        // (its memory fresh from the system), then runs times more (for a profiler, and for the
+        // growth with the file).
+        Reihe wand, cpu;
+        for (int i = 0; i <= runs; ++i) {
+            const double c0 = cpuMs();
+            QElapsedTimer t;
+            t.start();
+            auto* w = lade(Fenster::Alles, &eingabe);
+            w->Form_Activate();
+            zeichne(w);
+            wand.werte << ms(t);
+            cpu.werte << cpuMs() - c0;
+            schliesse(w);
+        }
+        out << "open frmAlles, first in the process: " << zahl(wand.werte.takeFirst())
+            << " ms, CPU " << zahl(cpu.werte.takeFirst()) << " ms; then " << zahl(wand.median())
+            << " ms (" << zahl(wand.min()) << "–" << zahl(wand.max()) << "), CPU "
+            << zahl(cpu.median()) << " ms (" << zahl(cpu.min()) << "–" << zahl(cpu.max()) << ")\n";
+        return 0;
+    }
+
     struct Fall {
         Fenster f;
         const char* name;

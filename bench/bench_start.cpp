@@ -98,11 +98,18 @@ int main(int argc, char* argv[]) {
                 appDir.path() + QStringLiteral("/wann_001.dll"));
 
     // Fresh processes, taking turns.
-    QList<double> prozNackt, prozProgramm;
+    QList<double> prozNackt, prozProgramm, cpuNackt, cpuProgramm;
+    const QString lastAnfang = bench::lastMittel();
+    // CPU time of the ended children (the whole child: start, window, exit).
+    const auto kinderCpu = [] { return bench::cpuMs(true) - bench::cpuMs(false); };
     for (int i = 0; i < runden + 1; ++i) {
+        double c = kinderCpu();
         const double n = zeitBisSichtbar({QStringLiteral("--kind"), QStringLiteral("nackt")});
+        const double cn = kinderCpu() - c;
+        c = kinderCpu();
         const double p =
             zeitBisSichtbar({QStringLiteral("--kind"), QStringLiteral("programm"), appDir.path()});
+        const double cp = kinderCpu() - c;
         if (n < 0 || p < 0) {
             out << "Kindprozess fehlgeschlagen" << Qt::endl;
             return 1;
@@ -110,6 +117,8 @@ int main(int argc, char* argv[]) {
         if (i > 0) { // the first round warms the file cache
             prozNackt.append(n);
             prozProgramm.append(p);
+            cpuNackt.append(cn);
+            cpuProgramm.append(cp);
         }
     }
 
@@ -152,10 +161,13 @@ int main(int argc, char* argv[]) {
     out << "Plattform: " << QGuiApplication::platformName() << ", Runden: " << runden
         << " (Mediane)" << Qt::endl;
     zeile("Neuer Prozess bis Hauptfenster sichtbar:", median(prozProgramm), median(prozNackt));
+    zeile("CPU des ganzen Kindprozesses (Start, Fenster, Ende):", median(cpuProgramm),
+          median(cpuNackt));
     zeile("Im laufenden Prozess (Startablauf allein):", median(programm), median(nackt));
     // The pause of the start-up counts from the start-up picture; the work done meanwhile
     // shortens it.
     out << "Warten(40) allein (Pause ohne Uhr): " << qSetRealNumberPrecision(1) << w << " ms"
         << Qt::endl;
+    out << "Last am Anfang: " << lastAnfang << ", am Ende: " << bench::lastMittel() << Qt::endl;
     return 0;
 }

@@ -16,6 +16,7 @@
 #include <QTextStream>
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <sqlite3.h>
 #include <sys/resource.h>
 
@@ -90,6 +91,16 @@ double zeitBisSichtbar(const QStringList& argumente) {
     }
     p.waitForFinished(60000);
     return p.exitCode() == 0 ? zeit : -1;
+}
+
+QString lastMittel() {
+    double l[3] = {};
+    if (getloadavg(l, 3) != 3)
+        return QStringLiteral("?");
+    return QStringLiteral("%1, %2, %3")
+        .arg(l[0], 0, 'f', 2)
+        .arg(l[1], 0, 'f', 2)
+        .arg(l[2], 0, 'f', 2);
 }
 
 double cpuMs(bool kinder) {

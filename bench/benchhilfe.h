@@ -88,6 +88,9 @@ qint64 gelesenSeiten();
 // The file's size in pages.
 qint64 seitenDerDatei(const QString& datei);
 
+// The load averages of 1, 5 and 15 minutes, as "a, b, c".
+QString lastMittel();
+
 // Peak resident memory of this process in MiB (VmHWM; ru_maxrss where /proc is missing).
 double spitzeMiB();
 

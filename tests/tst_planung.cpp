@@ -181,6 +181,7 @@ private slots:
     void firmaUndMonteure();
     void zuteilenUndAnschreiben();
     void monteurImGitter();
+    void monteurNurDerGezeigtenZeilen();
     void wocheUeberIndex();
     void briefeNachFristUndFirma();
     void monteureBearbeiten();
@@ -802,7 +803,7 @@ void TstPlanung::zuteilenUndAnschreiben() {
     // Taken back.
     QVERIFY(!planung::weiseZu(v, n[0], std::nullopt).istFehler());
     QCOMPARE(letzterVerlauf(t.pfad(), n[0]), QStringLiteral("Monteur|Bode|"));
-    QVERIFY(!planung::liesEinsaetze(v, nullptr).contains(n[0]));
+    QVERIFY(!planung::liesEinsaetze(v, {n[0]}, nullptr).contains(n[0]));
 
     QVERIFY(!planung::weiseZu(v, n[0], a).istFehler());
     QVERIFY(!planung::weiseZu(v, n[1], b).istFehler());
@@ -886,6 +887,53 @@ void TstPlanung::monteurImGitter() {
     QVERIFY(m->setData(m->index(zeileVon(n[1]), spalte), QStringLiteral("0")));
     QCOMPARE(int(d.aufrufe.size()), fragen);
     QCOMPARE(m->data(m->index(zeileVon(n[1]), spalte)).toString(), QString());
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TstPlanung::monteurNurDerGezeigtenZeilen() {
+    // Opening the order search reads the fitters of the orders in view, not of every planned
+    // order; a row scrolled to later gets its fitter when it is shown.
+    TestDatenbank t;
+    constexpr int kAuftraege = 300;
+    QList<std::pair<QVariant, QString>> termine;
+    for (int i = 0; i < kAuftraege; ++i)
+        termine.append({QDate(2027, 1, 12), QStringLiteral("8:00")});
+    const QList<qint64> n = speichereAuftraege(t.pfad(), termine);
+    const qint64 a = neuerMonteur(t, QStringLiteral("Abel"), 3);
+    {
+        Verbindung v(t.pfad());
+        QVERIFY(!planung::weiseZu(v, n[0], a).istFehler());
+    }
+    t.sql(QStringLiteral("INSERT INTO vardel_einsatz (\"Auftragsnummer\", \"Monteur\") SELECT "
+                         "\"Auftragsnummer\", %1 FROM \"T_Gesamt\" WHERE \"Auftragsnummer\" <> %2")
+              .arg(a)
+              .arg(n[0]));
+    SkriptDialoge d;
+    Haupt h;
+    auto* w = qobject_cast<lookup::frmAlles*>(lookup::lade(lookup::Fenster::Alles, h.eingabe));
+    QVERIFY(w && w->monteure);
+    lookup::Tabellenansicht* tabelle = w->grdDataGrid->Tabelle;
+    lookup::Tabellenmodell* m = w->modell();
+    const int spalte = int(m->felder().size());
+    // The column is the last one: the rows in view are painted with it.
+    tabelle->scrollTo(m->index(0, spalte));
+    tabelle->viewport()->grab();
+    const int sichtbar = tabelle->rowAt(tabelle->viewport()->height() - 1) + 1;
+    QVERIFY(sichtbar > 0 && sichtbar < kAuftraege);
+    const qint64 bloecke = (sichtbar + Zeilenquelle::kZeilenBlock - 1) / Zeilenquelle::kZeilenBlock;
+    QVERIFY2(w->monteure->gelesen() > 0 &&
+                 w->monteure->gelesen() <= bloecke * Zeilenquelle::kZeilenBlock,
+             qPrintable(QString::number(w->monteure->gelesen())));
+    QCOMPARE(m->data(m->index(0, spalte)).toString(), QStringLiteral("Abel"));
+    const qint64 vorher = w->monteure->gelesen();
+    QCOMPARE(m->data(m->index(kAuftraege - 1, spalte)).toString(), QStringLiteral("Abel"));
+    QVERIFY(w->monteure->gelesen() - vorher <= Zeilenquelle::kZeilenBlock);
+    // A fitter given meanwhile at another workstation shows once the rows are read afresh.
+    t.sql(QStringLiteral("DELETE FROM vardel_einsatz WHERE \"Auftragsnummer\" = %1").arg(n[0]));
+    QCOMPARE(w->monteure->nummer(0), std::optional<qint64>(n[0]));
+    w->auffrischen();
+    QCOMPARE(m->data(m->index(0, spalte)).toString(), QString());
     w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

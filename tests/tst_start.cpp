@@ -34,6 +34,8 @@
 #include <QThread>
 #include <QTimer>
 #include <QVersionNumber>
+#include <QWidget>
+#include <QWindow>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -712,6 +714,21 @@ void TstStart::warten() {
     QCOMPARE(schlafen, 0);
     disconnect(a);
     disconnect(b);
+
+    // With the start-up picture, the pause ends once the picture is on the screen: long before a
+    // timer of a quarter of its longest wait, and with the picture exposed.
+    QWidget bild;
+    bild.resize(120, 80);
+    bild.show();
+    bool spaet = false;
+    QTimer::singleShot(2500, this, [&] { spaet = true; });
+    Warten(10000, nullptr, &bild);
+    QVERIFY(bild.windowHandle() && bild.windowHandle()->isExposed());
+    QVERIFY(!spaet);
+    // A picture that is not shown (its file was missing and it was closed) holds nothing up.
+    bild.hide();
+    Warten(10000, nullptr, &bild);
+    QVERIFY(!spaet);
 }
 
 void TstStart::bilderDemo() {

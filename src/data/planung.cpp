@@ -196,9 +196,21 @@ QList<Monteur> liesMonteure(Verbindung& v, bool nurAktive, DbFehler* fehler) {
     return l;
 }
 
-QHash<qint64, qint64> liesEinsaetze(Verbindung& v, DbFehler* fehler) {
+QHash<qint64, qint64> liesEinsaetze(Verbindung& v, const QList<qint64>& nummern, DbFehler* fehler) {
     QHash<qint64, qint64> r;
-    Anweisung a(v, QStringLiteral("SELECT %1, \"Monteur\" FROM %2").arg(q(kNummer), q(kEinsatz)));
+    if (fehler)
+        *fehler = {};
+    if (nummern.isEmpty())
+        return r;
+    QVariantList werte;
+    werte.reserve(nummern.size());
+    for (const qint64 n : nummern)
+        werte << n;
+    QString platz = QStringLiteral("?");
+    platz += QStringLiteral(",?").repeated(werte.size() - 1);
+    Anweisung a(v, QStringLiteral("SELECT %1, \"Monteur\" FROM %2 WHERE %1 IN (%3)")
+                       .arg(q(kNummer), q(kEinsatz), platz));
+    a.binde(werte);
     while (a.schritt())
         r.insert(a.ganzzahl(0), a.ganzzahl(1));
     if (fehler)

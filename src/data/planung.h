@@ -71,9 +71,9 @@ struct Monteur {
 // In the order of their names.
 QList<Monteur> liesMonteure(Verbindung& v, bool nurAktive, DbFehler* fehler);
 
-// Which fitter each planned order has: order number → fitter's number (the planned orders only,
-// read whole).
-QHash<qint64, qint64> liesEinsaetze(Verbindung& v, DbFehler* fehler);
+// Which fitter these orders have: order number → fitter's number (orders without a fitter are
+// left out), in one short query by the orders' numbers.
+QHash<qint64, qint64> liesEinsaetze(Verbindung& v, const QList<qint64>& nummern, DbFehler* fehler);
 
 // One order as planning sees it.
 struct Einsatz {

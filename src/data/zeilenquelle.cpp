@@ -21,11 +21,8 @@ bool liesSchluessel(Anweisung& a, std::vector<qint64>& ids, DbFehler& f) {
     return true;
 }
 
-// Rows per page of rowids; rows per block of rows read (about what a grid window shows at its
-// first size, so the first paint of a result reads little more than it shows: on a network share
-// each row read is a page fetched); rows and pages kept.
+// Rows per page of rowids; rows and pages kept.
 constexpr int kBlock = 100;
-constexpr int kZeilenBlock = 16;
 constexpr int kCacheZeilen = 5000;
 constexpr size_t kSeitenMax = 400;
 

@@ -40,6 +40,11 @@ public:
 
     // Characters of a value a cell shows (anzeige()); a longer value is cut.
     static constexpr int kAnzeigeZeichen = 300;
+    // Rows read together for their cells (anzeige()): the rows [n × kZeilenBlock, (n + 1) ×
+    // kZeilenBlock) of the result. About what a grid window shows at its first size, so the first
+    // paint of a result reads little more than it shows (on a network share each row read is a
+    // page fetched).
+    static constexpr int kZeilenBlock = 16;
 
     // Opens the database at ort and takes the whole table in stored order. On failure the source
     // stays closed and fehler() tells why.

@@ -22,6 +22,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <malloc.h>
 
 namespace lookup {
 
@@ -45,6 +46,21 @@ public:
     }
     QSize sizeHint() const override { return {width(), defaultSectionSize()}; }
 };
+
+// Qt's table view keeps a record of every row of its row header, made anew for each result in
+// one block: for five million orders a block of some 40 to 80 MB. A block that large would come
+// straight from the system and go back to it when the window closes, so that every new result
+// and every new search window had the system clear and map it page by page again (more than half
+// of opening the order search on a large file). The heap keeps such blocks instead, for the next
+// result to reuse; the peak memory stays what it was.
+void behalteGrosseBloecke() {
+    static const bool einmal = [] {
+        mallopt(M_MMAP_THRESHOLD, 256 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+        return true;
+    }();
+    Q_UNUSED(einmal);
+}
 
 } // namespace
 
@@ -111,6 +127,7 @@ Fenstereinstellung einstellungVon(Fenster f) {
 }
 
 Tabellenansicht::Tabellenansicht(QWidget* parent) : QTableView(parent) {
+    behalteGrosseBloecke();
     setTabKeyNavigation(false);
     setItemDelegate(new Zellmaler(this));
     // Names, places and numbers need no shaping: the font engine's glyphs are taken as they are

@@ -11,6 +11,9 @@ namespace lookup {
 
 namespace {
 
+// Orders whose fitter is kept at most; more are forgotten and read again when shown.
+constexpr int kGemerkt = 5000;
+
 void melde(const DbFehler& f) {
     dialoge().hinweis(QStringLiteral("Fehler: ") + QString::number(f.nummer) + QLatin1Char(' ') +
                           f.beschreibung,
@@ -35,24 +38,29 @@ Monteurspalte::Monteurspalte(Tabellenmodell& modell, const QString& ort, QWidget
     };
     s.setze = [this](int zeile, qlonglong wert) { return weiseZu(zeile, wert); };
     m_modell.setzeZusatzspalte(std::move(s));
+    // Another result, or the same read afresh (another workstation may have planned meanwhile):
+    // the fitters of the rows shown are read again.
+    connect(&m_modell, &QAbstractItemModel::modelReset, this, [this] { m_einsatz.clear(); });
+    connect(&m_modell, &QAbstractItemModel::layoutChanged, this, [this] { m_einsatz.clear(); });
+}
+
+Verbindung* Monteurspalte::verbindung(std::unique_ptr<Verbindung>& eigene) const {
+    // On the search's own connection, so that a server sees one log-in per window.
+    if (Verbindung* v = m_modell.quelle().verbindung())
+        return v;
+    eigene = std::make_unique<Verbindung>(m_ort);
+    return eigene.get();
 }
 
 void Monteurspalte::lade() {
     m_monteure.clear();
     m_einsatz.clear();
     // Only read: opening the order search never writes (a database without the planning tables
-    // shows no fitters; giving one an order creates them). On the search's own connection, so
-    // that a server sees one log-in per window.
+    // shows no fitters; giving one an order creates them).
     std::unique_ptr<Verbindung> eigene;
-    Verbindung* verbindung = m_modell.quelle().verbindung();
-    if (!verbindung) {
-        eigene = std::make_unique<Verbindung>(m_ort);
-        verbindung = eigene.get();
-    }
-    Verbindung& v = *verbindung;
     DbFehler f;
-    m_monteure = planung::liesMonteure(v, false, &f);
-    m_einsatz = planung::liesEinsaetze(v, &f);
+    m_monteure = planung::liesMonteure(*verbindung(eigene), false, &f);
+    m_ohnePlanung = f.istFehler();
     m_modell.zusatzNeu();
 }
 
@@ -66,15 +74,43 @@ std::optional<qint64> Monteurspalte::nummer(int zeile) const {
     return ok ? std::optional<qint64>(n) : std::nullopt;
 }
 
+std::optional<qint64> Monteurspalte::monteurVon(int zeile, qint64 nummer) const {
+    if (const auto it = m_einsatz.constFind(nummer); it != m_einsatz.cend())
+        return *it;
+    if (m_ohnePlanung)
+        return std::nullopt;
+    // The orders of the row's block that are not known yet, in one query by their numbers.
+    const qint64 start = zeile / Zeilenquelle::kZeilenBlock * qint64(Zeilenquelle::kZeilenBlock);
+    const qint64 ende = std::min(start + Zeilenquelle::kZeilenBlock, m_modell.anzahl());
+    QList<qint64> nummern{nummer};
+    for (qint64 r = start; r < ende; ++r)
+        if (const auto n = this->nummer(int(r)); n && *n != nummer && !m_einsatz.contains(*n))
+            nummern << *n;
+    if (m_einsatz.size() + nummern.size() > kGemerkt)
+        m_einsatz.clear();
+    std::unique_ptr<Verbindung> eigene;
+    DbFehler f;
+    // A read that fails shows the block's orders without a fitter until the rows are read afresh.
+    const QHash<qint64, qint64> gelesen = planung::liesEinsaetze(*verbindung(eigene), nummern, &f);
+    m_gelesen += nummern.size();
+    for (const qint64 n : std::as_const(nummern)) {
+        const auto it = gelesen.constFind(n);
+        m_einsatz.insert(n, it == gelesen.cend() ? std::nullopt : std::optional<qint64>(*it));
+    }
+    return m_einsatz.value(nummer);
+}
+
 QString Monteurspalte::text(int zeile) const {
     const auto n = nummer(zeile);
-    if (!n || !m_einsatz.contains(*n))
+    if (!n)
         return QString();
-    const qint64 nr = m_einsatz.value(*n);
+    const std::optional<qint64> nr = monteurVon(zeile, *n);
+    if (!nr)
+        return QString();
     for (const planung::Monteur& m : m_monteure)
-        if (m.nr == nr)
+        if (m.nr == *nr)
             return m.name;
-    return QStringLiteral("Nr. %1").arg(nr);
+    return QStringLiteral("Nr. %1").arg(*nr);
 }
 
 bool Monteurspalte::weiseZu(int zeile, qint64 nr) {
@@ -85,18 +121,12 @@ bool Monteurspalte::weiseZu(int zeile, qint64 nr) {
                           Dialoge::Symbol::Ausruf);
         return false;
     }
-    const std::optional<qint64> bisher =
-        m_einsatz.contains(*n) ? std::optional<qint64>(m_einsatz.value(*n)) : std::nullopt;
+    const std::optional<qint64> bisher = monteurVon(zeile, *n);
     const std::optional<qint64> neu = nr ? std::optional<qint64>(nr) : std::nullopt;
     if (bisher == neu)
         return false;
     std::unique_ptr<Verbindung> eigene;
-    Verbindung* verbindung = m_modell.quelle().verbindung();
-    if (!verbindung) {
-        eigene = std::make_unique<Verbindung>(m_ort);
-        verbindung = eigene.get();
-    }
-    Verbindung& v = *verbindung;
+    Verbindung& v = *verbindung(eigene);
     if (neu) {
         const planung::Monteur* m = nullptr;
         for (const planung::Monteur& x : std::as_const(m_monteure))
@@ -136,10 +166,8 @@ bool Monteurspalte::weiseZu(int zeile, qint64 nr) {
         melde(f);
         return false;
     }
-    if (neu)
-        m_einsatz.insert(*n, *neu);
-    else
-        m_einsatz.remove(*n);
+    m_ohnePlanung = false;
+    m_einsatz.insert(*n, neu);
     return true;
 }
 

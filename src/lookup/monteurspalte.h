@@ -5,9 +5,11 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
+#include <memory>
 #include <optional>
 
 class QWidget;
+class Verbindung;
 
 namespace lookup {
 
@@ -21,20 +23,34 @@ class Monteurspalte : public QObject {
     Q_OBJECT
 public:
     Monteurspalte(Tabellenmodell& modell, const QString& ort, QWidget* fenster);
-    // Reads the fitters and the orders' fitters afresh.
+    // Reads the fitters afresh; the orders' fitters are read again as their rows are shown.
     void lade();
     // The order number of a result row; nullopt when the row has none.
     std::optional<qint64> nummer(int zeile) const;
     QString text(int zeile) const;
     // Gives the order of the row to the fitter nr (0: to none); false when it did not happen.
     bool weiseZu(int zeile, qint64 nr);
+    // How many orders' fitters were read from the database so far.
+    qint64 gelesen() const { return m_gelesen; }
 
 private:
+    // The fitter of the order in that row (none: nullopt). An order not known yet is read with
+    // the other orders of its block of rows, which the grid has just read for their cells.
+    std::optional<qint64> monteurVon(int zeile, qint64 nummer) const;
+    // The search's own connection, or one of its own in eigene while the search has none.
+    Verbindung* verbindung(std::unique_ptr<Verbindung>& eigene) const;
+
     Tabellenmodell& m_modell;
     QString m_ort;
     QWidget* m_fenster;
     QList<planung::Monteur> m_monteure;
-    QHash<qint64, qint64> m_einsatz; // order number → fitter
+    // The orders whose fitter is known: order number → fitter (nullopt: none). Forgotten with
+    // every new or refreshed result.
+    mutable QHash<qint64, std::optional<qint64>> m_einsatz;
+    mutable qint64 m_gelesen = 0;
+    // The database has no planning tables yet (the fitters could not be read): no order has a
+    // fitter, and none is looked for until one is given an order.
+    bool m_ohnePlanung = false;
 };
 
 } // namespace lookup

@@ -26,6 +26,8 @@
 #include <QStatusBar>
 #include <QTranslator>
 #include <QVariant>
+#include <QWidget>
+#include <QWindow>
 #include <memory>
 
 #include <QDir>
@@ -203,10 +205,34 @@ bool VersionPruefen() {
     return VersionPruefen(nullptr);
 }
 
-void Warten(qint16 anzahl, const QElapsedTimer* seit) {
+namespace {
+
+// Ends a pause once its window has been exposed and the paint that follows has run.
+class AufsBildWarten : public QObject {
+public:
+    explicit AufsBildWarten(QEventLoop* schleife) : m_schleife(schleife) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Expose)
+            QMetaObject::invokeMethod(m_schleife, &QEventLoop::quit, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    QEventLoop* m_schleife;
+};
+
+bool aufDemSchirm(QWidget* bild) {
+    return bild->isVisible() && bild->windowHandle() && bild->windowHandle()->isExposed();
+}
+
+} // namespace
+
+void Warten(qint16 anzahl, const QElapsedTimer* seit, QWidget* bild) {
     if (anzahl <= 0)
         return;
     QCoreApplication::processEvents();
+    if (bild && (!bild->isVisible() || aufDemSchirm(bild)))
+        return; // the picture is painted (or not shown at all): its moment has been
     const qint64 rest = anzahl - (seit && seit->isValid() ? seit->elapsed() : 0);
     if (rest <= 0)
         return;
@@ -214,6 +240,9 @@ void Warten(qint16 anzahl, const QElapsedTimer* seit) {
     QEventLoop schleife;
     QTimer::singleShot(std::chrono::milliseconds(rest), Qt::PreciseTimer, &schleife,
                        &QEventLoop::quit);
+    AufsBildWarten beobachter(&schleife);
+    if (bild)
+        bild->windowHandle()->installEventFilter(&beobachter);
     schleife.exec();
 }
 
@@ -596,7 +625,7 @@ bool Programmstart::Form_Load() {
     m_haupt->Start();
     anmeldung.reset();
     m_haupt->setWindowTitle(Beschriftung());
-    Warten(40, &startbildZeit);
+    Warten(40, &startbildZeit, m_pause.data());
     m_haupt->show();
     delete m_pause.data();
     // Said once, before the clerk types anything that could not be stored.

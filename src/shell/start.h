@@ -42,7 +42,10 @@ void IndexeErgaenzen(const QString& dbPfad);
 // A pause of anzahl milliseconds in which the window events are served as they come, without
 // using the processor meanwhile. With a clock, the time it has run already counts towards the
 // pause (a pause that has passed serves only the events pending now). Nothing for anzahl <= 0.
-void Warten(qint16 anzahl, const QElapsedTimer* seit = nullptr);
+// With a window (the start-up picture), the pause lasts only until that window is on the screen
+// and painted: how long that takes depends on the machine and its window system, and anzahl
+// milliseconds is then the longest it waits for it.
+void Warten(qint16 anzahl, const QElapsedTimer* seit = nullptr, QWidget* bild = nullptr);
 // True when pfad names an existing regular file that is not hidden (taken literally: "*" and "?"
 // are not wildcards). Any error gives false.
 bool DateiVorhanden(const QString& pfad);
