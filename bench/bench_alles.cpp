@@ -564,7 +564,9 @@ int main(int argc, char** argv) {
     for (const EinFeld& ef :
          {EinFeld{2, QStringLiteral("M_Strasse"), QStringLiteral("*straße*"),
                   QStringLiteral("%straße%"), g_zielAktion < 50 ? 50.0 : 100.0},
-          EinFeld{0, QStringLiteral("M_Name"), QStringLiteral("Ö"), QStringLiteral("Ö%"), 50.0}}) {
+          EinFeld{0, QStringLiteral("M_Name"), QStringLiteral("Ö"), QStringLiteral("Ö%"), 50.0},
+          EinFeld{0, QStringLiteral("M_Name"), QStringLiteral("*mann*"), QStringLiteral("%mann%"),
+                  50.0}}) {
         err << "filter frmAlles " << ef.feld << " ..." << Qt::endl;
         Zeile fz(QStringLiteral("filter frmAlles: %1 \"%2\"").arg(ef.feld, ef.text), {}, true,
                  ef.ziel);
@@ -662,6 +664,37 @@ int main(int argc, char** argv) {
         z.shell = anker(
             QStringLiteral("SELECT * FROM \"T_Gesamt\" ORDER BY %1 DESC LIMIT 30;").arg(zeileSql));
         tabelle << z;
+        // The same in the result of "*straße*" in the street box (the filter itself untimed).
+        Zeile zt(QStringLiteral("jump to the last row of frmAlles filtered M_Strasse \"*straße*\""),
+                 {});
+        zt.programm = wiederhole(runs, [&] {
+            haupt->AuftragSuchen();
+            auto* w = qobject_cast<lookup::SuchFenster*>(offenesGitter());
+            w->Text1[2]->setText(QStringLiteral("*straße*"));
+            w->FilterEin();
+            zeichne(w);
+            const double cpu = cpuMs();
+            const qint64 v = gelesenSeiten();
+            QElapsedTimer t;
+            t.start();
+            w->setzeAktuelleZeile(int(w->modell()->anzahl() - 1));
+            w->grdDataGrid->Tabelle->scrollTo(w->grdDataGrid->Tabelle->currentIndex());
+            zeichne(w);
+            const double d = ms(t);
+            zt.seiten.werte << double(gelesenSeiten() - v);
+            zt.cpu.werte << cpuMs() - cpu;
+            zt.zeilen = QString::number(w->modell()->anzahl());
+            schliesse(w);
+            QCoreApplication::processEvents();
+            return d;
+        });
+        zt.cpu.werte.removeFirst();
+        if (!g_server)
+            zt.shell = anker(QStringLiteral("SELECT * FROM \"T_Gesamt\" NOT INDEXED WHERE "
+                                            "\"M_Strasse\" LIKE '%straße%' ORDER BY %1 DESC LIMIT "
+                                            "30;")
+                                 .arg(zeileSql));
+        tabelle << zt;
     }
 
     // 5. Order take-over with its client: the order search stands on a row far down the list
@@ -723,20 +756,16 @@ int main(int argc, char** argv) {
         });
         if (stumm.texte.count(QStringLiteral("Daten wurden erfolgreich eingetragen")) != runs + 1)
             err << "storing failed: " << stumm.texte.join(QLatin1Char('|')) << Qt::endl;
-        if (g_server) {
-            QStringList felder;
-            for (const QString& f : schema::feldNamen(QStringLiteral("T_Gesamt")))
-                felder << schema::q(f);
-            z.shell = anker(QStringLiteral("BEGIN; INSERT INTO \"T_Gesamt\" (%1) SELECT %1 FROM "
-                                           "\"T_Gesamt\" WHERE %2 = 1; COMMIT;")
-                                .arg(felder.join(QStringLiteral(", ")), zeileSql),
-                            false);
-        } else {
-            z.shell =
-                anker(QStringLiteral("BEGIN IMMEDIATE; INSERT INTO \"T_Gesamt\" SELECT * FROM "
-                                     "\"T_Gesamt\" WHERE rowid = 1; COMMIT;"),
-                      false);
-        }
+        // The layout's fields only: the order number is unique, a copy of it would be refused.
+        QStringList felder;
+        for (const QString& f : schema::feldNamen(QStringLiteral("T_Gesamt")))
+            felder << schema::q(f);
+        z.shell =
+            anker(QStringLiteral("%3; INSERT INTO \"T_Gesamt\" (%1) SELECT %1 FROM "
+                                 "\"T_Gesamt\" WHERE %2 = 1; COMMIT;")
+                      .arg(felder.join(QStringLiteral(", ")), zeileSql,
+                           g_server ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE")),
+                  false);
         tabelle << z;
     }
 

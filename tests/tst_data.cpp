@@ -1279,7 +1279,7 @@ private slots:
             for (const QString& f : volltext::werteFelder("T_Gesamt")) {
                 const QString w = schema::q(volltext::werteTabelle("T_Gesamt", f));
                 const QString gruppen =
-                    QStringLiteral("SELECT CAST(%1 AS TEXT), count(*) FROM T_Gesamt WHERE %1 IS "
+                    QStringLiteral("SELECT %1, count(*) FROM T_Gesamt WHERE %1 IS "
                                    "NOT NULL GROUP BY 1")
                         .arg(schema::q(f));
                 const QString werte = QStringLiteral("SELECT \"Wert\", \"Anzahl\" FROM %1").arg(w);
@@ -1296,10 +1296,23 @@ private slots:
                "'Ringstraße'), ('Otto', 'Köln', 'Ringstraße'), ('Weiß', NULL, 'Am Hang'), "
                "('Otto', 'Bonn', NULL)");
         QCOMPARE(abweichungen(), QStringList());
+        // An older file without them, with orders stored meanwhile: they are built at start-up
+        // from the orders there are.
+        for (const QString& f : volltext::werteFelder("T_Gesamt")) {
+            for (const QString& t : volltext::werteTrigger("T_Gesamt", f))
+                db.sql("DROP TRIGGER " + schema::q(t));
+            db.sql("DROP TABLE " + schema::q(volltext::werteIndex("T_Gesamt", f)));
+            db.sql("DROP TABLE " + schema::q(volltext::werteTabelle("T_Gesamt", f)));
+        }
+        db.sql("INSERT INTO T_Gesamt (M_Name, M_Wohnort, M_Strasse) VALUES ('Otto', 'Köln', 12), "
+               "('Weiß', 'Ulm', x'4869')");
+        QCOMPARE(schema::legeIndexeAn(db.pfad()), schema::IndexStand::Angelegt);
+        QCOMPARE(schema::fehlendeIndexe(db.pfad()), 0);
+        QCOMPARE(abweichungen(), QStringList());
         QCOMPARE(db.wert("SELECT \"Anzahl\" FROM vardel_werte_T_Gesamt_M_Wohnort WHERE \"Wert\" = "
                          "'Köln'")
                      .toInt(),
-                 2);
+                 3);
 
         // The program: a new order, a changed street, a deleted order.
         Verbindung::setzeWartezeitMs(300);
@@ -1430,6 +1443,8 @@ private slots:
         const qint64 n = erwartet.size();
         Verbindung::setzeWartezeitMs(300);
         Zeilenquelle z(QStringLiteral("T_Gesamt"));
+        int abweichungen = 0; // none: the counts are right, whatever the order of reading
+        z.beiAbweichung([&] { ++abweichungen; });
         QVERIFY2(z.oeffne(db.pfad()), qPrintable(z.fehler().beschreibung));
         const QList<filter::Klausel> klausel{{feld, filter::Klausel::Art::Beginnt, getippt}};
         const auto alle = [&](const QList<qint64>& reihe) {
@@ -1473,6 +1488,7 @@ private slots:
         QVERIFY(z.sortiere(z.felder().indexOf("M_Name"), false));
         QVERIFY(!z.seitenweise());
         QCOMPARE(z.anzahl(), n);
+        QCOMPARE(abweichungen, 0);
     }
 
     // Another workstation (the plain sqlite3 shell) stores, changes and deletes while a search
@@ -1540,6 +1556,75 @@ private slots:
         QCOMPARE(z.anzahl(), qint64(erwartet.size()) + 1);
         for (qint64 r = 0; r < qint64(erwartet.size()); ++r)
             QCOMPARE(z.schluessel(r), erwartet[r]);
+    }
+
+    // Counts a client wrote past (too many, too few): a small result notices at once and keeps
+    // all its keys; a larger one notices on the page that disagrees, says so once, and after
+    // auffrischen holds exactly like()'s rows with all their keys.
+    void teilsucheAbweichung_data() {
+        QTest::addColumn<int>("zeilen");
+        QTest::addColumn<int>("abweichung");
+        QTest::newRow("klein, zu viele") << 40 << 3;
+        QTest::newRow("klein, zu wenige") << 40 << -3;
+        QTest::newRow("groß, zu viele") << 260 << 3;
+        QTest::newRow("groß, zu wenige") << 260 << -3;
+        QTest::newRow("groß, eine Seite zu viel") << 260 << 150;
+    }
+    void teilsucheAbweichung() {
+        QFETCH(int, zeilen);
+        QFETCH(int, abweichung);
+        TestDatenbank db;
+        if (testAufServer())
+            QSKIP("the file's counts");
+        QStringList werte;
+        for (int i = 0; i < zeilen; ++i)
+            werte << QStringLiteral("('Lindenstraße'), ('Ringweg')");
+        db.sql("INSERT INTO T_Gesamt (M_Strasse) VALUES " + werte.join(QStringLiteral(", ")));
+        db.sql(QStringLiteral("UPDATE vardel_werte_T_Gesamt_M_Strasse SET \"Anzahl\" = \"Anzahl\" "
+                              "+ %1 WHERE \"Wert\" = 'Lindenstraße'")
+                   .arg(abweichung));
+        QList<qint64> erwartet;
+        {
+            Verbindung v(db.pfad());
+            QSqlQuery q(v.db());
+            QVERIFY(q.exec("SELECT rowid FROM T_Gesamt WHERE M_Strasse = 'Lindenstraße' ORDER BY "
+                           "rowid"));
+            while (q.next())
+                erwartet << q.value(0).toLongLong();
+        }
+        Verbindung::setzeWartezeitMs(300);
+        Zeilenquelle z(QStringLiteral("T_Gesamt"));
+        int gemeldet = 0;
+        z.beiAbweichung([&] { ++gemeldet; });
+        QVERIFY2(z.oeffne(db.pfad()), qPrintable(z.fehler().beschreibung));
+        QVERIFY(z.filtere({{"M_Strasse", filter::Klausel::Art::Beginnt, "*straße*"}}));
+        const auto alle = [&] {
+            QList<qint64> k;
+            for (qint64 r = 0; r < z.anzahl(); ++r)
+                k << z.schluessel(r);
+            return k;
+        };
+        if (zeilen < 100) {
+            QVERIFY(!z.seitenweise());
+            QCOMPARE(alle(), erwartet);
+            QCOMPARE(gemeldet, 0);
+            return;
+        }
+        QVERIFY(z.seitenweise());
+        QCOMPARE(z.anzahl(), qint64(zeilen + abweichung));
+        // From the end and from the start: each read tells it once at most.
+        z.schluessel(z.anzahl() - 1);
+        alle();
+        QCOMPARE(gemeldet, 1);
+        QVERIFY(z.auffrischen());
+        QVERIFY(!z.seitenweise());
+        QCOMPARE(alle(), erwartet);
+        QCOMPARE(gemeldet, 1);
+        // A new filter tries the counts again.
+        QVERIFY(z.ganzeTabelle() &&
+                z.filtere({{"M_Strasse", filter::Klausel::Art::Beginnt, "*ringweg*"}}));
+        QVERIFY(z.seitenweise());
+        QCOMPARE(z.anzahl(), qint64(zeilen));
     }
 
     // A new file has the indexes and the kept counts; an older file gets them at start-up only

@@ -271,7 +271,8 @@ private slots:
         } else if (vorher == "filter *der*") {
             w->Text1[0]->setText("*der*");
             w->FilterEin();
-            QVERIFY(w->modell()->quelle().seitenweise());
+            // The file reads it page by page.
+            QCOMPARE(w->modell()->quelle().seitenweise(), !testAufServer());
         } else if (vorher == "sortiert") {
             QVERIFY(m->sortiere(name, false)); // ascending whatever keys an earlier test left
         }
@@ -302,6 +303,43 @@ private slots:
         // "jump to the last row" lands on the last order of the result
         w->Data1->letzter();
         QCOMPARE(m->index(w->aktuelleZeile(), name).data().toString(), namen.last());
+        QVERIFY(d.aufrufe.isEmpty());
+        verlasse(w, false);
+    }
+
+    // A text search whose kept counts were written past (a client outside the program): the
+    // grid notices it on the rows it paints and reads the result afresh by itself, so the caption
+    // and the rows agree and no row stays empty.
+    void teilsucheKorrigiertSich() {
+        TestDatenbank db;
+        if (testAufServer())
+            QSKIP("the file's counts");
+        kleineDaten(db);
+        QStringList zeilen;
+        for (int i = 0; i < 250; ++i)
+            zeilen << QStringLiteral("('Oder %1', 'Ort')").arg(i, 3, 10, QLatin1Char('0'));
+        db.sql("INSERT INTO T_Gesamt (M_Name, M_Wohnort) VALUES " + zeilen.join(", "));
+        db.sql("UPDATE vardel_werte_T_Gesamt_M_Name SET \"Anzahl\" = \"Anzahl\" + 4 WHERE "
+               "\"Wert\" = 'Oder 100'");
+        SkriptDialoge d;
+        Haupt h;
+        auto* w = oeffne<frmAlles>(Fenster::Alles, h);
+        Tabellenmodell* m = w->modell();
+        w->Text1[0]->setText("*oder*");
+        w->FilterEin();
+        QVERIFY(m->quelle().seitenweise());
+        QCOMPARE(m->anzahl(), qint64(254));
+        // The clerk scrolls through the result.
+        Tabellenansicht* t = w->grdDataGrid->Tabelle;
+        for (int oben = 0; oben < 254; oben += 20) {
+            t->verticalScrollBar()->setValue(oben);
+            t->viewport()->grab();
+        }
+        QTRY_COMPARE(m->anzahl(), qint64(250));
+        QVERIFY(!m->quelle().seitenweise());
+        QVERIFY2(w->gitterCaption().endsWith(" : 250"), qPrintable(w->gitterCaption()));
+        QCOMPARE(spalte(w, "M_Name"),
+                 zeilen.replaceInStrings("('", "").replaceInStrings("', 'Ort')", ""));
         QVERIFY(d.aufrufe.isEmpty());
         verlasse(w, false);
     }

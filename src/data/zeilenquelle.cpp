@@ -127,6 +127,7 @@ bool Zeilenquelle::filtere(const QList<filter::Klausel>& klauseln) {
         return false;
     }
     const QList<filter::Klausel> alle = m_klauseln + klauseln;
+    m_alleSchluessel = false;
     Ergebnis e;
     if (!lies(alle, m_sortSpalte, m_absteigend, true, e))
         return false;
@@ -251,11 +252,13 @@ bool Zeilenquelle::lies(const QList<filter::Klausel>& klauseln, int sortSpalte, 
         m_fehler = probeFehler;
         return false;
     }
-    if (sortSpalte < 0 && !b.zaehlSql.isEmpty()) {
+    if (sortSpalte < 0 && !b.zaehlSql.isEmpty() && !m_alleSchluessel) {
         // Counted from the matching values; the rows page by page like the whole table, the
         // first page now, all in one snapshot.
-        Anweisung grenzen(db,
-                          QStringLiteral("SELECT max(%2), min(%2) FROM %1").arg(tabelle, zeile));
+        // Each bound on its own: max() and min() together would read the whole table.
+        Anweisung grenzen(db, QStringLiteral("SELECT (SELECT max(%2) FROM %1), (SELECT min(%2) "
+                                             "FROM %1)")
+                                  .arg(tabelle, zeile));
         const bool da = grenzen.schritt() && !grenzen.wert(0).isNull();
         if (!grenzen.ok()) {
             m_fehler = grenzen.fehler();
@@ -276,8 +279,17 @@ bool Zeilenquelle::lies(const QList<filter::Klausel>& klauseln, int sortSpalte, 
                                            "LIMIT ?")
                                 .arg(e.teil.schluessel, e.teil.quelle, e.teil.bedingung,
                                      absteigend ? QStringLiteral(" DESC") : QString()));
-        erste.binde(e.teil.parameter + QVariantList{e.maxId, std::min<qint64>(kBlock, e.anzahl)});
-        return liesSchluessel(erste, e.ids, m_fehler);
+        // One row more than the first page: there is one exactly when the count says so.
+        const qint64 n = std::min<qint64>(kBlock, e.anzahl);
+        erste.binde(e.teil.parameter + QVariantList{e.maxId, n + 1});
+        if (!liesSchluessel(erste, e.ids, m_fehler))
+            return false;
+        if (qint64(e.ids.size()) == (e.anzahl > n ? n + 1 : n)) {
+            e.ids.resize(size_t(n));
+            return true;
+        }
+        // The count does not fit the rows (a client wrote past the triggers): all keys.
+        e = {};
     }
     // Rows the substring index finds exactly are read from it alone in stored order; any other
     // order needs the table's fields.
@@ -302,6 +314,7 @@ void Zeilenquelle::uebernimm(Ergebnis&& e, bool melden) {
     m_basisAnzahl = e.anzahl;
     m_liste = e.liste;
     m_teil = std::move(e.teil);
+    m_abweichung = false;
     m_ids.clear();
     m_seiten.clear();
     m_seitenReihe.clear();
@@ -394,15 +407,48 @@ bool Zeilenquelle::holeSeite(qint64 seite, DbFehler& f) const {
                        : ordnung(m_sortSpalte, m_absteigend, vonHinten);
     Anweisung a(*m_v, QStringLiteral("SELECT %4 FROM %1 WHERE %2 ORDER BY %3 LIMIT ? OFFSET ?")
                           .arg(m_teil.aktiv() ? m_teil.quelle : tabelle, wo, ordnungSql, zeile));
-    werte << n << ueberspringen;
+    // A search read page by page asks for one row more, the row beyond the page in the
+    // direction it is read: it must be the first row of the page after it (read forward) or the
+    // last of the page before it (read from behind) where that page is known, and there must be
+    // none past either end of the result. Otherwise the count does not fit the rows.
+    werte << n + (m_teil.aktiv() ? 1 : 0) << ueberspringen;
     a.binde(werte);
     std::vector<qint64> ids;
     if (!liesSchluessel(a, ids, f))
         return false;
+    if (m_teil.aktiv()) {
+        bool passt = qint64(ids.size()) >= n;
+        const std::optional<qint64> weiter =
+            qint64(ids.size()) > n ? std::optional<qint64>(ids[size_t(n)]) : std::nullopt;
+        ids.resize(std::min<size_t>(ids.size(), size_t(n)));
+        if (passt && !vonHinten) {
+            const auto nach = m_seiten.find(seite + 1);
+            if (nach != m_seiten.end() && !nach->second.empty())
+                passt = weiter == nach->second.front();
+            else if (start + n >= m_basisAnzahl)
+                passt = !weiter;
+        } else if (passt) {
+            const auto vor = m_seiten.find(seite - 1);
+            if (vor != m_seiten.end() && qint64(vor->second.size()) == kBlock)
+                passt = weiter == vor->second.back();
+            else if (seite == 0)
+                passt = !weiter;
+        }
+        if (!passt)
+            meldeAbweichung();
+    }
     if (vonHinten)
         std::reverse(ids.begin(), ids.end());
     merkeSeite(seite, std::move(ids));
     return true;
+}
+
+void Zeilenquelle::meldeAbweichung() const {
+    if (m_abweichung)
+        return;
+    m_abweichung = true;
+    if (m_beiAbweichung)
+        m_beiAbweichung();
 }
 
 // Rows deleted by others meanwhile: the page stays short, its last rows show empty.
@@ -927,6 +973,8 @@ bool Zeilenquelle::auffrischen(const std::function<void()>& davor) {
         m_fehler = kNichtOffen;
         return false;
     }
+    if (m_abweichung)
+        m_alleSchluessel = true;
     Ergebnis e;
     if (!lies(m_klauseln, m_sortSpalte, m_absteigend, true, e))
         return false;

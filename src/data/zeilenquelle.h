@@ -146,6 +146,12 @@ public:
     // sortiere): what was read of the old result is gone after it.
     void vorWechsel(std::function<void()> melde) { m_vorWechsel = std::move(melde); }
 
+    // Told once (per result) when a result read page by page finds more or fewer rows than its
+    // count said (another writer changed the table since, or a client wrote past the triggers
+    // that keep the counts): auffrischen() then reads that result with all its keys, and the rows
+    // shown agree with the count again.
+    void beiAbweichung(std::function<void()> melde) { m_beiAbweichung = std::move(melde); }
+
     // The failure of the last read that failed while rows were read for their cells or keys.
     const DbFehler& lesefehler() const { return m_lesefehler; }
     // Told once about such a failure, until erneutLesen().
@@ -186,6 +192,7 @@ private:
     bool holeSeite(qint64 seite, DbFehler& f) const;
     void holeBlock(qint64 zeile) const;
     void meldeLesefehler(const DbFehler& f) const;
+    void meldeAbweichung() const;
     bool liesNachSchluessel(const QVariantList& ids, bool bereich,
                             const std::function<void(qint64, QVector<QVariant>&&)>& zeile);
     bool aendereEineZeile(const QString& sql, const QVariantList& werte, qint64* neueId = nullptr,
@@ -232,4 +239,9 @@ private:
     mutable bool m_gemeldet = false;
     std::function<void(const DbFehler&)> m_melde;
     std::function<void()> m_vorWechsel;
+    // A result read page by page did not agree with its count; until the next filter, the
+    // result is read with all its keys.
+    mutable bool m_abweichung = false;
+    bool m_alleSchluessel = false;
+    std::function<void()> m_beiAbweichung;
 };

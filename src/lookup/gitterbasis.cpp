@@ -262,6 +262,7 @@ GitterFenster::GitterFenster(Fenster f)
         dialoge().hinweis(QStringLiteral("Fehler: ") + QString::number(f.nummer) +
                           QLatin1Char(' ') + f.beschreibung);
     });
+    connect(m_modell, &Tabellenmodell::ergebnisVeraltet, this, [this] { auffrischen(); });
     connect(m_modell, &Tabellenmodell::bearbeiteteZeileGeloescht, this, [] {
         dialoge().hinweis(QStringLiteral("Der Datensatz wurde inzwischen an einem anderen "
                                          "Arbeitsplatz gelöscht; die Änderung wurde nicht "

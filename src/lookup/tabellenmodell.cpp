@@ -128,6 +128,8 @@ Tabellenmodell::Tabellenmodell(const QString& tabelle, Rechte rechte,
         // Not while the grid paints: the window shows the message once the paint is over.
         QTimer::singleShot(0, this, [this] { emit lesenFehlgeschlagen(); });
     });
+    m_quelle.beiAbweichung(
+        [this] { QTimer::singleShot(0, this, [this] { emit ergebnisVeraltet(); }); });
     // A new result: the views forget the old rows before any of the new ones is asked for.
     m_quelle.vorWechsel([this] {
         if (!m_imWechsel) {

@@ -138,6 +138,9 @@ signals:
     // Reading rows failed (lesefehler()); sent once, after the paint that met it, until
     // erneutLesen().
     void lesenFehlgeschlagen();
+    // The result read page by page no longer agrees with its count (another writer was quicker
+    // than the live refresh): the window reads it afresh. Sent after the paint that met it.
+    void ergebnisVeraltet();
 
 private:
     // Runs a change of the result and shows the result afresh; nothing is kept of the rows
