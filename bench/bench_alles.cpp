@@ -228,7 +228,7 @@ filter::Bedingung wieDasGitter(Verbindung& v, const QList<filter::Klausel>& k,
 
 // The statements of the grid that shows the rows of b in stored order: all keys of the result, or,
 // where the result is read page by page, its count, the range of the keys and the first page
-// (100 rows), as the program sends them.
+// (100 rows and the one after them), as the program sends them.
 QString wieDasGitterLiest(Verbindung& v, const filter::Bedingung& b, const QString& tabelle) {
     const QString k = v.schluessel();
     const QString t = QStringLiteral("\"%1\"").arg(tabelle);
@@ -240,12 +240,12 @@ QString wieDasGitterLiest(Verbindung& v, const filter::Bedingung& b, const QStri
     const qint64 hoechste = q.exec(QStringLiteral("SELECT max(%1) FROM %2").arg(k, t)) && q.next()
                                 ? q.value(0).toLongLong()
                                 : 0;
-    return QStringLiteral("SELECT max(%1), min(%1) FROM %2;").arg(k, t) +
+    return QStringLiteral("SELECT (SELECT max(%1) FROM %2), (SELECT min(%1) FROM %2);").arg(k, t) +
            mitWerten(v, b.zaehlSql + QLatin1Char(';'), b.zaehlParameter) +
            mitWerten(v,
                      QStringLiteral("SELECT %1 FROM %2 WHERE %3 AND %1 <= ? ORDER BY %1 LIMIT ?;")
                          .arg(b.seitenSchluessel, b.seitenQuelle, b.seitenSql),
-                     b.seitenParameter + QVariantList{hoechste, 100});
+                     b.seitenParameter + QVariantList{hoechste, 101});
 }
 
 // The database server on this machine: its postmaster (the parent of every session's process).

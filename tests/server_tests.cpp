@@ -17,6 +17,7 @@
 #include "start.h"
 #include "tabellenmodell.h"
 #include "testhilfe.h"
+#include "treiber.h"
 #include "verbindung.h"
 #include "waechter.h"
 
@@ -888,24 +889,33 @@ private slots:
         QTest::newRow("alles weg")
             << einfuegen + QStringList{QStringLiteral("DELETE FROM %1").arg(g)};
     }
+    // The values kept for the orders' searched fields that differ from the orders' own (0: all
+    // agree), on the database at ort.
+    static int abweichendeWerte(const QString& ort) {
+        Verbindung v(ort);
+        int n = 0;
+        for (const QString& f :
+             {QStringLiteral("M_Name"), QStringLiteral("M_Wohnort"), QStringLiteral("M_Strasse")}) {
+            const QString w = QStringLiteral("\"vardel_werte_T_Gesamt_%1\"").arg(f);
+            const QString gezaehlt = QStringLiteral("SELECT %1, count(*) FROM \"T_Gesamt\" WHERE "
+                                                    "%1 IS NOT NULL GROUP BY %1")
+                                         .arg(schema::q(f));
+            QSqlQuery q(v.db());
+            if (!q.exec(QStringLiteral("SELECT count(*) FROM ((%1 EXCEPT SELECT * FROM %2) UNION "
+                                       "ALL (SELECT * FROM %2 EXCEPT %1)) AS x")
+                            .arg(gezaehlt, w)) ||
+                !q.next())
+                return -1;
+            n += q.value(0).toInt();
+        }
+        return n;
+    }
     void gehalteneWerte() {
         QFETCH(QStringList, anweisungen);
         TestDatenbank db(true);
         for (const QString& a : anweisungen)
             db.sql(a);
-        for (const QString& f :
-             {QStringLiteral("M_Name"), QStringLiteral("M_Wohnort"), QStringLiteral("M_Strasse")}) {
-            const QString w = QStringLiteral("\"vardel_werte_T_Gesamt_%1\"").arg(f);
-            const QString gezaehlt =
-                QStringLiteral("SELECT %1, count(*) FROM \"T_Gesamt\" WHERE %1 IS NOT "
-                               "NULL GROUP BY %1")
-                    .arg(schema::q(f));
-            QCOMPARE(db.wert(QStringLiteral("SELECT count(*) FROM ((%1 EXCEPT SELECT * FROM %2) "
-                                            "UNION ALL (SELECT * FROM %2 EXCEPT %1)) AS x")
-                                 .arg(gezaehlt, w))
-                         .toInt(),
-                     0);
-        }
+        QCOMPARE(abweichendeWerte(db.pfad()), 0);
     }
 
     // A text looked for anywhere in the street of the orders is looked for among the kept
@@ -1054,8 +1064,32 @@ private slots:
         const kundenregister::Ergebnis e = kundenregister::registriere(server, meier());
         QCOMPARE(e.art, kundenregister::Ergebnis::Art::Gespeichert);
         QCOMPARE(e.id, qint64(6));
-        // The kept counts start with the copied rows and follow the store.
+        // The kept counts start with the copied rows and follow the store; so do the kept
+        // values (the copy fills them once, its rows went in without their triggers).
         QVERIFY(gehalteneAnzahlStimmt(server));
+        QCOMPARE(abweichendeWerte(server), 0);
+        loescheServerDb(server);
+    }
+
+    // A copy that failed after the layout was made leaves the database without tables, the
+    // program's own included, and the layout with its functions can be made there again.
+    void verworfeneKopieHinterlaesstNichts() {
+        const QString server = neueServerDb();
+        const std::unique_ptr<Treiber> t = serverTreiber();
+        const Datenbankort ort = Datenbankort::aus(server);
+        QString fehler;
+        QVERIFY2(t->erzeuge(ort, {}, &fehler), qPrintable(fehler));
+        {
+            Verbindung v(server);
+            QSqlQuery q(v.db());
+            for (const QString& sql : t->verwirfKopie(server))
+                QVERIFY2(q.exec(sql), qPrintable(q.lastError().text()));
+            QVERIFY(q.exec(QStringLiteral(
+                "SELECT count(*) FROM pg_tables WHERE schemaname = current_schema()")));
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toInt(), 0);
+        }
+        QVERIFY2(t->erzeuge(ort, {}, &fehler), qPrintable(fehler));
         loescheServerDb(server);
     }
 
