@@ -254,8 +254,8 @@ bool Zeilenquelle::lies(const QList<filter::Klausel>& klauseln, int sortSpalte, 
     }
     if (sortSpalte < 0 && !b.zaehlSql.isEmpty() && !m_alleSchluessel) {
         // Counted from the matching values; the rows page by page like the whole table, the
-        // first page now, all in one snapshot.
-        // Each bound on its own: max() and min() together would read the whole table.
+        // first page now, all in one snapshot. Each key bound on its own: max() and min() in one
+        // query would read the whole table.
         Anweisung grenzen(db, QStringLiteral("SELECT (SELECT max(%2) FROM %1), (SELECT min(%2) "
                                              "FROM %1)")
                                   .arg(tabelle, zeile));
