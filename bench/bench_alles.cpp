@@ -748,6 +748,8 @@ int main(int argc, char** argv) {
         Zeile z(QStringLiteral("storing an order (`DSspeichern`, \"Speichern\")"),
                 QStringLiteral("+1"));
         stumm.texte.clear();
+        // The entry holds the order taken over: it is stored as a new order each time.
+        stumm.knopf = QStringLiteral("&Neuer Auftrag");
         z.programm = wiederholeGanz(runs, [&] {
             const qint64 v = gelesenSeiten();
             haupt->DatensatzSpeichern();
