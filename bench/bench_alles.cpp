@@ -33,6 +33,7 @@
 #include "verbindung.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QIcon>
@@ -43,11 +44,13 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
 #include <algorithm>
 #include <cstdlib>
+#include <unistd.h>
 #include <utility>
 
 using namespace bench;
@@ -127,11 +130,13 @@ struct Zeile {
     Reihe programm;    // ms
     ShellZeiten shell; // empty: no counterpart in the shell
     bool istFilter = false;
-    double zielMs = 0;        // 0: the target of every clerk action
-    Reihe cpu;                // filters: CPU time of the program, ms
-    Reihe suche;              // filters: until the result is in the grid's model, before painting
-    Reihe seiten;             // pages read from the file per run
-    bool eigenesZiel = false; // start-up: its own target, listed apart
+    double zielMs = 0;          // 0: the target of every clerk action
+    Reihe cpu;                  // filters: CPU time of the program, ms
+    Reihe suche;                // filters: until the result is in the grid's model, before painting
+    Reihe seiten;               // pages read from the file per run
+    Reihe serverCpu;            // filters on a server: CPU time of the server's processes, ms
+    double ankerServerCpu = -1; // the same for one psql run (process and statements), ms
+    bool eigenesZiel = false;   // start-up: its own target, listed apart
     double ziel() const { return zielMs > 0 ? zielMs : g_zielAktion; }
 };
 
@@ -204,8 +209,90 @@ qint64 zahlAus(const QString& pfad, const QString& sql) {
 // One filter of a search window whose boxes the clerk has filled: from the click until the rows
 // are painted (returned, ms); the search alone, the pages read and the CPU time go into fz, the
 // number of rows found into treffer. The window is closed afterwards.
+// The condition the grid of tabelle builds on a server, with the looks into the database it takes
+// first (the kept values of a field); those looks, their values written in, are added to vorher:
+// psql runs them before the keys, as the program does.
+filter::Bedingung wieDasGitter(Verbindung& v, const QList<filter::Klausel>& k,
+                               const QString& tabelle, QString& vorher) {
+    return filter::bedingung(k, v, tabelle, [&](const QString& sql, const QVariantList& p) {
+        const QString mit = mitWerten(v, sql, p);
+        vorher += mit + QLatin1Char(';');
+        QSqlQuery q(v.db());
+        QVariantList z;
+        if (q.exec(mit) && q.next())
+            for (int i = 0; i < q.record().count(); ++i)
+                z << q.value(i);
+        return z;
+    });
+}
+
+// The statements of the grid that shows the rows of b in stored order: all keys of the result, or,
+// where the result is read page by page, its count, the range of the keys and the first page
+// (100 rows and the one after them), as the program sends them.
+QString wieDasGitterLiest(Verbindung& v, const filter::Bedingung& b, const QString& tabelle) {
+    const QString k = v.schluessel();
+    const QString t = QStringLiteral("\"%1\"").arg(tabelle);
+    if (b.seitenSql.isEmpty())
+        return mitWerten(v,
+                         QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %1;").arg(k, t, b.sql),
+                         b.parameter);
+    QSqlQuery q(v.db());
+    const qint64 hoechste = q.exec(QStringLiteral("SELECT max(%1) FROM %2").arg(k, t)) && q.next()
+                                ? q.value(0).toLongLong()
+                                : 0;
+    return QStringLiteral("SELECT (SELECT max(%1) FROM %2), (SELECT min(%1) FROM %2);").arg(k, t) +
+           mitWerten(v, b.zaehlSql + QLatin1Char(';'), b.zaehlParameter) +
+           mitWerten(v,
+                     QStringLiteral("SELECT %1 FROM %2 WHERE %3 AND %1 <= ? ORDER BY %1 LIMIT ?;")
+                         .arg(b.seitenSchluessel, b.seitenQuelle, b.seitenSql),
+                     b.seitenParameter + QVariantList{hoechste, 101});
+}
+
+// The database server on this machine: its postmaster (the parent of every session's process).
+long g_postmaster = 0;
+
+// User + system time of a process from /proc (clock ticks), with that of its children it has
+// waited for where kinder; -1 when it cannot be read. Its parent in *eltern.
+double prozessCpu(long pid, bool kinder, long* eltern = nullptr) {
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray text = f.readAll();
+    // The fields after the name, which is in parentheses and may hold blanks.
+    const QList<QByteArray> feld = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (feld.size() < 15)
+        return -1;
+    if (eltern)
+        *eltern = feld[1].toLong();
+    double t = feld[11].toDouble() + feld[12].toDouble();
+    if (kinder)
+        t += feld[13].toDouble() + feld[14].toDouble();
+    return t;
+}
+
+// CPU time of the server's processes, ms: the postmaster with the sessions it has reaped, and
+// the processes still running (in steps of a clock tick per process, so read as a mean over many
+// runs). 0 without a server on this machine.
+double serverCpuMs() {
+    if (g_postmaster <= 0)
+        return 0;
+    double ticks = std::max(0.0, prozessCpu(g_postmaster, true));
+    for (const QString& n : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool zahl = false;
+        const long pid = n.toLong(&zahl);
+        long eltern = 0;
+        if (!zahl || pid == g_postmaster)
+            continue;
+        const double t = prozessCpu(pid, false, &eltern);
+        if (t >= 0 && eltern == g_postmaster)
+            ticks += t;
+    }
+    return ticks * 1000.0 / double(sysconf(_SC_CLK_TCK));
+}
+
 double gefiltert(lookup::SuchFenster* w, Zeile& fz, qint64& treffer) {
     zeichne(w); // the typed text is painted while the clerk types, not on the click
+    const double server = serverCpuMs();
     const double cpu = cpuMs();
     const qint64 v = gelesenSeiten();
     QElapsedTimer t;
@@ -216,6 +303,7 @@ double gefiltert(lookup::SuchFenster* w, Zeile& fz, qint64& treffer) {
     const double d = ms(t);
     fz.seiten.werte << double(gelesenSeiten() - v);
     fz.cpu.werte << cpuMs() - cpu;
+    fz.serverCpu.werte << serverCpuMs() - server;
     treffer = w->modell()->anzahl();
     schliesse(w);
     return d;
@@ -259,6 +347,19 @@ int main(int argc, char** argv) {
         return g_server ? psql(datei, sql, runs) : shell(datei, sql, runs, nurLesen);
     };
     const QString zeileSql = Verbindung(datei).schluessel(); // rowid, or the server's hidden key
+    if (g_server) {
+        // The server's processes are children of its postmaster, the parent of this session's.
+        Verbindung v(datei);
+        QSqlQuery q(v.db());
+        if (q.exec(QStringLiteral("SELECT pg_backend_pid()")) && q.next())
+            prozessCpu(q.value(0).toLongLong(), false, &g_postmaster);
+    }
+    // The anchor of a filter, with the server's CPU time per psql run (the warm-up included).
+    const auto filterAnker = [&](Zeile& z, const QString& sql) {
+        const double vorher = serverCpuMs();
+        z.shell = anker(sql);
+        z.ankerServerCpu = (serverCpuMs() - vorher) / double(runs + 1);
+    };
     double lastAnfang[3] = {0, 0, 0};
     getloadavg(lastAnfang, 3);
 
@@ -424,6 +525,7 @@ int main(int argc, char** argv) {
         });
         fz.cpu.werte.removeFirst(); // the warm-up run
         fz.suche.werte.removeFirst();
+        fz.serverCpu.werte.removeFirst();
         fz.zeilen = QString::number(treffer);
         const QString wo = QStringLiteral("\"%1\" LIKE '%2%' AND \"%3\" LIKE '%4%'")
                                .arg(f.felder[0], filterText[0], f.felder[1], filterText[1]);
@@ -437,11 +539,9 @@ int main(int argc, char** argv) {
             const QList<filter::Klausel> klauseln = w->FilterKlauseln();
             schliesse(w);
             Verbindung v(datei);
-            const filter::Bedingung b = filter::bedingung(klauseln, v);
-            fz.shell = anker(mitWerten(
-                v,
-                QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %1;").arg(zeileSql, q, b.sql),
-                b.parameter));
+            QString vorher;
+            const filter::Bedingung b = wieDasGitter(v, klauseln, f.tabelle, vorher);
+            filterAnker(fz, vorher + wieDasGitterLiest(v, b, f.tabelle));
         } else {
             // The shell scans the table: its LIKE would use the program's NOCASE indexes too.
             fz.shell =
@@ -480,16 +580,15 @@ int main(int argc, char** argv) {
         });
         fz.cpu.werte.removeFirst();
         fz.suche.werte.removeFirst();
+        fz.serverCpu.werte.removeFirst();
         fz.zeilen = QString::number(treffer);
         if (g_server) {
             Verbindung v(datei);
+            QString vorher;
             const filter::Bedingung b =
-                filter::bedingung({{ef.feld, filter::Klausel::Art::Beginnt, ef.text}}, v);
-            fz.shell = anker(mitWerten(v,
-                                       QStringLiteral("SELECT %1 FROM \"T_Gesamt\" WHERE %2 "
-                                                      "ORDER BY %1;")
-                                           .arg(zeileSql, b.sql),
-                                       b.parameter));
+                wieDasGitter(v, {{ef.feld, filter::Klausel::Art::Beginnt, ef.text}},
+                             QStringLiteral("T_Gesamt"), vorher);
+            filterAnker(fz, vorher + wieDasGitterLiest(v, b, QStringLiteral("T_Gesamt")));
         } else {
             const QString wo = QStringLiteral("\"%1\" LIKE '%2'").arg(ef.feld, ef.shellMuster);
             fz.shell = anker(QStringLiteral("SELECT count(*) FROM \"T_Gesamt\" NOT INDEXED WHERE "
@@ -649,6 +748,8 @@ int main(int argc, char** argv) {
         Zeile z(QStringLiteral("storing an order (`DSspeichern`, \"Speichern\")"),
                 QStringLiteral("+1"));
         stumm.texte.clear();
+        // The entry holds the order taken over: it is stored as a new order each time.
+        stumm.knopf = QStringLiteral("&Neuer Auftrag");
         z.programm = wiederholeGanz(runs, [&] {
             const qint64 v = gelesenSeiten();
             haupt->DatensatzSpeichern();
@@ -739,6 +840,26 @@ int main(int argc, char** argv) {
             continue;
         out << "| " << z.aktion << " | " << spanne(z.suche) << " | " << spanne(z.shell.anweisungen)
             << " | " << verhaeltnis(z.suche.median(), z.shell.anweisungen.median()) << " |\n";
+    }
+    if (g_server && g_postmaster > 0) {
+        out << "\nThe filters in CPU time: this program's process (user + system, median) and the "
+               "server's processes (mean per run: the program's filter, and one whole psql run "
+               "with its log-in):\n\n"
+               "| Filter | program CPU ms | server CPU ms, program | server CPU ms, psql | "
+               "server CPU, program / psql |\n"
+               "|---|---|---|---|---|\n";
+        for (const Zeile& z : std::as_const(tabelle)) {
+            if (!z.istFilter || z.serverCpu.leer())
+                continue;
+            double summe = 0;
+            for (double w : z.serverCpu.werte)
+                summe += w;
+            const double mittel = summe / double(z.serverCpu.werte.size());
+            out << "| " << z.aktion << " | " << spanne(z.cpu) << " | "
+                << QString::number(mittel, 'f', 1) << " | "
+                << QString::number(z.ankerServerCpu, 'f', 1) << " | "
+                << verhaeltnis(mittel, z.ankerServerCpu) << " |\n";
+        }
     }
     out << "\nTargets: every clerk action at most " << g_zielAktion
         << " ms (a header sort without an index " << kZielOhneIndex << " ms)";

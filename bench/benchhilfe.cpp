@@ -49,6 +49,13 @@ bool StilleDialoge::frage(const QString& t, const QString&, Symbol, bool) {
     return m_ja;
 }
 
+int StilleDialoge::wahl(const QString& t, const QString&, Symbol, const QStringList& knoepfe,
+                        int standard, int abbruch) {
+    merke("wahl", t);
+    const int i = knoepfe.indexOf(knopf);
+    return i >= 0 ? i : m_ja ? standard : abbruch;
+}
+
 std::optional<QString> StilleDialoge::eingabe(const QString& t, const QString&, const QString&) {
     merke("eingabe", t);
     return std::nullopt;

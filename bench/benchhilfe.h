@@ -30,7 +30,12 @@ public:
     void hinweis(const QString& t, Symbol, const QString&) override;
     bool frage(const QString& t, const QString&, Symbol, bool) override;
     std::optional<QString> eingabe(const QString&, const QString&, const QString&) override;
+    // A question with buttons of its own: the button captioned knopf when there is one, else the
+    // default button (ja) or the cancelling one.
+    int wahl(const QString& t, const QString&, Symbol, const QStringList& knoepfe, int standard,
+             int abbruch) override;
     void piep() override {}
+    QString knopf;
 
 private:
     void merke(const char* art, const QString& t);

@@ -9,6 +9,7 @@
 #include "filter.h"
 #include "frmstart.h"
 #include "kundenregister.h"
+#include "like.h"
 #include "ort.h"
 #include "pruefung.h"
 #include "registrierung.h"
@@ -16,6 +17,7 @@
 #include "start.h"
 #include "tabellenmodell.h"
 #include "testhilfe.h"
+#include "treiber.h"
 #include "verbindung.h"
 #include "waechter.h"
 
@@ -30,6 +32,7 @@
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryFile>
 #include <QTest>
 #include <QThread>
@@ -735,7 +738,7 @@ private slots:
     }
 
     // Orders and clients enough that the server reads an index where a large table needs one
-    // (a table of a few rows is read whole), with statistics.
+    // (a table of a few rows is read whole), with statistics and the visibility map set.
     static void fuelleViele(TestDatenbank& db) {
         db.sql(QStringLiteral(
             "INSERT INTO \"T_Gesamt\" (\"M_Name\", \"M_Wohnort\", \"A_ID\") SELECT "
@@ -746,7 +749,7 @@ private slots:
             "INSERT INTO \"T_Auftraggeber\" (\"A_Name\", \"A_Wohnort\", \"A_Privat\") SELECT "
             "(ARRAY['Wohnbau','Schmidt','Müller','Weber'])[1 + i % 4] || ' ' || i, 'Köln', 0 "
             "FROM generate_series(1, 5000) i"));
-        db.sql(QStringLiteral("ANALYZE"));
+        db.sql(QStringLiteral("VACUUM (ANALYZE)"));
     }
 
     // The plan of a statement, its values written in as the driver quotes them (EXPLAIN takes no
@@ -772,6 +775,8 @@ private slots:
     // both narrowed in the one index that holds them (the rows read from the table are the
     // matches only). The name typed is the more selective one, so that the planner's choice
     // between this index and the town's alone does not hang on a row or two of its estimate.
+    // The typed texts being fixed starts only, the keys of the result come from the index alone
+    // and no row of the table is read.
     void filterLiestIndexbereich_data() {
         QTest::addColumn<QList<filter::Klausel>>("klauseln");
         QTest::addColumn<QString>("index");
@@ -781,6 +786,10 @@ private slots:
                                            QStringLiteral("Schr")}}
                               << QStringLiteral("T_Gesamt_M_Name_M_Wohnort_klein")
                               << QStringList{QStringLiteral("'schr'")};
+        QTest::newRow("Name mit Umlaut")
+            << QList<K>{{QStringLiteral("M_Name"), K::Art::Beginnt, QStringLiteral("Ö")}}
+            << QStringLiteral("T_Gesamt_M_Name_M_Wohnort_klein")
+            << QStringList{QStringLiteral("'ö'")};
         QTest::newRow("Name und Ort")
             << QList<K>{{QStringLiteral("M_Name"), K::Art::Beginnt, QStringLiteral("Schröder 1")},
                         {QStringLiteral("M_Wohnort"), K::Art::Beginnt, QStringLiteral("HAM")}}
@@ -804,10 +813,13 @@ private slots:
         Verbindung v(db.pfad());
         const filter::Bedingung b = filter::bedingung(klauseln, v);
         const QString tabelle = index.section(QLatin1Char('_'), 0, 1);
+        // As the grid reads a filter's result: the keys in stored order.
         const QString p = plan(v,
-                               QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                               QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %1")
                                    .arg(v.schluessel(), schema::q(tabelle), b.sql),
                                b.parameter);
+        QVERIFY2(p.contains(QStringLiteral("Index Only Scan using \"%1\"").arg(index)),
+                 qPrintable(p));
         // The index's own condition: every range begins (~>=~) in it, none is left to a filter
         // on the rows read.
         const qsizetype scan = p.indexOf(QLatin1Char('"') + index + QLatin1Char('"'));
@@ -844,6 +856,144 @@ private slots:
                                    .arg(v.schluessel(), schema::q(tabelle), b.sql),
                                b.parameter);
         QVERIFY2(p.contains(QStringLiteral("\"%1_%2_teil\"").arg(tabelle, feld)), qPrintable(p));
+    }
+
+    // The kept values of the orders' searched fields agree with the orders after every kind of
+    // change: several rows in one statement, deletes that leave a value or take its last row,
+    // a changed field (to another value, to NULL, from NULL), a change of another field only.
+    void gehalteneWerte_data() {
+        QTest::addColumn<QStringList>("anweisungen");
+        const QString g = QStringLiteral("\"T_Gesamt\"");
+        const QStringList einfuegen = {
+            QStringLiteral("INSERT INTO %1 (\"M_Name\", \"M_Wohnort\", \"M_Strasse\") VALUES "
+                           "('Öztürk', 'Köln', 'Lindenstraße'), ('Öztürk', NULL, 'Lindenstraße'), "
+                           "('Weber', 'Bonn', ''), (NULL, 'Köln', 'Am Markt')")
+                .arg(g)};
+        QTest::newRow("mehrere Zeilen") << einfuegen;
+        QTest::newRow("löschen")
+            << einfuegen +
+                   QStringList{
+                       QStringLiteral("DELETE FROM %1 WHERE \"M_Wohnort\" = 'Köln'").arg(g)};
+        QTest::newRow("ändern")
+            << einfuegen +
+                   QStringList{
+                       QStringLiteral("UPDATE %1 SET \"M_Name\" = 'Weber' WHERE \"M_Name\" = "
+                                      "'Öztürk' AND \"M_Wohnort\" IS NULL")
+                           .arg(g),
+                       QStringLiteral("UPDATE %1 SET \"M_Strasse\" = NULL WHERE \"M_Strasse\" = "
+                                      "'Am Markt'")
+                           .arg(g),
+                       QStringLiteral("UPDATE %1 SET \"M_Name\" = 'Neu' WHERE \"M_Name\" IS NULL")
+                           .arg(g),
+                       QStringLiteral("UPDATE %1 SET \"M_Telefon\" = '0221'").arg(g)};
+        QTest::newRow("alles weg")
+            << einfuegen + QStringList{QStringLiteral("DELETE FROM %1").arg(g)};
+    }
+    // The values kept for the orders' searched fields that differ from the orders' own (0: all
+    // agree), on the database at ort.
+    static int abweichendeWerte(const QString& ort) {
+        Verbindung v(ort);
+        int n = 0;
+        for (const QString& f :
+             {QStringLiteral("M_Name"), QStringLiteral("M_Wohnort"), QStringLiteral("M_Strasse")}) {
+            const QString w = QStringLiteral("\"vardel_werte_T_Gesamt_%1\"").arg(f);
+            const QString gezaehlt = QStringLiteral("SELECT %1, count(*) FROM \"T_Gesamt\" WHERE "
+                                                    "%1 IS NOT NULL GROUP BY %1")
+                                         .arg(schema::q(f));
+            QSqlQuery q(v.db());
+            if (!q.exec(QStringLiteral("SELECT count(*) FROM ((%1 EXCEPT SELECT * FROM %2) UNION "
+                                       "ALL (SELECT * FROM %2 EXCEPT %1)) AS x")
+                            .arg(gezaehlt, w)) ||
+                !q.next())
+                return -1;
+            n += q.value(0).toInt();
+        }
+        return n;
+    }
+    void gehalteneWerte() {
+        QFETCH(QStringList, anweisungen);
+        TestDatenbank db(true);
+        for (const QString& a : anweisungen)
+            db.sql(a);
+        QCOMPARE(abweichendeWerte(db.pfad()), 0);
+    }
+
+    // A text looked for anywhere in the street of the orders is looked for among the kept
+    // streets, and the keys of the orders come from the search index alone, with the rows
+    // exactly those of the program's like(). A matching street as long as the indexed start (or
+    // longer) could share that start with one that does not match: the streets themselves are
+    // then compared, and so are they while the values are not kept.
+    void teilwortAusGehaltenenWerten_data() {
+        QTest::addColumn<QString>("vorher");
+        QTest::addColumn<QString>("getippt");
+        QTest::addColumn<bool>("ausWerten");
+        QTest::newRow("Straße") << QString() << QStringLiteral("*straße*") << true;
+        QTest::newRow("Groß und klein") << QString() << QStringLiteral("*STRASSE*") << true;
+        QTest::newRow("nichts") << QString() << QStringLiteral("*xyzzy*") << true;
+        QTest::newRow("Platzhalter") << QString() << QStringLiteral("*lind?nst*") << true;
+        QTest::newRow("langer Wert")
+            << QStringLiteral("INSERT INTO \"T_Gesamt\" (\"M_Strasse\") VALUES (repeat('a', "
+                              "500) || 'straße'), (repeat('a', 500) || 'weg')")
+            << QStringLiteral("*straße*") << false;
+        QTest::newRow("Werte ruhen") << QStringLiteral("ALTER TABLE \"T_Gesamt\" DISABLE TRIGGER "
+                                                       "\"vardel_werte_T_Gesamt_M_Strasse_neu\"")
+                                     << QStringLiteral("*straße*") << false;
+    }
+    void teilwortAusGehaltenenWerten() {
+        QFETCH(QString, vorher);
+        QFETCH(QString, getippt);
+        QFETCH(bool, ausWerten);
+        TestDatenbank db(true);
+        db.sql(QStringLiteral(
+            "INSERT INTO \"T_Gesamt\" (\"M_Strasse\", \"A_ID\") SELECT (ARRAY['Lindenstraße', "
+            "'Hauptstrasse', 'Am Markt', 'STRASSE DES 17. JUNI', 'Lindenweg', 'Bahnhofstr.', "
+            "NULL, ''])[1 + i % 8] || CASE WHEN i % 8 < 6 THEN ' ' || i % 50 ELSE '' END, 1 FROM "
+            "generate_series(1, 20000) i"));
+        if (!vorher.isEmpty())
+            db.sql(vorher);
+        db.sql(QStringLiteral("VACUUM (ANALYZE)"));
+        Verbindung v(db.pfad());
+        const filter::Bedingung b = filter::bedingung(
+            {{QStringLiteral("M_Strasse"), filter::Klausel::Art::Beginnt, getippt}}, v,
+            QStringLiteral("T_Gesamt"), [&](const QString& sql, const QVariantList& parameter) {
+                QSqlQuery q(v.db());
+                q.prepare(sql);
+                for (int i = 0; i < parameter.size(); ++i)
+                    q.bindValue(i, parameter[i]);
+                QVariantList z;
+                if (q.exec() && q.next())
+                    for (int i = 0; i < q.record().count(); ++i)
+                        z << q.value(i);
+                return z;
+            });
+        const QString sql = QStringLiteral("SELECT %1 FROM \"T_Gesamt\" WHERE %2 ORDER BY %1")
+                                .arg(v.schluessel(), b.sql);
+        QCOMPARE(b.sql.contains(QLatin1String("vardel_werte_T_Gesamt_M_Strasse")), ausWerten);
+        if (ausWerten) {
+            const QString p = plan(v, sql, b.parameter);
+            QVERIFY2(
+                p.contains(QLatin1String("Index Only Scan using \"T_Gesamt_M_Strasse_klein\"")),
+                qPrintable(p));
+        }
+        // The rows against the program's like() on every street.
+        QSqlQuery q(v.db());
+        QVERIFY(q.prepare(sql));
+        for (int i = 0; i < b.parameter.size(); ++i)
+            q.bindValue(i, b.parameter[i]);
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+        QList<qint64> gefunden;
+        while (q.next())
+            gefunden << q.value(0).toLongLong();
+        QVERIFY(q.exec(QStringLiteral("SELECT %1, \"M_Strasse\" FROM \"T_Gesamt\" ORDER BY %1")
+                           .arg(v.schluessel())));
+        QList<qint64> erwartet;
+        const QString muster = filter::likeMuster(getippt);
+        while (q.next())
+            if (!q.value(1).isNull() &&
+                likeTrifft(muster, q.value(1).toString(), QLatin1Char('\\')))
+                erwartet << q.value(0).toLongLong();
+        QVERIFY(!erwartet.isEmpty() || getippt == QLatin1String("*xyzzy*"));
+        QCOMPARE(gefunden, erwartet);
     }
 
     // The header sort of all orders by a field a clerk sorts by, both ways, reads its first page
@@ -914,8 +1064,32 @@ private slots:
         const kundenregister::Ergebnis e = kundenregister::registriere(server, meier());
         QCOMPARE(e.art, kundenregister::Ergebnis::Art::Gespeichert);
         QCOMPARE(e.id, qint64(6));
-        // The kept counts start with the copied rows and follow the store.
+        // The kept counts start with the copied rows and follow the store; so do the kept
+        // values (the copy fills them once, its rows went in without their triggers).
         QVERIFY(gehalteneAnzahlStimmt(server));
+        QCOMPARE(abweichendeWerte(server), 0);
+        loescheServerDb(server);
+    }
+
+    // A copy that failed after the layout was made leaves the database without tables, the
+    // program's own included, and the layout with its functions can be made there again.
+    void verworfeneKopieHinterlaesstNichts() {
+        const QString server = neueServerDb();
+        const std::unique_ptr<Treiber> t = serverTreiber();
+        const Datenbankort ort = Datenbankort::aus(server);
+        QString fehler;
+        QVERIFY2(t->erzeuge(ort, {}, &fehler), qPrintable(fehler));
+        {
+            Verbindung v(server);
+            QSqlQuery q(v.db());
+            for (const QString& sql : t->verwirfKopie(server))
+                QVERIFY2(q.exec(sql), qPrintable(q.lastError().text()));
+            QVERIFY(q.exec(QStringLiteral(
+                "SELECT count(*) FROM pg_tables WHERE schemaname = current_schema()")));
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toInt(), 0);
+        }
+        QVERIFY2(t->erzeuge(ort, {}, &fehler), qPrintable(fehler));
         loescheServerDb(server);
     }
 

@@ -271,8 +271,8 @@ private slots:
         } else if (vorher == "filter *der*") {
             w->Text1[0]->setText("*der*");
             w->FilterEin();
-            // The file reads it page by page.
-            QCOMPARE(w->modell()->quelle().seitenweise(), !testAufServer());
+            // Both engines read it page by page (its rows are more than one in a hundred).
+            QVERIFY(w->modell()->quelle().seitenweise());
         } else if (vorher == "sortiert") {
             QVERIFY(m->sortiere(name, false)); // ascending whatever keys an earlier test left
         }

@@ -304,6 +304,37 @@ void haengeVergleichAn(const Klausel& k, const Verbindung* v, Bedingung& b) {
     }
 }
 
+// A text without a fixed start in a field whose distinct values the database keeps: the values
+// that match it name the rows, where the database says that this finds exactly like()'s rows
+// (else, and while the values are not kept, the clause is compared on every row as before). The
+// only clause of a filter whose rows are at least one in a hundred is read page by page in the
+// order of the keys (a page is then found within a few thousand rows); fewer rows are read at
+// once, all their keys through the search index.
+bool haengeWerteAn(const Klausel& k, const Tabelle& t, bool allein, Bedingung& b) {
+    const QString muster = likeMuster(k.wert.toString());
+    const std::optional<WerteSuche> w =
+        t.v.werteSuche(t.name, k.feld, muster, muster.contains(QLatin1Char('\\')));
+    if (!w)
+        return false;
+    const QVariantList z = t.probe(w->probeSql, w->probeParameter);
+    if (z.size() < 4 || !z[0].toBool() || !z[2].toBool())
+        return false;
+    if (!b.sql.isEmpty())
+        b.sql += QStringLiteral(" AND ");
+    b.sql += w->sql;
+    b.parameter << w->parameter;
+    const qint64 anzahl = z[1].toLongLong();
+    if (allein && anzahl > 0 && double(anzahl) * 100 >= z[3].toDouble()) {
+        b.zaehlSql = w->zaehlSql;
+        b.zaehlParameter = w->parameter;
+        b.seitenQuelle = schema::q(t.name);
+        b.seitenSql = w->seitenSql;
+        b.seitenSchluessel = t.v.schluessel();
+        b.seitenParameter = w->parameter;
+    }
+    return true;
+}
+
 Bedingung baue(const QList<Klausel>& klauseln, const Verbindung* v, const BereichBelegt& belegt,
                const Tabelle* tabelle) {
     Bedingung b;
@@ -436,9 +467,15 @@ Bedingung baue(const QList<Klausel>& klauseln, const Verbindung* v, const Bereic
             b.nurParameter = {match};
         }
     }
-    for (int i = 0; i < klauseln.size(); ++i)
-        if (!ohneLike[i])
-            haengeVergleichAn(klauseln[i], v, b);
+    for (int i = 0; i < klauseln.size(); ++i) {
+        if (ohneLike[i])
+            continue;
+        const Klausel& k = klauseln[i];
+        if (k.art == Klausel::Art::Beginnt && !grenzen[i].fest &&
+            haengeWerteAn(k, t, klauseln.size() == 1, b))
+            continue;
+        haengeVergleichAn(k, v, b);
+    }
     // One clause on a field with counted values: the count is the sum over the values that
     // like() takes (found through the values' own trigram index), and the rows are read from the
     // substring index a page at a time; like() looks at a row there only where the index does

@@ -18,11 +18,15 @@
 #include <QSqlResult>
 #include <QThread>
 #include <QVariant>
+#include <algorithm>
 #include <iterator>
 #include <libpq-fe.h>
 #include <tuple>
 
 namespace {
+
+// The table of the kept row counts.
+const QString kAnzahlTabelle = QStringLiteral("vardel_anzahl");
 
 // The key of the transaction advisory lock around the duplicate test and the insert after it.
 constexpr qint64 kDublettenSperre = 0x76617264656C; // "vardel"
@@ -117,10 +121,94 @@ void setzeOrt(QSqlDatabase& db, const Datenbankort& ort, int anmeldungSekunden) 
     db.setConnectOptions(verbindungsOptionen(ort, anmeldungSekunden).join(QLatin1Char(';')));
 }
 
+// The hidden column that holds the folded start of a searched field.
+QString gefaltetSpalte(const QString& feld) {
+    return QStringLiteral("vardel_") + feld + QStringLiteral("_klein");
+}
+
 // A text in a header sort: the database's own ICU German order (DIN 5007-1: umlauts with their
 // base letters, ß as ss, letter case after the letters).
 QString kopfSchluessel(const QString& ausdruck) {
     return ausdruck;
+}
+
+// The distinct values of the orders' searched fields, each with the number of orders that hold it
+// (volltext::werteFelder): a text searched for anywhere in such a field is looked for among the
+// values (a few thousand) instead of among the orders (a million); so is their count.
+using volltext::werteFelder;
+using volltext::werteTabelle;
+using volltext::werteTrigger;
+
+// The kept values of the orders' fields: one table per field ("Wert" as stored, "Anzahl" > 0,
+// NULL not kept), unique by a digest of the value (a B-tree entry has a size limit, a field
+// none). An insert or a delete of many orders is one trigger call per statement; a change of the
+// field takes its order from the old value to the new one.
+QStringList werteAnlage() {
+    using schema::q;
+    QStringList s;
+    for (const QString& t : schema::tabellenNamen()) {
+        for (const QString& f : werteFelder(t)) {
+            const QString w = q(werteTabelle(t, f));
+            const QStringList trigger = werteTrigger(t, f);
+            const QString dazu = QStringLiteral("INSERT INTO %1 AS w (\"Wert\", \"Anzahl\") %2 ON "
+                                                "CONFLICT ((md5(\"Wert\"))) DO UPDATE SET "
+                                                "\"Anzahl\" = w.\"Anzahl\" + excluded.\"Anzahl\";")
+                                     .arg(w);
+            s << QStringLiteral("CREATE TABLE %1 (\"Wert\" TEXT NOT NULL, \"Anzahl\" BIGINT NOT "
+                                "NULL)")
+                     .arg(w)
+              << QStringLiteral("CREATE UNIQUE INDEX %1 ON %2 (md5(\"Wert\"))")
+                     .arg(q(werteTabelle(t, f) + QStringLiteral("_wert")), w)
+              << QStringLiteral(
+                     "CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN "
+                     "%2 RETURN NULL; END$$")
+                     .arg(q(trigger[0]),
+                          dazu.arg(QStringLiteral("SELECT %1, count(*) FROM \"zeilen\" WHERE %1 "
+                                                  "IS NOT NULL GROUP BY %1")
+                                       .arg(q(f))))
+              << QStringLiteral(
+                     "CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN "
+                     "UPDATE %2 "
+                     "AS w SET \"Anzahl\" = w.\"Anzahl\" - d.n FROM (SELECT %3 AS wert, count(*) "
+                     "AS n FROM \"zeilen\" WHERE %3 IS NOT NULL GROUP BY %3) AS d WHERE "
+                     "md5(w.\"Wert\") = md5(d.wert); DELETE FROM %2 WHERE md5(\"Wert\") IN "
+                     "(SELECT md5(%3) FROM \"zeilen\" WHERE %3 IS NOT NULL) AND \"Anzahl\" <= 0; "
+                     "RETURN NULL; END$$")
+                     .arg(q(trigger[1]), w, q(f))
+              << QStringLiteral(
+                     "CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN "
+                     "IF OLD.%3 "
+                     "IS NOT NULL THEN UPDATE %2 SET \"Anzahl\" = \"Anzahl\" - 1 WHERE "
+                     "md5(\"Wert\") = md5(OLD.%3); DELETE FROM %2 WHERE md5(\"Wert\") = "
+                     "md5(OLD.%3) AND \"Anzahl\" <= 0; END IF; IF NEW.%3 IS NOT NULL THEN %4 END "
+                     "IF; RETURN NULL; END$$")
+                     .arg(q(trigger[2]), w, q(f),
+                          dazu.arg(QStringLiteral("VALUES (NEW.%1, 1)").arg(q(f))))
+              << QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 REFERENCING NEW TABLE AS "
+                                "\"zeilen\" FOR EACH STATEMENT EXECUTE FUNCTION %1()")
+                     .arg(q(trigger[0]), q(t))
+              << QStringLiteral("CREATE TRIGGER %1 AFTER DELETE ON %2 REFERENCING OLD TABLE AS "
+                                "\"zeilen\" FOR EACH STATEMENT EXECUTE FUNCTION %1()")
+                     .arg(q(trigger[1]), q(t))
+              << QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OF %3 ON %2 FOR EACH ROW WHEN "
+                                "(OLD.%3 IS DISTINCT FROM NEW.%3) EXECUTE FUNCTION %1()")
+                     .arg(q(trigger[2]), q(t), q(f));
+        }
+    }
+    return s;
+}
+
+// The kept values filled anew from the orders (after rows went in with the triggers resting).
+QStringList werteNeu() {
+    using schema::q;
+    QStringList s;
+    for (const QString& t : schema::tabellenNamen())
+        for (const QString& f : werteFelder(t))
+            s << QStringLiteral("DELETE FROM %1").arg(q(werteTabelle(t, f)))
+              << QStringLiteral("INSERT INTO %1 (\"Wert\", \"Anzahl\") SELECT %2, count(*) FROM "
+                                "%3 WHERE %2 IS NOT NULL GROUP BY %2")
+                     .arg(q(werteTabelle(t, f)), q(f), q(t));
+    return s;
 }
 
 // The substring indexes: a GIN index of pg_trgm per field of the substring search, on the field
@@ -138,6 +226,12 @@ QStringList teilIndexe() {
                                      "gin_trgm_ops)$i$;")
                           .arg(q(t + QLatin1Char('_') + f + QStringLiteral("_teil")), q(t),
                                falte(q(f)));
+    for (const QString& t : schema::tabellenNamen())
+        for (const QString& f : werteFelder(t))
+            indexe << QStringLiteral("EXECUTE $i$CREATE INDEX %1 ON %2 USING gin ((%3) "
+                                     "gin_trgm_ops)$i$;")
+                          .arg(q(volltext::werteIndex(t, f)), q(werteTabelle(t, f)),
+                               falte(QStringLiteral("\"Wert\"")));
     s << QStringLiteral("DO $$BEGIN IF EXISTS (SELECT 1 FROM pg_extension WHERE extname = "
                         "'pg_trgm') THEN %1 END IF; END$$")
              .arg(indexe.join(QLatin1Char(' ')));
@@ -191,8 +285,20 @@ const char* const kHatNummern =
     "SELECT to_regclass('\"vardel_gesamt_auftragsnummer\"') IS NOT NULL AND "
     "to_regclass('\"vardel_verlauf_nummer\"') IS NOT NULL";
 
-// The layout on a server: a hidden identity key per table, the search and header sort indexes on
-// the folded start of a field, the kept row counts.
+// The fields a search box of the table's grid narrows.
+QStringList gesuchteFelderVon(const QString& tabelle) {
+    QStringList r;
+    for (const auto& [t, felder] : schema::gesuchteFelder())
+        if (t == tabelle)
+            for (const QString& f : felder)
+                if (!r.contains(f))
+                    r << f;
+    return r;
+}
+
+// The layout on a server: a hidden identity key per table, the folded start of every searched
+// field kept by the server in a hidden column, the search and header sort indexes, the kept row
+// counts.
 QStringList anlageAufServer() {
     using schema::q;
     QStringList s;
@@ -208,21 +314,35 @@ QStringList anlageAufServer() {
         // The hidden key: what rowid is to the file (order of storing, one row of equal ones).
         spalten << q(schema::kServerSchluessel) +
                        QStringLiteral(" BIGINT GENERATED BY DEFAULT AS IDENTITY UNIQUE");
-        s << QStringLiteral("CREATE TABLE %1 (%2)").arg(q(t), spalten.join(QStringLiteral(", ")));
+        // The server reads a search index alone, without the rows, only where every column the
+        // statement names is a plain column of the index: the folded start of a searched field
+        // is therefore a column of its own, which the server computes on every write.
+        for (const QString& f : gesuchteFelderVon(t))
+            spalten << QStringLiteral("%1 TEXT GENERATED ALWAYS AS (%2) STORED")
+                           .arg(q(gefaltetSpalte(f)),
+                                falte(QStringLiteral("left(%1, %2)").arg(q(f)).arg(kIndexLaenge)));
+        // It does so for the rows on pages the visibility map marks visible to every
+        // transaction; the pages a store changed are read until the server's background vacuum
+        // has been there. The large tables get it after a hundredth of their rows was inserted
+        // and a fiftieth changed or deleted (instead of a fifth), so that few pages wait for it.
+        const QString mitVacuum =
+            schema::gezaehlteTabellen().contains(t)
+                ? QStringLiteral(" WITH (autovacuum_vacuum_insert_scale_factor = 0.01, "
+                                 "autovacuum_vacuum_scale_factor = 0.02)")
+                : QString();
+        s << QStringLiteral("CREATE TABLE %1 (%2)%3")
+                 .arg(q(t), spalten.join(QStringLiteral(", ")), mitVacuum);
     }
+    // The search indexes carry the row key: a prefix filter gets its keys from the index alone
+    // (where the visibility map says that the index's rows are visible to every transaction).
     for (const auto& [t, felder] : schema::gesuchteFelder()) {
-        QStringList namen;
         QStringList teile;
-        for (const QString& n : felder) {
-            namen << n;
-            // The start of the field only: a B-tree entry has a size limit, a field none.
-            teile << falte(QStringLiteral("left(%1, 500)").arg(q(n))) +
-                         QStringLiteral(" text_pattern_ops");
-        }
-        s << QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
-                 .arg(q(t + QStringLiteral("_") + namen.join(QLatin1Char('_')) +
+        for (const QString& n : felder)
+            teile << q(gefaltetSpalte(n)) + QStringLiteral(" text_pattern_ops");
+        s << QStringLiteral("CREATE INDEX %1 ON %2 (%3) INCLUDE (%4)")
+                 .arg(q(t + QStringLiteral("_") + felder.join(QLatin1Char('_')) +
                         QStringLiteral("_klein")),
-                      q(t), teile.join(QStringLiteral(", ")));
+                      q(t), teile.join(QStringLiteral(", ")), q(schema::kServerSchluessel));
     }
     // The header sorts a clerk uses: the first page is read from the index in both directions,
     // in the database's German order, as the file's indexes serve them.
@@ -262,6 +382,7 @@ QStringList anlageAufServer() {
                      .arg(q(schema::anzahlTrigger(t, QLatin1String(art))), QLatin1String(ereignis),
                           q(t), QLatin1String(tabelle), QLatin1String(art));
     }
+    s << werteAnlage();
     s << teilIndexe();
     s << nummernAufServer();
     s << planung::tabellenAnlage(true) << planung::indexAnlage();
@@ -312,6 +433,11 @@ bool ausfuehren(QSqlDatabase& db, const QString& sql, QString* fehler) {
 
 class ServerTreiber final : public Treiber {
     bool m_anzahlen = false;
+    // The searched fields (quoted) whose folded start the database keeps in a hidden column
+    // (a database made before those columns has none).
+    QSet<QString> m_gefaltet;
+    // The tables of kept values there are (a database made before them has none).
+    QSet<QString> m_werte;
     // The bound of the current write transaction, its guard, and the transaction's id (asked
     // for after a lost answer to COMMIT).
     int m_fristMs = 0;
@@ -389,14 +515,26 @@ public:
     bool gibKopieIhrenPlatz(const QString&, const Datenbankort&, QString*) const override {
         return true;
     }
-    // The server database goes back to holding no tables.
+    // The server database goes back to holding no tables (the kept counts and values and their
+    // functions included: a database that holds any is refused as the target of a new copy).
     QStringList verwirfKopie(const QString&) const override {
         QStringList namen;
-        for (const QString& name :
-             schema::tabellenNamen() + schema::eigeneTabellen() + planung::tabellen())
+        QStringList funktionen;
+        for (const QString& name : schema::tabellenNamen() + schema::eigeneTabellen() +
+                                       planung::tabellen() + QStringList{kAnzahlTabelle}) {
             namen << schema::q(name);
-        return {QStringLiteral("DROP TABLE IF EXISTS %1").arg(namen.join(QStringLiteral(", "))),
-                QStringLiteral("DROP SEQUENCE IF EXISTS %1").arg(schema::q(schema::kNummernFolge))};
+            for (const QString& f : werteFelder(name)) {
+                namen << schema::q(werteTabelle(name, f));
+                for (const QString& t : werteTrigger(name, f))
+                    funktionen << schema::q(t) + QStringLiteral("()");
+            }
+        }
+        for (const char* art : {"neu", "weg"})
+            funktionen << QStringLiteral("\"vardel_anzahl_%1\"()").arg(QLatin1String(art));
+        return {
+            QStringLiteral("DROP TABLE IF EXISTS %1").arg(namen.join(QStringLiteral(", "))),
+            QStringLiteral("DROP FUNCTION IF EXISTS %1").arg(funktionen.join(QStringLiteral(", "))),
+            QStringLiteral("DROP SEQUENCE IF EXISTS %1").arg(schema::q(schema::kNummernFolge))};
     }
     QString ohneDateisicherung() const override {
         return QStringLiteral("Eine Datenbank auf einem PostgreSQL-Server wird mit den Werkzeugen "
@@ -435,7 +573,7 @@ public:
         return s;
     }
     QStringList nachKopie() const override {
-        QStringList s;
+        QStringList s = werteNeu();
         for (const QString& t : schema::gezaehlteTabellen())
             s << QStringLiteral("UPDATE \"vardel_anzahl\" SET \"anzahl\" = (SELECT count(*) FROM "
                                 "%1) WHERE \"tabelle\" = '%2'")
@@ -559,17 +697,27 @@ public:
         // read-only (a hot standby, default_transaction_read_only), can only read; tables not
         // made yet (an empty database) say nothing. The table names are the program's own.
         QStringList zeilen;
-        for (const QString& t : schema::tabellenNamen())
+        QStringList werte;
+        for (const QString& t : schema::tabellenNamen()) {
             if (t != QLatin1String("T_Version")) // only the companion writes it
                 zeilen << QStringLiteral("('%1')").arg(t);
+            for (const QString& f : werteFelder(t))
+                werte << QStringLiteral("'%1'").arg(werteTabelle(t, f));
+        }
+        const QString werteNamen = werte.join(QStringLiteral(", "));
         if (!q.exec(QStringLiteral(
                         "SELECT (SELECT datlocprovider = 'i' AND daticulocale LIKE 'de%' FROM "
                         "pg_database WHERE datname = current_database()), "
                         "current_setting('transaction_read_only') = 'on' OR EXISTS (SELECT 1 FROM "
                         "(VALUES %1) AS t(n) WHERE to_regclass(quote_ident(t.n)) IS NOT NULL AND "
                         "NOT has_table_privilege(to_regclass(quote_ident(t.n)), 'INSERT')), "
-                        "to_regclass('\"vardel_anzahl\"') IS NOT NULL")
-                        .arg(zeilen.join(QStringLiteral(", ")))) ||
+                        "to_regclass('\"vardel_anzahl\"') IS NOT NULL, (SELECT "
+                        "string_agg(attname, E'\\n') FROM pg_attribute WHERE attrelid IN (SELECT "
+                        "to_regclass(quote_ident(t.n)) FROM (VALUES %1) AS t(n)) AND attgenerated "
+                        "= 's' AND NOT attisdropped), (SELECT string_agg(n, E'\\n') FROM "
+                        "unnest(ARRAY[%2]::text[]) AS n WHERE to_regclass(quote_ident(n)) IS NOT "
+                        "NULL)")
+                        .arg(zeilen.join(QStringLiteral(", ")), werteNamen)) ||
             !q.next())
             return fehlschlag(db, q);
         if (!q.value(0).toBool())
@@ -580,6 +728,16 @@ public:
                         .arg(ort.datenbank())};
         *nurLesen = q.value(1).toBool();
         m_anzahlen = q.value(2).toBool();
+        m_gefaltet.clear();
+        const QStringList gefaltet = q.value(3).toString().split(QLatin1Char('\n'));
+        for (const auto& [t, felder] : schema::gesuchteFelder())
+            for (const QString& f : felder)
+                if (gefaltet.contains(gefaltetSpalte(f)))
+                    m_gefaltet.insert(schema::q(f));
+        m_werte.clear();
+        for (const QString& w : q.value(4).toString().split(QLatin1Char('\n')))
+            if (!w.isEmpty())
+                m_werte.insert(w);
         q.finish();
         return {};
     }
@@ -774,7 +932,7 @@ public:
         if (!q.prepare(QStringLiteral(
                 "SELECT attname, format_type(atttypid, NULL) FROM pg_attribute WHERE attrelid = "
                 "to_regclass(quote_ident(?)) AND attnum > 0 AND NOT attisdropped AND attname <> ? "
-                "ORDER BY attnum"))) {
+                "AND attgenerated = '' ORDER BY attnum"))) {
             *f = fehlschlag(db, q);
             return s;
         }
@@ -809,17 +967,69 @@ public:
             return sql;
         }
         parameter << anfang + QLatin1Char('%');
+        // The hidden column holds the same folded start; naming it lets the server answer from
+        // the index alone.
+        const QString gefaltet =
+            m_gefaltet.contains(feldSql)
+                ? schema::q(gefaltetSpalte(feldSql.mid(1, feldSql.size() - 2)))
+                : falte(QStringLiteral("left(%1, %2)").arg(feldSql).arg(kIndexLaenge));
         const QString start =
-            QStringLiteral("%1 LIKE %2 ESCAPE '%3'")
-                .arg(falte(QStringLiteral("left(%1, %2)").arg(feldSql).arg(kIndexLaenge)),
-                     falte(QStringLiteral("?")), esc);
-        // A pattern that is its fixed start and one % after it says no more than that start:
-        // the folding keeps every character in its place, so the field starts with it exactly
-        // when its first kIndexLaenge characters do. The whole field is then left unread.
-        if (muster == anfang + QLatin1Char('%'))
+            QStringLiteral("%1 LIKE %2 ESCAPE '%3'").arg(gefaltet, falte(QStringLiteral("?")), esc);
+        // A pattern that is its fixed start and % after it ("Wohn*" gives "Wohn%%") says no
+        // more than that start: the folding keeps every character in its place, so the field
+        // starts with it exactly when its first kIndexLaenge characters do. The whole field is
+        // then left unread.
+        const QStringView rest = QStringView(muster).mid(anfang.size());
+        if (!rest.isEmpty() &&
+            std::all_of(rest.begin(), rest.end(), [](QChar c) { return c == QLatin1Char('%'); }))
             return start;
         parameter << muster;
         return start + QStringLiteral(" AND ") + sql;
+    }
+
+    // Only for a pattern that has no fixed start (one that has reads a range of the search index)
+    // in a field whose values are kept and whose folded start is a column of its own. The rows
+    // are those whose folded start is that of a matching value: exact when no matching value is
+    // as long as the start (a row's folded start then is its whole folded field, and a longer
+    // field's start is longer than any of them), which the probe tells.
+    std::optional<WerteSuche> werteSuche(const QString& tabelle, const QString& feld,
+                                         const QString& muster, bool escape) const override {
+        using schema::q;
+        const QString w = werteTabelle(tabelle, feld);
+        if (!m_werte.contains(w) || !m_gefaltet.contains(q(feld)) ||
+            !festerAnfang(muster, escape).isEmpty())
+            return std::nullopt;
+        const QString passt =
+            QStringLiteral("%1 LIKE %2 ESCAPE '%3'")
+                .arg(falte(QStringLiteral("\"Wert\"")), falte(QStringLiteral("?")),
+                     escape ? QStringLiteral("\\") : QString());
+        QStringList trigger;
+        for (const QString& n : werteTrigger(tabelle, feld))
+            trigger << QStringLiteral("'%1'").arg(n);
+        WerteSuche s;
+        s.probeSql =
+            QStringLiteral(
+                "SELECT (SELECT count(*) FROM pg_trigger WHERE tgrelid = to_regclass('%1') AND "
+                "tgname IN (%2) AND tgenabled <> 'D') = %3, coalesce(sum(\"Anzahl\"), 0), NOT "
+                "coalesce(bool_or(length(\"Wert\") >= %4), false), (SELECT reltuples FROM "
+                "pg_class WHERE oid = to_regclass('%1')) FROM %5 WHERE %6")
+                .arg(q(tabelle), trigger.join(QStringLiteral(", ")))
+                .arg(trigger.size())
+                .arg(kIndexLaenge)
+                .arg(q(w), passt);
+        s.probeParameter = {muster};
+        s.sql =
+            QStringLiteral("%1 IN (SELECT %2 FROM %3 WHERE %4)")
+                .arg(q(gefaltetSpalte(feld)),
+                     falte(QStringLiteral("left(\"Wert\", %1)").arg(kIndexLaenge)), q(w), passt);
+        // The same test on each row, kept from becoming a join: the server then walks the rows
+        // in the order of their keys and stops after a page, where a join would find every
+        // matching row and order them all first.
+        s.seitenSql = QStringLiteral("(%1) IS TRUE").arg(s.sql);
+        s.zaehlSql =
+            QStringLiteral("SELECT coalesce(sum(\"Anzahl\"), 0) FROM %1 WHERE %2").arg(q(w), passt);
+        s.parameter = {muster};
+        return s;
     }
 
     // The part of a LIKE pattern before its first wildcard, at most kAnfangLaenge characters,

@@ -6,6 +6,7 @@
 #include "ort.h"
 #include "pruefung.h"
 #include "schritthaken.h"
+#include "verbindung.h"
 
 #include <QDeadlineTimer>
 #include <QSqlDatabase>
@@ -124,6 +125,12 @@ public:
     virtual QList<Spalte> spalten(QSqlDatabase& db, const QString& tabelle, DbFehler* f) = 0;
     virtual QString musterVergleich(const QString& feldSql, const QString& muster, bool escape,
                                     QVariantList& parameter) const = 0;
+    // A pattern without a fixed start, looked for among a field's kept distinct values (see
+    // WerteSuche); nothing where the database keeps no values of the field.
+    virtual std::optional<WerteSuche> werteSuche(const QString&, const QString&, const QString&,
+                                                 bool) const {
+        return std::nullopt;
+    }
     virtual QString grossGleich(const QString& feldSql) const = 0;
     virtual DbFehler sperreDublettentest(QSqlDatabase& db) = 0;
     virtual bool fuehrtAnzahlen() const = 0;

@@ -162,6 +162,11 @@ QString Verbindung::musterVergleich(const QString& feldSql, const QString& muste
     return m_treiber->musterVergleich(feldSql, muster, escape, parameter);
 }
 
+std::optional<WerteSuche> Verbindung::werteSuche(const QString& tabelle, const QString& feld,
+                                                 const QString& muster, bool escape) const {
+    return m_treiber->werteSuche(tabelle, feld, muster, escape);
+}
+
 QString Verbindung::grossGleich(const QString& feldSql) const {
     return m_treiber->grossGleich(feldSql);
 }

@@ -7,12 +7,29 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QSqlError;
 class QSqlQuery;
 class Treiber;
+
+// A pattern without a fixed start looked for among a field's kept distinct values: probeSql
+// gives one row (the values are kept and right; the rows that hold a matching value; sql is
+// exact for them; about how many rows the table has). sql is the condition on the table's rows
+// (all keys of the result read at once); seitenSql the same condition for reading the rows
+// page by page in the order of their keys; zaehlSql the count of the rows (one value). All three
+// take parameter.
+struct WerteSuche {
+    QString probeSql;
+    QVariantList probeParameter;
+    QString sql;
+    QString seitenSql;
+    QString zaehlSql;
+    QVariantList parameter;
+};
 
 // One connection to the database at a place (Datenbankort): the shared file or a server.
 // Opening never creates the database. Closed and removed when destroyed.
@@ -65,6 +82,10 @@ public:
     // parameter, in the order of the placeholders.
     QString musterVergleich(const QString& feldSql, const QString& muster, bool escape,
                             QVariantList& parameter) const;
+    // The pattern muster (without a fixed start) in the field of tabelle, looked for among the
+    // field's kept distinct values; nothing where none are kept.
+    std::optional<WerteSuche> werteSuche(const QString& tabelle, const QString& feld,
+                                         const QString& muster, bool escape) const;
     // A condition that holds when the German upper case of feldSql equals the text bound to the
     // one placeholder (already in German upper case, ß as SS); NULL agrees with nothing.
     QString grossGleich(const QString& feldSql) const;
