@@ -9,10 +9,12 @@
 #include "werte.h"
 #include "zellmaler.h"
 
+#include <QAbstractTableModel>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -46,6 +48,49 @@ public:
     }
     QSize sizeHint() const override { return {width(), defaultSectionSize()}; }
 };
+
+// Stands in for the rows of a closed window while its record selector waits for the next window
+// of the same table: as many rows as the selector has, no columns.
+class Platzhalter : public QAbstractTableModel {
+public:
+    Platzhalter(int zeilen, QObject* parent) : QAbstractTableModel(parent), m_zeilen(zeilen) {}
+    int rowCount(const QModelIndex& p = {}) const override { return p.isValid() ? 0 : m_zeilen; }
+    int columnCount(const QModelIndex& = {}) const override { return 0; }
+    QVariant data(const QModelIndex&, int) const override { return {}; }
+
+private:
+    int m_zeilen;
+};
+
+// The record selector keeps a record of every row, and a selector given a new model makes them
+// all anew (at five million orders a good part of opening the order search). A closed window
+// leaves its selector here, one per table, with the number of rows it had; the next window of
+// the table takes it over, and binding its rows then only adds or removes the rows that changed
+// in between.
+QHash<QString, QHeaderView*>& abgelegteSelektoren() {
+    static QHash<QString, QHeaderView*> ablage;
+    return ablage;
+}
+
+void gibSelektorenFrei() {
+    QHash<QString, QHeaderView*>& ablage = abgelegteSelektoren();
+    const QList<QHeaderView*> alle = ablage.values();
+    ablage.clear();
+    qDeleteAll(alle);
+}
+
+// The settings of the record selector; those that walk over every row only when they change.
+void richteSelektorEin(QHeaderView* zeilen, const QTableView* tabelle) {
+    if (zeilen->count() == 0 || zeilen->sectionResizeMode(0) != QHeaderView::Fixed)
+        zeilen->setSectionResizeMode(QHeaderView::Fixed);
+    const int hoehe = tabelle->fontMetrics().height() + 6;
+    if (zeilen->defaultSectionSize() != hoehe)
+        zeilen->setDefaultSectionSize(hoehe);
+    zeilen->setFixedWidth(twipsZuPixel(300));
+    zeilen->setDefaultAlignment(Qt::AlignCenter);
+    zeilen->setSectionsClickable(true);
+    zeilen->setHighlightSections(true);
+}
 
 // Qt's table view keeps a record of every row of its row header, made anew for each result in
 // one block: for five million orders a block of some 40 to 80 MB. A block that large would come
@@ -193,12 +238,8 @@ Gitter::Gitter(QWidget* parent) : QFrame(parent) {
     Tabelle->setSelectionBehavior(QAbstractItemView::SelectItems);
     Tabelle->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     Tabelle->setVerticalHeader(new Datensatzmarkierer(Tabelle));
-    QHeaderView* zeilen = Tabelle->verticalHeader();
     // Record selector: uniform rows, never sized by content (the result may have a million rows).
-    zeilen->setSectionResizeMode(QHeaderView::Fixed);
-    zeilen->setDefaultSectionSize(Tabelle->fontMetrics().height() + 6);
-    zeilen->setFixedWidth(twipsZuPixel(300));
-    zeilen->setDefaultAlignment(Qt::AlignCenter);
+    richteSelektorEin(Tabelle->verticalHeader(), Tabelle);
     QHeaderView* kopf = Tabelle->horizontalHeader();
     kopf->setResizeContentsPrecision(0); // automatic widths from the visible rows only
     kopf->setSectionsClickable(true);
@@ -306,7 +347,57 @@ GitterFenster::GitterFenster(Fenster f)
     connect(M_Csv, &QAction::triggered, this, &GitterFenster::AlsCsvExportieren);
 }
 
-GitterFenster::~GitterFenster() = default;
+GitterFenster::~GitterFenster() {
+    legeSelektorAb();
+}
+
+void GitterFenster::uebernimmSelektor() {
+    QHeaderView* zeilen = abgelegteSelektoren().take(m_e.tabelle);
+    if (!zeilen)
+        return;
+    // Before the rows are bound: the selector still stands on the rows of the window it came
+    // from, and the table view lets it keep them.
+    Tabellenansicht* t = grdDataGrid->Tabelle;
+    t->setVerticalHeader(zeilen);
+    richteSelektorEin(zeilen, t);
+    m_selektorWartet = true;
+}
+
+void GitterFenster::bindeSelektor() {
+    if (!m_selektorWartet)
+        return;
+    m_selektorWartet = false;
+    Tabellenansicht* t = grdDataGrid->Tabelle;
+    QHeaderView* zeilen = t->verticalHeader();
+    QAbstractItemModel* platzhalter = zeilen->model();
+    zeilen->setModel(m_modell);
+    zeilen->setSelectionModel(t->selectionModel());
+    delete platzhalter;
+}
+
+void GitterFenster::legeSelektorAb() {
+    Tabellenansicht* t = grdDataGrid->Tabelle;
+    QHeaderView* zeilen = t->verticalHeader();
+    // Onto a stand-in with the same rows before the window's rows go (which would empty it),
+    // then out of the table view, which gets an empty selector of its own for its last moments.
+    QAbstractItemModel* vorher = m_selektorWartet ? zeilen->model() : nullptr;
+    zeilen->setModel(new Platzhalter(zeilen->count(), zeilen));
+    delete vorher;
+    zeilen->setOffset(0);
+    zeilen->setParent(nullptr);
+    auto* leer = new QHeaderView(Qt::Vertical);
+    leer->setModel(new Platzhalter(0, leer));
+    t->setVerticalHeader(leer);
+    QHash<QString, QHeaderView*>& ablage = abgelegteSelektoren();
+    delete ablage.take(m_e.tabelle);
+    ablage.insert(m_e.tabelle, zeilen);
+    static const bool angemeldet = [] {
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, gibSelektorenFrei);
+        qAddPostRoutine(gibSelektorenFrei);
+        return true;
+    }();
+    Q_UNUSED(angemeldet);
+}
 
 void GitterFenster::ToolBarEinrichten() {
     struct Knopf {
@@ -384,7 +475,10 @@ void GitterFenster::Form_Load() {
     // 3. toolbar
     ToolBarEinrichten();
     // 4. bind the data source to the table
-    if (!m_modell->binde(global().DbPfad)) {
+    uebernimmSelektor();
+    const bool gebunden = m_modell->binde(global().DbPfad);
+    bindeSelektor();
+    if (!gebunden) {
         m_ladeFehler = true;
         const DbFehler& f = m_modell->fehler();
         dialoge().hinweis(QStringLiteral("Error:%1 %2").arg(f.nummer).arg(f.beschreibung));

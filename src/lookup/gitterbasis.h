@@ -172,11 +172,17 @@ private:
     void merkeAnsicht() const;
 
     void zeigeHinweisImTitel(const QString& hinweis);
+    // The record selector a closed window of the same table left: taken over before the rows are
+    // bound, bound to them after; and left for the next window when this one goes.
+    void uebernimmSelektor();
+    void bindeSelektor();
+    void legeSelektorAb();
 
     bool m_ladeFehler = false;
     bool m_verlassen = false;
     QString m_nichtAktuell;
     bool m_nachholen = false;
+    bool m_selektorWartet = false;
 };
 
 } // namespace lookup
