@@ -967,6 +967,112 @@ private slots:
         vergissFenster();
     }
 
+    // Each opening of a window over the same table shows the table as it is now: its record
+    // selector has a mark for every row (the new row of an editable table included), all of one
+    // height and in their places, follows the rows of a filter, and a click on it selects the row.
+    void wiederOeffnen_data() {
+        QTest::addColumn<int>("art");
+        QTest::addColumn<QString>("tabelle");
+        QTest::addColumn<QString>("neu");
+        QTest::addColumn<QString>("weg");
+        QTest::newRow("frmAlles")
+            << int(Fenster::Alles) << "T_Gesamt"
+            << "INSERT INTO T_Gesamt (M_Name, M_Wohnort, M_Strasse, M_Telefon) VALUES ('Ohm', "
+               "'Kiel', 'Weg', '4'), ('Pauli', 'Kiel', 'Weg', '5'), ('Quast', 'Bonn', 'Weg', "
+               "'6')"
+            << "DELETE FROM T_Gesamt WHERE M_Wohnort <> 'Kiel'";
+        QTest::newRow("frmWannen") << int(Fenster::Wannen) << "T_Wannen"
+                                   << "INSERT INTO T_Wannen VALUES ('Sitzwanne 120 x 70'), "
+                                      "('Duschtasse 100 x 80')"
+                                   << "DELETE FROM T_Wannen WHERE rowid > 2";
+    }
+
+    void wiederOeffnen() {
+        QFETCH(int, art);
+        QFETCH(QString, tabelle);
+        QFETCH(QString, neu);
+        QFETCH(QString, weg);
+        vergissFenster();
+        TestDatenbank db;
+        fuenfAuftraege(db);
+        SkriptDialoge d;
+        Haupt h;
+        const auto anzahl = [&] {
+            return db.wert(QStringLiteral("SELECT count(*) FROM ") + tabelle).toInt();
+        };
+        const auto pruefe = [&](GitterFenster* w, int zeilen) {
+            Tabellenansicht* t = w->grdDataGrid->Tabelle;
+            QHeaderView* kopf = t->verticalHeader();
+            QCOMPARE(w->modell()->anzahl(), zeilen);
+            QCOMPARE(kopf->count(), t->model()->rowCount());
+            QCOMPARE(kopf->model(), t->model());
+            QCOMPARE(kopf->selectionModel(), t->selectionModel());
+            QCOMPARE(kopf->parentWidget(), t);
+            QVERIFY(kopf->isVisible());
+            QCOMPARE(kopf->offset(), 0);
+            QCOMPARE(kopf->width(), twipsZuPixel(300));
+            const int hoehe = kopf->defaultSectionSize();
+            for (int r = 0; r < kopf->count(); ++r) {
+                QCOMPARE(kopf->sectionSize(r), hoehe);
+                QCOMPARE(kopf->sectionPosition(r), r * hoehe);
+                QCOMPARE(kopf->sectionResizeMode(r), QHeaderView::Fixed);
+            }
+            QCOMPARE(w->aktuelleZeile(), 0);
+            QCOMPARE(t->currentIndex().row(), 0);
+            // A click on the second row's mark selects that row.
+            QTest::mouseClick(
+                kopf->viewport(), Qt::LeftButton, {},
+                QPoint(kopf->width() / 2, kopf->sectionViewportPosition(1) + hoehe / 2));
+            QVERIFY(t->selectionModel()->isRowSelected(1, {}));
+            QCOMPARE(w->aktuelleZeile(), 1);
+        };
+
+        auto* w = oeffne<GitterFenster>(Fenster(art), h);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        pruefe(w, anzahl());
+        if (QTest::currentTestFailed())
+            return;
+        w->setzeAktuelleZeile(int(w->modell()->anzahl()) - 1);
+        verlasse(w, false);
+
+        db.sql(neu);
+        w = oeffne<GitterFenster>(Fenster(art), h);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        pruefe(w, anzahl());
+        if (QTest::currentTestFailed())
+            return;
+        if (auto* s = qobject_cast<SuchFenster*>(w)) {
+            // A filter: the marks follow the rows found, and back.
+            s->Text1[1]->setText(QStringLiteral("Kiel"));
+            s->FilterEin();
+            QCOMPARE(w->modell()->anzahl(), 2);
+            QCOMPARE(w->grdDataGrid->Tabelle->verticalHeader()->count(), 2);
+            s->FilterAus();
+            QCOMPARE(w->grdDataGrid->Tabelle->verticalHeader()->count(), w->modell()->rowCount());
+        }
+        // Another kind of window in between keeps its own.
+        auto* k = oeffne<frmAufgeber>(Fenster::Aufgeber, h);
+        QCOMPARE(k->grdDataGrid->Tabelle->verticalHeader()->count(), 3);
+        verlasse(k, false);
+        // Left scrolled to its end: the next window starts at the first row all the same.
+        w->grdDataGrid->Tabelle->scrollToBottom();
+        QVERIFY(w->grdDataGrid->Tabelle->verticalHeader()->offset() > 0);
+        verlasse(w, false);
+
+        db.sql(weg);
+        w = oeffne<GitterFenster>(Fenster(art), h);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        pruefe(w, anzahl());
+        verlasse(w, false);
+        // What waits for the next window is never shown.
+        for (QWidget* o : QApplication::topLevelWidgets())
+            if (auto* kopf = qobject_cast<QHeaderView*>(o)) {
+                QVERIFY(!kopf->isVisible());
+                QVERIFY(kopf->model());
+            }
+        vergissFenster();
+    }
+
     void leereTabelle() {
         TestDatenbank db;
         SkriptDialoge d;
