@@ -54,6 +54,15 @@ int main(int argc, char** argv) {
         // (its memory fresh from the system), then runs times more (for a profiler, and for the
         // growth with the file).
         Reihe wand, cpu;
+        if (args.contains(QStringLiteral("--vorbereitet"))) {
+            // As the program does while the clerk looks at the main window after the start.
+            const double c0 = cpuMs();
+            QElapsedTimer t;
+            t.start();
+            bereiteSelektorVor(Fenster::Alles, datei);
+            out << "record selector made ahead: " << zahl(ms(t)) << " ms, CPU "
+                << zahl(cpuMs() - c0) << " ms\n";
+        }
         for (int i = 0; i <= runs; ++i) {
             const double c0 = cpuMs();
             QElapsedTimer t;

@@ -1073,6 +1073,57 @@ private slots:
         vergissFenster();
     }
 
+    // A record selector made ahead for a large table is the one the first window of that table
+    // takes over: hidden until then, and then with a mark for every row as the table is now,
+    // bound to the window's rows, of the height a window makes its own.
+    void vorbereiteterSelektor() {
+        vergissFenster();
+        gibSelektorenFrei();
+        TestDatenbank db;
+        fuenfAuftraege(db);
+        SkriptDialoge d;
+        Haupt h;
+        const auto wartende = [] {
+            QList<QHeaderView*> l;
+            for (QWidget* o : QApplication::topLevelWidgets())
+                if (auto* k = qobject_cast<QHeaderView*>(o))
+                    l << k;
+            return l;
+        };
+        bereiteSelektorVor(Fenster::Alles, global().DbPfad, 6); // five rows: not worth it
+        QVERIFY(wartende().isEmpty());
+        bereiteSelektorVor(Fenster::Alles, global().DbPfad, 5);
+        const QList<QHeaderView*> vorher = wartende();
+        QCOMPARE(vorher.size(), 1);
+        QCOMPARE(vorher.first()->count(), 5);
+        QVERIFY(!vorher.first()->isVisible());
+
+        auto* k = oeffne<frmAufgeber>(Fenster::Aufgeber, h); // a selector made by its window
+        const int hoehe = k->grdDataGrid->Tabelle->verticalHeader()->defaultSectionSize();
+        verlasse(k, false);
+
+        db.sql("INSERT INTO T_Gesamt (M_Name, M_Wohnort) VALUES ('Ohm', 'Kiel')");
+        auto* w = oeffne<frmAlles>(Fenster::Alles, h);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        Tabellenansicht* t = w->grdDataGrid->Tabelle;
+        QHeaderView* kopf = t->verticalHeader();
+        QCOMPARE(kopf, vorher.first());
+        QCOMPARE(kopf->count(), 6);
+        QCOMPARE(t->model()->rowCount(), 6);
+        QCOMPARE(kopf->model(), t->model());
+        QCOMPARE(kopf->selectionModel(), t->selectionModel());
+        QCOMPARE(kopf->parentWidget(), t);
+        QVERIFY(kopf->isVisible());
+        QCOMPARE(kopf->defaultSectionSize(), hoehe);
+        for (int r = 0; r < kopf->count(); ++r)
+            QCOMPARE(kopf->sectionPosition(r), r * hoehe);
+        QTest::mouseClick(kopf->viewport(), Qt::LeftButton, {},
+                          QPoint(kopf->width() / 2, kopf->sectionViewportPosition(5) + hoehe / 2));
+        QCOMPARE(w->aktuelleZeile(), 5);
+        verlasse(w, false);
+        vergissFenster();
+    }
+
     void leereTabelle() {
         TestDatenbank db;
         SkriptDialoge d;

@@ -1,8 +1,10 @@
+#include "gitterbasis.h"
 #include "start.h"
 #include "startzustand.h"
 
 #include <QApplication>
 #include <QIcon>
+#include <QTimer>
 #include <cstdio>
 
 int main(int argc, char* argv[]) {
@@ -24,5 +26,11 @@ int main(int argc, char* argv[]) {
     Programmstart start(QCoreApplication::applicationDirPath());
     if (!start.Form_Load())
         return start.rueckgabe();
+    // While the clerk looks at the main window, the search windows over a large database get
+    // their record selectors, so that the first opening does not wait for them either.
+    QTimer::singleShot(1500, &app, [] {
+        lookup::bereiteSelektorVor(lookup::Fenster::Alles, global().DbPfad);
+        lookup::bereiteSelektorVor(lookup::Fenster::Aufgeber, global().DbPfad);
+    });
     return app.exec();
 }

@@ -24,6 +24,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <limits>
 #include <malloc.h>
 
 namespace lookup {
@@ -35,6 +36,13 @@ constexpr int kNachholenMs = 500;
 
 // Widest column the automatic widths give, in pixels.
 constexpr int kMaxSpaltenBreite = 260;
+
+// The font of the grid windows.
+QFont gitterSchrift() {
+    QFont schrift(QStringLiteral("Arial"));
+    schrift.setPointSizeF(8.25);
+    return schrift;
+}
 
 // The record selector: a fixed width and rows of one height, so its size never depends on what
 // the rows show. QHeaderView would measure the marks of the first and last hundred rows after
@@ -70,13 +78,6 @@ private:
 QHash<QString, QHeaderView*>& abgelegteSelektoren() {
     static QHash<QString, QHeaderView*> ablage;
     return ablage;
-}
-
-void gibSelektorenFrei() {
-    QHash<QString, QHeaderView*>& ablage = abgelegteSelektoren();
-    const QList<QHeaderView*> alle = ablage.values();
-    ablage.clear();
-    qDeleteAll(alle);
 }
 
 // The settings of the record selector; those that walk over every row only when they change.
@@ -259,9 +260,7 @@ GitterFenster::GitterFenster(Fenster f)
     // Closing a grid window never ends the program: its opener comes back instead.
     setAttribute(Qt::WA_QuitOnClose, false);
     setWindowTitle(m_e.basisTitel);
-    QFont schrift(QStringLiteral("Arial"));
-    schrift.setPointSizeF(8.25);
-    setFont(schrift);
+    setFont(gitterSchrift());
 
     // The design size is the smallest; a larger window gives the grid the room.
     client = new QWidget(this);
@@ -351,6 +350,54 @@ GitterFenster::~GitterFenster() {
     legeSelektorAb();
 }
 
+namespace {
+
+// Keeps a record selector for the next window of the table (one per table).
+void legeAb(const QString& tabelle, QHeaderView* zeilen) {
+    QHash<QString, QHeaderView*>& ablage = abgelegteSelektoren();
+    delete ablage.take(tabelle);
+    ablage.insert(tabelle, zeilen);
+    static const bool angemeldet = [] {
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, gibSelektorenFrei);
+        qAddPostRoutine(gibSelektorenFrei);
+        return true;
+    }();
+    Q_UNUSED(angemeldet);
+}
+
+} // namespace
+
+void gibSelektorenFrei() {
+    QHash<QString, QHeaderView*>& ablage = abgelegteSelektoren();
+    const QList<QHeaderView*> alle = ablage.values();
+    ablage.clear();
+    qDeleteAll(alle);
+}
+
+void bereiteSelektorVor(Fenster f, const QString& dbPfad, qint64 ab) {
+    const Fenstereinstellung e = einstellungVon(f);
+    if (abgelegteSelektoren().contains(e.tabelle))
+        return;
+    qint64 zeilen = 0;
+    {
+        Zeilenquelle quelle(e.tabelle);
+        if (!quelle.oeffne(dbPfad))
+            return;
+        zeilen = quelle.anzahl();
+    }
+    if (zeilen < ab || zeilen > std::numeric_limits<int>::max())
+        return;
+    // Set up as a grid window's table view sets up its own (its font, its rows' height) before
+    // the rows are made, so that taking it over changes nothing that walks over every row.
+    QWidget traeger;
+    traeger.setFont(gitterSchrift());
+    Tabellenansicht ansicht(&traeger);
+    auto* selektor = new Datensatzmarkierer(nullptr);
+    richteSelektorEin(selektor, &ansicht);
+    selektor->setModel(new Platzhalter(int(zeilen), selektor));
+    legeAb(e.tabelle, selektor);
+}
+
 void GitterFenster::uebernimmSelektor() {
     QHeaderView* zeilen = abgelegteSelektoren().take(m_e.tabelle);
     if (!zeilen)
@@ -388,15 +435,7 @@ void GitterFenster::legeSelektorAb() {
     auto* leer = new QHeaderView(Qt::Vertical);
     leer->setModel(new Platzhalter(0, leer));
     t->setVerticalHeader(leer);
-    QHash<QString, QHeaderView*>& ablage = abgelegteSelektoren();
-    delete ablage.take(m_e.tabelle);
-    ablage.insert(m_e.tabelle, zeilen);
-    static const bool angemeldet = [] {
-        QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, gibSelektorenFrei);
-        qAddPostRoutine(gibSelektorenFrei);
-        return true;
-    }();
-    Q_UNUSED(angemeldet);
+    legeAb(m_e.tabelle, zeilen);
 }
 
 void GitterFenster::ToolBarEinrichten() {

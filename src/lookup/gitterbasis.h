@@ -34,6 +34,15 @@ struct Fenstereinstellung {
 };
 Fenstereinstellung einstellungVon(Fenster f);
 
+// Makes the record selector of a search window over a large table (the orders, the clients) while
+// the clerk does not wait for it, so that even the first opening of that window takes it over as
+// later ones do. Reads the table's count (one short read); nothing for tables of fewer than
+// ab rows, where making it when the window opens costs little.
+constexpr qint64 kVorbereitenAb = 200000;
+void bereiteSelektorVor(Fenster f, const QString& dbPfad, qint64 ab = kVorbereitenAb);
+// Frees the record selectors kept for the next windows (done at the program's end anyway).
+void gibSelektorenFrei();
+
 // The table of a grid window; the editor of the current cell can be closed from outside. Tab and
 // Shift+Tab leave the table for the next or previous control of the window, also from an open
 // cell editor (whose text is kept); the arrow keys move between cells.
