@@ -413,6 +413,16 @@ int main(int argc, char** argv) {
     frmStart* haupt = start.hauptfenster();
     if (!g_server)
         g_seitenDatei = seitenDerDatei(datei); // after the start-up, which may add indexes
+    // What the program does while the clerk looks at the main window after the start.
+    double vorbereitetMs = 0;
+    {
+        QElapsedTimer t;
+        t.start();
+        lookup::bereiteSelektorVor(lookup::Fenster::Alles, global().DbPfad);
+        lookup::bereiteSelektorVor(lookup::Fenster::Aufgeber, global().DbPfad);
+        vorbereitetMs = ms(t);
+    }
+    QStringList ersteOeffnung;
     Eingabe& e = *haupt->eingabe;
     QCoreApplication::processEvents();
     const auto leereFelder = [&] {
@@ -481,6 +491,7 @@ int main(int argc, char** argv) {
         const QString q = QStringLiteral("\"%1\"").arg(f.tabelle);
         Zeile z(QStringLiteral("open %1").arg(QLatin1String(f.name)), {});
         qint64 anzahl = 0;
+        bool erste = true;
         z.programm = wiederhole(runs, [&] {
             QElapsedTimer t;
             const qint64 v = gelesenSeiten();
@@ -497,6 +508,9 @@ int main(int argc, char** argv) {
             anzahl = w->modell()->anzahl();
             schliesse(w);
             QCoreApplication::processEvents(); // the main window back, outside the time
+            if (erste)
+                ersteOeffnung << QStringLiteral("%1 %2 ms").arg(QLatin1String(f.name), zahl(d));
+            erste = false;
             return d;
         });
         z.zeilen = QString::number(anzahl);
@@ -872,6 +886,9 @@ int main(int argc, char** argv) {
                "reads of the file per action (median), of "
             << g_seitenDatei << " pages.\n";
     out << "`Warten(40)` alone (part of the start-up): " << spanne(warten) << " ms.\n";
+    out << "First opening of each grid window in the program (its main window shown; the record "
+           "selectors of the large searches made after the start, as the program does, in "
+        << zahl(vorbereitetMs) << " ms): " << ersteOeffnung.join(QStringLiteral(", ")) << ".\n";
     if (speicher.size() == 7) {
         out << "\nMemory: a program that starts on the database, opens the order search ("
             << speicher[0] << " orders) and scrolls to the middle and to the end: peak "
