@@ -345,31 +345,54 @@ void gibFrei(Db& von) {
     von.fuehreAus("COMMIT");
 }
 
-// A page's fingerprint, 64 bits: four lanes of 8-byte words, each word mixed into its lane by a
+// A page's fingerprint, 64 bits: sixteen lanes of 8-byte words, each word mixed into its lane by a
 // step that is one-to-one for a given lane state, so a page that differs in the words of one
 // lane always differs here, and any other change goes unnoticed once in 2^64. A page size is a
-// power of two from 512 on, so the lanes end together.
+// power of two from 512 on, so the lanes end together (16 lanes of 8 bytes: 128 bytes a round).
+// The lanes are independent, so a processor with 64-bit vector multiplication takes all sixteen
+// at once: the last pass of a copy fingerprints the whole file while it holds it.
+constexpr int kSpuren = 16;
 inline quint64 mische(quint64 spur, quint64 wort) {
     spur += wort * 0xC2B2AE3D27D4EB4FULL;
     spur = (spur << 31) | (spur >> 33);
     return spur * 0x9E3779B185EBCA87ULL;
 }
-quint64 abdruck(const char* seite, qint64 laenge) {
-    quint64 s[4] = {1, 2, 3, 4};
-    for (qint64 i = 0; i + 32 <= laenge; i += 32) {
-        quint64 w[4];
+inline __attribute__((always_inline)) quint64 abdruckVon(const char* seite, qint64 laenge) {
+    quint64 s[kSpuren];
+    for (int k = 0; k < kSpuren; ++k)
+        s[k] = quint64(k + 1);
+    for (qint64 i = 0; i + 8 * kSpuren <= laenge; i += 8 * kSpuren) {
+        quint64 w[kSpuren];
         std::memcpy(w, seite + i, sizeof w);
-        for (int k = 0; k < 4; ++k)
+        for (int k = 0; k < kSpuren; ++k)
             s[k] = mische(s[k], w[k]);
     }
-    const auto dreh = [](quint64 x, int n) { return (x << n) | (x >> (64 - n)); };
-    quint64 h = dreh(s[0], 1) + dreh(s[1], 7) + dreh(s[2], 12) + dreh(s[3], 18);
+    quint64 h = 0;
+    for (int k = 0; k < kSpuren; ++k) {
+        const int n = (7 * k + 1) % 63 + 1;
+        h += (s[k] << n) | (s[k] >> (64 - n));
+    }
     h ^= h >> 33;
     h *= 0xC2B2AE3D27D4EB4FULL;
     h ^= h >> 29;
     h *= 0x165667B19E3779F9ULL;
     h ^= h >> 32;
     return h;
+}
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("avx512f,avx512dq,avx512vl"))) quint64 abdruckBreit(const char* seite,
+                                                                          qint64 laenge) {
+    return abdruckVon(seite, laenge);
+}
+#endif
+quint64 abdruck(const char* seite, qint64 laenge) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool breit =
+        __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl");
+    if (breit)
+        return abdruckBreit(seite, laenge);
+#endif
+    return abdruckVon(seite, laenge);
 }
 
 Stoerung leseFehler() {
