@@ -418,8 +418,7 @@ int main(int argc, char** argv) {
     {
         QElapsedTimer t;
         t.start();
-        lookup::bereiteSelektorVor(lookup::Fenster::Alles, global().DbPfad);
-        lookup::bereiteSelektorVor(lookup::Fenster::Aufgeber, global().DbPfad);
+        lookup::bereiteSuchfensterVor(global().DbPfad);
         vorbereitetMs = ms(t);
     }
     QStringList ersteOeffnung;

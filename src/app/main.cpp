@@ -28,9 +28,6 @@ int main(int argc, char* argv[]) {
         return start.rueckgabe();
     // While the clerk looks at the main window, the search windows over a large database get
     // their record selectors, so that the first opening does not wait for them either.
-    QTimer::singleShot(1500, &app, [] {
-        lookup::bereiteSelektorVor(lookup::Fenster::Alles, global().DbPfad);
-        lookup::bereiteSelektorVor(lookup::Fenster::Aufgeber, global().DbPfad);
-    });
+    QTimer::singleShot(1500, &app, [] { lookup::bereiteSuchfensterVor(global().DbPfad); });
     return app.exec();
 }

@@ -398,6 +398,11 @@ void bereiteSelektorVor(Fenster f, const QString& dbPfad, qint64 ab) {
     legeAb(e.tabelle, selektor);
 }
 
+void bereiteSuchfensterVor(const QString& dbPfad) {
+    bereiteSelektorVor(Fenster::Alles, dbPfad);
+    bereiteSelektorVor(Fenster::Aufgeber, dbPfad);
+}
+
 void GitterFenster::uebernimmSelektor() {
     QHeaderView* zeilen = abgelegteSelektoren().take(m_e.tabelle);
     if (!zeilen)

@@ -40,6 +40,8 @@ Fenstereinstellung einstellungVon(Fenster f);
 // ab rows, where making it when the window opens costs little.
 constexpr qint64 kVorbereitenAb = 200000;
 void bereiteSelektorVor(Fenster f, const QString& dbPfad, qint64 ab = kVorbereitenAb);
+// The same for the order search and the client search, as the program does after its start.
+void bereiteSuchfensterVor(const QString& dbPfad);
 // Frees the record selectors kept for the next windows (done at the program's end anyway).
 void gibSelektorenFrei();
 
