@@ -2,8 +2,10 @@
 // The CSV export of the order search window's rows (all orders, stored order) beside the sqlite3
 // shell writing the same rows with ".mode csv"; then a backup of the file while another process
 // (this program again, "--schreiber") stores orders in a loop: how long the copy takes, the
-// longest time it held the file for reading at once, and the longest delay one store saw, beside
-// the same stores without a backup. Prints Markdown tables. Works on a copy of FILE.
+// longest time it held the file for reading at once, and the longest delay one store saw (and
+// how much of it was waiting for the file's lock), beside the same stores without a backup. Each
+// backup is the day's automatic one: the copy, then the backup before it deleted. Prints
+// Markdown tables. Works on a copy of FILE.
 #include "ausgabe.h"
 #include "benchhilfe.h"
 #include "csvexport.h"
@@ -11,10 +13,12 @@
 #include "schema.h"
 #include "sicherung.h"
 #include "tabellenmodell.h"
+#include "treiber.h"
 #include "verbindung.h"
 #include "zeilenquelle.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -26,12 +30,26 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <sqlite3.h>
+#include <unistd.h>
 
 using namespace bench;
 
 namespace {
 
-// The second workstation: stores until STOP exists, then prints "n fehler laengste_ms".
+// How long the current store waited for the file's lock so far: the writer waits as the program
+// does, a few milliseconds at a time, and adds the waits up.
+thread_local double gewartetMs = 0;
+int warteUndZaehle(void*, int) {
+    QElapsedTimer uhr;
+    uhr.start();
+    sqlite3_sleep(2 + std::rand() % 14);
+    gewartetMs += double(uhr.nsecsElapsed()) / 1e6;
+    return 1;
+}
+
+// The second workstation: stores until STOP exists, then prints "n fehler laengste_ms ueber100
+// p99_ms laengstes_warten_ms".
 int schreiber(const QString& pfad, const QString& stop) {
     Verbindung v(pfad);
     if (!v.ok())
@@ -41,7 +59,7 @@ int schreiber(const QString& pfad, const QString& stop) {
                           {"M_Name", "M_Wohnort", "M_Strasse", "M_Hausnummer", "M_Telefon",
                            "Innen/Aussen", "Telefonisch", "Leerwohnung", "M_Privat", "A_ID"});
     qint64 n = 0, fehler = 0;
-    double laengste = 0;
+    double laengste = 0, laengstesWarten = 0;
     QList<double> dauern;
     std::printf("bereit\n");
     std::fflush(stdout);
@@ -49,8 +67,11 @@ int schreiber(const QString& pfad, const QString& stop) {
         QElapsedTimer uhr;
         uhr.start();
         bool ok = false;
+        gewartetMs = 0;
         {
             Schreibtransaktion t(v);
+            // A reader (the backup) can only hold up the insert and the commit.
+            sqlite3_busy_handler(sqliteHandle(v.db()), warteUndZaehle, nullptr);
             if (t.ok()) {
                 QSqlQuery q(v.db());
                 q.prepare(sql);
@@ -64,13 +85,15 @@ int schreiber(const QString& pfad, const QString& stop) {
         }
         dauern << ms(uhr);
         laengste = std::max(laengste, dauern.last());
+        laengstesWarten = std::max(laengstesWarten, gewartetMs);
         ok ? ++n : ++fehler;
         QThread::msleep(2);
     }
     std::sort(dauern.begin(), dauern.end());
     const qsizetype ueber100 = dauern.end() - std::upper_bound(dauern.begin(), dauern.end(), 100.0);
     const double p99 = dauern.isEmpty() ? 0 : dauern.at((dauern.size() - 1) * 99 / 100);
-    std::printf("%lld %lld %.1f %lld %.1f\n", n, fehler, laengste, qint64(ueber100), p99);
+    std::printf("%lld %lld %.1f %lld %.1f %.1f\n", n, fehler, laengste, qint64(ueber100), p99,
+                laengstesWarten);
     std::fflush(stdout);
     return 0;
 }
@@ -80,10 +103,14 @@ struct Last {
     double laengsteMs = 0;
     qint64 ueber100 = 0; // stores that took longer than 100 ms
     double p99Ms = 0;
+    double wartenMs = 0; // the longest wait of one store for the file's lock
 };
 
 // Runs arbeit while a second process stores in a loop; returns what that process saw.
 Last unterLast(const QString& datei, const std::function<void()>& arbeit) {
+    // What ran before (the CSV files, the copy of the file) goes to the disk first: the stores
+    // measured wait only for what happens while they run.
+    ::sync();
     const QString stop = datei + QStringLiteral(".stop");
     QFile::remove(stop);
     QProcess p;
@@ -101,7 +128,7 @@ Last unterLast(const QString& datei, const std::function<void()>& arbeit) {
     const QStringList t = QString::fromUtf8(p.readAllStandardOutput()).split(' ');
     QFile::remove(stop);
     return {t.value(0).toLongLong(), t.value(1).toLongLong(), t.value(2).toDouble(),
-            t.value(3).toLongLong(), t.value(4).toDouble()};
+            t.value(3).toLongLong(), t.value(4).toDouble(),   t.value(5).toDouble()};
 }
 
 } // namespace
@@ -237,29 +264,36 @@ int main(int argc, char** argv) {
     QList<double> kopierMs;
     QList<qint64> sperreMs;
     QList<Last> mit;
-    int neustarts = 0;
+    int neustarts = 0, zwischenSyncs = 0;
     bool alleOk = true;
+    // Each run is the day's automatic backup: the copy, then the older one deleted.
+    const QString ordner = QDir::tempPath() + QStringLiteral("/vardel_export_bench_sicherungen");
+    QDir(ordner).removeRecursively();
+    QDir().mkpath(ordner);
+    const QDateTime heute = QDateTime::currentDateTime();
     for (int i = 0; i < runs; ++i) {
-        const QString ziel = QDir::tempPath() + QStringLiteral("/vardel_export_bench_kopie.dat");
-        QFile::remove(ziel);
+        const QString ziel = QDir(ordner).filePath(
+            sicherung::dateiname(heute.addDays(i), sicherung::Art::Automatisch));
         sicherung::Ergebnis e;
         double dauer = 0;
         mit << unterLast(datei, [&] {
             QElapsedTimer t;
             t.start();
             e = sicherung::kopiere(datei, ziel);
+            sicherung::raeumeAuf(ordner, 1);
             dauer = ms(t);
         });
         alleOk = alleOk && e.ok;
         kopierMs << dauer;
         sperreMs << e.laengsteSperreMs;
         neustarts = std::max(neustarts, e.neustarts);
-        QFile::remove(ziel);
+        zwischenSyncs = std::max(zwischenSyncs, e.zwischenSyncs);
     }
     // The same stores for as long as the longest backup took, without a backup.
     const Last ohne = unterLast(datei, [&] {
         QThread::msleep(ulong(*std::max_element(kopierMs.begin(), kopierMs.end())));
     });
+    QDir(ordner).removeRecursively();
     // The same copy with nobody storing, beside the sqlite3 shell's ".backup" of the same file
     // (the anchor: a bare page copy without any check), wall and CPU time each.
     const QString ziel = QDir::tempPath() + QStringLiteral("/vardel_export_bench_kopie.dat");
@@ -298,11 +332,12 @@ int main(int argc, char** argv) {
         }
     }
     QFile::remove(ziel);
-    double laengsteMit = 0, p99Mit = 0;
+    double laengsteMit = 0, p99Mit = 0, wartenMit = 0;
     qint64 stores = 0, fehler = 0, ueber100 = 0;
     for (const Last& l : mit) {
         laengsteMit = std::max(laengsteMit, l.laengsteMs);
         p99Mit = std::max(p99Mit, l.p99Ms);
+        wartenMit = std::max(wartenMit, l.wartenMs);
         stores += l.stores;
         fehler += l.fehler;
         ueber100 += l.ueber100;
@@ -324,15 +359,18 @@ int main(int argc, char** argv) {
     out << "\nLongest hold of the source in one step with nobody storing: " << ruhigSperre
         << " ms.\n\n"
         << "| while another process stores in a loop | value |\n|---|---|\n"
-        << "| backup ms, each run | ";
+        << "| backup (copy, check, the older backup deleted) ms, each run | ";
     for (double d : kopierMs)
         out << zahl(d) << " ";
     out << "|\n| longest read hold of the source in one go, ms, each run | ";
     for (qint64 sp : sperreMs)
         out << sp << " ";
     out << "|\n| passes over the file after the first (most in a run) | " << neustarts << " |\n"
+        << "| syncs of the copy in portions of 512 KiB while the other stores (most in a run) | "
+        << zwischenSyncs << " |\n"
         << "| stores during the backups / failed | " << stores << " / " << fehler << " |\n"
         << "| **longest delay of one store during a backup, ms** | " << zahl(laengsteMit) << " |\n"
+        << "| of which, at most, waiting for the file's lock, ms | " << zahl(wartenMit) << " |\n"
         << "| stores over 100 ms during the backups / 99th percentile, ms (worst run) | "
         << ueber100 << " / " << zahl(p99Mit) << " |\n"
         << "| the same loop as long without a backup: stores, longest, over 100 ms, 99th "

@@ -144,7 +144,9 @@ private slots:
         QVERIFY(schreiber->waitForFinished(30000));
         QVERIFY2(e.ok, qPrintable(e.meldung));
         qInfo() << ende << "- längste Lesesperre" << e.laengsteSperreMs << "ms," << e.neustarts
-                << "Neustarts";
+                << "Neustarts," << e.zwischenSyncs << "Zwischen-Syncs";
+        // Seeing the stores, the copy made what it wrote durable bit by bit.
+        QVERIFY(e.zwischenSyncs > 0);
         const QStringList teile = ende.split(' ');
         QCOMPARE(teile.value(3), QStringLiteral("0")); // no store failed
         QVERIFY(teile.value(1).toLongLong() > 1);
@@ -195,6 +197,7 @@ private slots:
             QCOMPARE(dateienIn(ziel.path()), QStringList());
             return;
         }
+        QCOMPARE(e.zwischenSyncs, 0); // nobody stored: the copy is synced once, at its end
         const qint64 rows = db.wert("SELECT COUNT(*) FROM vardel_verlauf").toLongLong();
         QVERIFY(rows >= 2);
         QVERIFY(e.anzahlen.contains(qMakePair(QStringLiteral("vardel_verlauf"), rows)));

@@ -41,6 +41,9 @@ constexpr int kNeustartsHoechstens = 3;
 constexpr int kWartezeitMs = 10000;
 // Pages read or compared at once inside one step.
 constexpr qint64 kSeitenProBlock = 256;
+// Once others are seen storing, the copy makes what it wrote durable after every so many bytes:
+// the sync of a store then finds little of the copy that it has to wait for.
+constexpr qint64 kBytesJeSync = 512 * 1024;
 
 const QRegularExpression& namensMuster() {
     static const QRegularExpression m(
@@ -439,7 +442,37 @@ struct Kopierlauf {
     // the source.
     std::vector<quint64> abdruecke;
 
+    // Set once the source changed during the copy (others store); the bytes written to the copy
+    // since then and its last sync.
+    bool andereSpeichern = false;
+    qint64 ungesichert = 0;
+
     bool abgebrochen() const { return optionen.abbruch && optionen.abbruch->load(); }
+
+    // Writes laenge bytes at ab into the copy. While others store, in portions of kBytesJeSync,
+    // each made durable before the next is written: a store syncs the same disk, and its sync
+    // would otherwise have to wait until all that the copy had written so far was on it.
+    Stoerung schreibeTeil(int ziel, const char* daten, qint64 laenge, qint64 ab) {
+        while (laenge > 0) {
+            const qint64 n =
+                andereSpeichern ? std::min(laenge, kBytesJeSync - ungesichert) : laenge;
+            if (!schreibeGanz(ziel, daten, n, ab))
+                return zielStoerung(errno);
+            if (andereSpeichern) {
+                ungesichert += n;
+                if (ungesichert == kBytesJeSync) {
+                    if (::fdatasync(ziel) != 0)
+                        return zielStoerung(errno);
+                    ungesichert = 0;
+                    ++e.zwischenSyncs;
+                }
+            }
+            daten += n;
+            laenge -= n;
+            ab += n;
+        }
+        return {};
+    }
 
     // Writes the n pages in daten, read from the source at page ab, into the copy. durchgang 0
     // writes them all; the first compare reads the copy and writes the pages that differ,
@@ -449,7 +482,7 @@ struct Kopierlauf {
                       QByteArray& b) {
         const qint64 pos = ab * seite;
         if (durchgang == 0)
-            return schreibeGanz(ziel, daten, n * seite, pos) ? Stoerung{} : zielStoerung(errno);
+            return schreibeTeil(ziel, daten, n * seite, pos);
         const size_t vorher = abdruecke.size();
         if (abdruecke.size() < size_t(ab + n))
             abdruecke.resize(size_t(ab + n));
@@ -468,8 +501,11 @@ struct Kopierlauf {
                                      std::memcmp(daten + o, b.constData() + o, size_t(seite)) == 0
                                : size_t(ab + i) < vorher && abdruecke[size_t(ab + i)] == h;
             abdruecke[size_t(ab + i)] = h;
-            if (!gleich && !schreibeGanz(ziel, daten + o, seite, pos + o))
-                return zielStoerung(errno);
+            if (!gleich) {
+                const Stoerung st = schreibeTeil(ziel, daten + o, seite, pos + o);
+                if (st.seite != Stoerung::Keine)
+                    return st;
+            }
         }
         return {};
     }
@@ -521,6 +557,7 @@ struct Kopierlauf {
                     version = h.version;
                 else if (h.version != version)
                     sauber = false;
+                andereSpeichern = andereSpeichern || !sauber;
                 if (einHalt)
                     return ganzImHalt(von, q.fd, ziel, h.seiten, seite, uhr, abbild);
                 const qint64 n = std::max<qint64>(0, std::min(kSeitenProSchritt, h.seiten - ab));
@@ -546,10 +583,10 @@ struct Kopierlauf {
                 ab += n;
                 if (fertig)
                     return kuerze(ziel, h.seiten, seite);
-                if (durchgang == 0 && n > 0) {
-                    // What this step wrote goes to the disk now, and what the steps before wrote
-                    // is waited for: the copy never piles up unwritten pages whose flush at the
-                    // end would hold up the syncs of every store in the meantime.
+                if (durchgang == 0 && n > 0 && !andereSpeichern) {
+                    // Nobody stores: what this step wrote goes to the disk now, and what the steps
+                    // before wrote is waited for, so the copy never piles up unwritten pages whose
+                    // flush at the end would hold up a store that comes then.
                     if (ab > n)
                         ::sync_file_range(ziel, 0, (ab - n) * seite,
                                           SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
@@ -595,8 +632,9 @@ struct Kopierlauf {
         if (!gezaehlt)
             return zaehlFehler;
         for (const auto& [nr, daten] : anders) {
-            if (!schreibeGanz(ziel, daten.constData(), seite, nr * seite))
-                return zielStoerung(errno);
+            const Stoerung st = schreibeTeil(ziel, daten.constData(), seite, nr * seite);
+            if (st.seite != Stoerung::Keine)
+                return st;
             if (abdruecke.size() <= size_t(nr))
                 abdruecke.resize(size_t(nr) + 1);
             abdruecke[size_t(nr)] = abdruck(daten.constData(), seite);

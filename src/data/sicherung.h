@@ -19,6 +19,9 @@ struct Ergebnis {
     QList<QPair<QString, qint64>> anzahlen; // rows per table, as the copy was taken
     qint64 laengsteSperreMs = 0;            // longest time the source was held for reading at once
     int neustarts = 0; // passes over the file after the first, because another workstation stored
+    // Syncs of the copy made part-way: once others were seen storing, the copy is made durable
+    // in small portions, so that their syncs do not wait behind it.
+    int zwischenSyncs = 0;
 };
 
 struct Optionen {
