@@ -3,7 +3,8 @@
 // shell writing the same rows with ".mode csv"; then a backup of the file while another process
 // (this program again, "--schreiber") stores orders in a loop: how long the copy takes, the
 // longest time it held the file for reading at once, and the longest delay one store saw (and
-// how much of it was waiting for the file's lock), beside the same stores without a backup. Each
+// how much of it was waiting for the file's lock), beside the same stores without a backup and
+// during the sqlite3 shell's ".backup". Each
 // backup is the day's automatic one: the copy, then the backup before it deleted. Prints
 // Markdown tables. Works on a copy of FILE.
 #include "ausgabe.h"
@@ -30,6 +31,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <numeric>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -289,11 +291,31 @@ int main(int argc, char** argv) {
         neustarts = std::max(neustarts, e.neustarts);
         zwischenSyncs = std::max(zwischenSyncs, e.zwischenSyncs);
     }
-    // The same stores for as long as the longest backup took, without a backup.
+    // The same stores for as long as all backups took together, without a backup.
     const Last ohne = unterLast(datei, [&] {
-        QThread::msleep(ulong(*std::max_element(kopierMs.begin(), kopierMs.end())));
+        QThread::msleep(ulong(std::accumulate(kopierMs.begin(), kopierMs.end(), 0.0)));
     });
     QDir(ordner).removeRecursively();
+    // The same stores during the sqlite3 shell's ".backup" (the anchor: one step over the whole
+    // file, holding it for reading until the copy is written).
+    Last shellLast;
+    double shellKopieMs = 0;
+    bool shellKopieOk = false;
+    if (shellVorhanden()) {
+        const QString kopie = QDir::tempPath() + QStringLiteral("/vardel_export_bench_shell.dat");
+        QFile::remove(kopie);
+        shellLast = unterLast(datei, [&] {
+            QProcess p;
+            p.start(QStringLiteral("sqlite3"), {datei, QStringLiteral(".timeout 10000"),
+                                                QStringLiteral(".backup '%1'").arg(kopie)});
+            QElapsedTimer t;
+            t.start();
+            p.waitForFinished(-1);
+            shellKopieMs = ms(t);
+            shellKopieOk = p.exitCode() == 0 && QFileInfo(kopie).size() > 0;
+        });
+        QFile::remove(kopie);
+    }
     // The same copy with nobody storing, beside the sqlite3 shell's ".backup" of the same file
     // (the anchor: a bare page copy without any check), wall and CPU time each.
     const QString ziel = QDir::tempPath() + QStringLiteral("/vardel_export_bench_kopie.dat");
@@ -373,11 +395,18 @@ int main(int argc, char** argv) {
         << "| of which, at most, waiting for the file's lock, ms | " << zahl(wartenMit) << " |\n"
         << "| stores over 100 ms during the backups / 99th percentile, ms (worst run) | "
         << ueber100 << " / " << zahl(p99Mit) << " |\n"
-        << "| the same loop as long without a backup: stores, longest, over 100 ms, 99th "
+        << "| the same loop as long as all backups together, without a backup: stores, longest, "
+           "over 100 ms, 99th "
            "percentile | "
         << ohne.stores << ", " << zahl(ohne.laengsteMs) << " ms, " << ohne.ueber100 << ", "
-        << zahl(ohne.p99Ms) << " ms |\n"
-        << "| all backups checked and complete | " << (alleOk ? "yes" : "NO") << " |\n\n"
+        << zahl(ohne.p99Ms) << " ms |\n";
+    if (shellLast.stores > 0)
+        out << "| the same loop during one `sqlite3 FILE .backup` (anchor): its ms, stores, "
+               "longest, over 100 ms, longest wait for the lock | "
+            << zahl(shellKopieMs) << (shellKopieOk ? "" : " (no copy)") << ", " << shellLast.stores
+            << ", " << zahl(shellLast.laengsteMs) << " ms, " << shellLast.ueber100 << ", "
+            << zahl(shellLast.wartenMs) << " ms |\n";
+    out << "| all backups checked and complete | " << (alleOk ? "yes" : "NO") << " |\n\n"
         << "Load average (1 min): " << lastAnfang << " at the start, " << last()
         << " at the end.\n";
     QFile::remove(datei);
