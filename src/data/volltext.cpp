@@ -234,6 +234,30 @@ QString varianten(const std::vector<Stelle>& stellen, size_t von, size_t bis, in
 
 constexpr int kVarianten = 16;
 
+// A trigram index vt over the given (quoted) fields of the table inhalt that does not hold the
+// rows itself (external content): the statements that make and fill it, and the trigger bodies
+// that enter a row and take it out again with the values it was entered with. The index holds
+// only the trigrams and where they stand, no sizes of the fields (nothing is ranked).
+struct Trigrammindex {
+    QString anlegen, fuellen, rein, raus;
+};
+Trigrammindex trigrammindex(const QString& vt, const QString& inhalt, const QStringList& felder) {
+    QStringList neu, alt;
+    for (const QString& f : felder) {
+        neu << QStringLiteral("new.") + f;
+        alt << QStringLiteral("old.") + f;
+    }
+    const QString liste = felder.join(QStringLiteral(", "));
+    return {QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS %1 USING fts5(%2, content=%3, "
+                           "tokenize='trigram', columnsize=0)")
+                .arg(vt, liste, QLatin1Char('\'') + inhalt + QLatin1Char('\'')),
+            QStringLiteral("INSERT INTO %1 (%1) VALUES ('rebuild')").arg(vt),
+            QStringLiteral("INSERT INTO %1 (rowid, %2) VALUES (new.rowid, %3);")
+                .arg(vt, liste, neu.join(QStringLiteral(", "))),
+            QStringLiteral("INSERT INTO %1 (%1, rowid, %2) VALUES ('delete', old.rowid, %3);")
+                .arg(vt, liste, alt.join(QStringLiteral(", ")))};
+}
+
 } // namespace
 
 QString indexTabelle(const QString& tabelle) {
@@ -257,23 +281,14 @@ QList<schema::Index> indexe() {
     QList<schema::Index> l;
     for (const Tabelle& t : tabellen()) {
         const QString tabelle = QString::fromUtf8(t.name);
-        const QString vt = schema::q(indexTabelle(tabelle));
-        QStringList f, neu, alt, anders;
+        QStringList f, anders;
         for (const char* n : t.felder) {
             const QString q = schema::q(QString::fromUtf8(n));
             f << q;
-            neu << QStringLiteral("new.") + q;
-            alt << QStringLiteral("old.") + q;
             anders << QStringLiteral("old.%1 IS NOT new.%1").arg(q);
         }
-        const QString felder = f.join(QStringLiteral(", "));
-        const QString einfuegen =
-            QStringLiteral("INSERT INTO %1 (rowid, %2) VALUES (new.rowid, %3);")
-                .arg(vt, felder, neu.join(QStringLiteral(", ")));
-        // An entry is taken out of the index with the values it was made from.
-        const QString entfernen =
-            QStringLiteral("INSERT INTO %1 (%1, rowid, %2) VALUES ('delete', old.rowid, %3);")
-                .arg(vt, felder, alt.join(QStringLiteral(", ")));
+        // The rows stay in the table.
+        const Trigrammindex ti = trigrammindex(schema::q(indexTabelle(tabelle)), tabelle, f);
         const QString name = QStringLiteral("vardel_volltext_%1_").arg(tabelle);
         const QStringList trigger{name + QStringLiteral("neu"), name + QStringLiteral("weg"),
                                   name + QStringLiteral("anders")};
@@ -281,21 +296,16 @@ QList<schema::Index> indexe() {
         i.tabelle = tabelle;
         i.art = QStringLiteral("TRIGGER");
         i.namen = trigger;
-        // The rows stay in the table (external content): the index holds only the trigrams and
-        // where they stand, no sizes of the fields (nothing is ranked).
         i.sql = {
-            QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS %1 USING fts5(%2, content=%3, "
-                           "tokenize='trigram', columnsize=0)")
-                .arg(vt, felder, QLatin1Char('\'') + tabelle + QLatin1Char('\'')),
-            QStringLiteral("INSERT INTO %1 (%1) VALUES ('rebuild')").arg(vt),
+            ti.anlegen, ti.fuellen,
             QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER INSERT ON %2 BEGIN %3 END")
-                .arg(schema::q(trigger[0]), schema::q(tabelle), einfuegen),
+                .arg(schema::q(trigger[0]), schema::q(tabelle), ti.rein),
             QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER DELETE ON %2 BEGIN %3 END")
-                .arg(schema::q(trigger[1]), schema::q(tabelle), entfernen),
+                .arg(schema::q(trigger[1]), schema::q(tabelle), ti.raus),
             QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER UPDATE ON %2 WHEN old.rowid IS "
                            "NOT new.rowid OR %3 BEGIN %4 %5 END")
                 .arg(schema::q(trigger[2]), schema::q(tabelle), anders.join(QStringLiteral(" OR ")),
-                     entfernen, einfuegen)};
+                     ti.raus, ti.rein)};
         l << i;
     }
     return l;
@@ -344,13 +354,8 @@ QList<schema::Index> werteIndexe() {
                                "old.%2; DELETE FROM %1 WHERE \"Wert\" = old.%2 AND \"Anzahl\" "
                                "<= 0;")
                     .arg(w, f);
-            const QString indexRein =
-                QStringLiteral("INSERT INTO %1 (rowid, \"Wert\") VALUES (new.rowid, new.\"Wert\");")
-                    .arg(wi);
-            const QString indexRaus =
-                QStringLiteral("INSERT INTO %1 (%1, rowid, \"Wert\") VALUES ('delete', "
-                               "old.rowid, old.\"Wert\");")
-                    .arg(wi);
+            const Trigrammindex ti =
+                trigrammindex(wi, werteTabelle(tabelle, feld), {QStringLiteral("\"Wert\"")});
             schema::Index i;
             i.tabelle = tabelle;
             i.art = QStringLiteral("TRIGGER");
@@ -370,16 +375,14 @@ QList<schema::Index> werteIndexe() {
                     "%3 WHERE %2 IS NOT NULL GROUP BY %2 ON CONFLICT (\"Wert\") DO UPDATE SET "
                     "\"Anzahl\" = \"Anzahl\" + excluded.\"Anzahl\"")
                     .arg(w, f, tq),
-                QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS %1 USING fts5(\"Wert\", "
-                               "content=%2, tokenize='trigram', columnsize=0)")
-                    .arg(wi, QLatin1Char('\'') + werteTabelle(tabelle, feld) + QLatin1Char('\'')),
-                QStringLiteral("INSERT INTO %1 (%1) VALUES ('rebuild')").arg(wi),
+                ti.anlegen,
+                ti.fuellen,
                 QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 BEGIN %3 END")
-                    .arg(wNeu, w, indexRein),
+                    .arg(wNeu, w, ti.rein),
                 QStringLiteral("CREATE TRIGGER %1 AFTER DELETE ON %2 BEGIN %3 END")
-                    .arg(wWeg, w, indexRaus),
+                    .arg(wWeg, w, ti.raus),
                 QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OF \"Wert\" ON %2 BEGIN %3 %4 END")
-                    .arg(wAnders, w, indexRaus, indexRein),
+                    .arg(wAnders, w, ti.raus, ti.rein),
                 QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER INSERT ON %2 BEGIN %3 END")
                     .arg(q(trigger[0]), tq, plus),
                 QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER DELETE ON %2 BEGIN %3 END")
