@@ -290,6 +290,29 @@ double serverCpuMs() {
     return ticks * 1000.0 / double(sysconf(_SC_CLK_TCK));
 }
 
+// Times one action in the grid window w until it is painted: ms; the pages it read go to
+// z.seiten and, when mitCpu, the program's CPU time to z.cpu.
+double imGitter(lookup::GitterFenster* w, Zeile& z, bool mitCpu,
+                const std::function<void()>& aktion) {
+    const double cpu = cpuMs();
+    const qint64 v = gelesenSeiten();
+    QElapsedTimer t;
+    t.start();
+    aktion();
+    zeichne(w);
+    const double d = ms(t);
+    z.seiten.werte << double(gelesenSeiten() - v);
+    if (mitCpu)
+        z.cpu.werte << cpuMs() - cpu;
+    return d;
+}
+
+// The jump to the last row of the result in w.
+void zumEnde(lookup::GitterFenster* w) {
+    w->setzeAktuelleZeile(int(w->modell()->anzahl() - 1));
+    w->grdDataGrid->Tabelle->scrollTo(w->grdDataGrid->Tabelle->currentIndex());
+}
+
 double gefiltert(lookup::SuchFenster* w, Zeile& fz, qint64& treffer) {
     zeichne(w); // the typed text is painted while the clerk types, not on the click
     const double server = serverCpuMs();
@@ -636,16 +659,7 @@ int main(int argc, char** argv) {
             z.programm = wiederhole(runs, [&] {
                 w->modell()->ganzeTabelle();
                 zeichne(w);
-                const double cpu = cpuMs();
-                const qint64 v = gelesenSeiten();
-                QElapsedTimer t;
-                t.start();
-                w->grdDataGrid_HeadClick(spalte);
-                zeichne(w);
-                const double d = ms(t);
-                z.seiten.werte << double(gelesenSeiten() - v);
-                z.cpu.werte << cpuMs() - cpu;
-                return d;
+                return imGitter(w, z, true, [&] { w->grdDataGrid_HeadClick(spalte); });
             });
             z.cpu.werte.removeFirst();
             z.zeilen = QString::number(w->modell()->anzahl());
@@ -661,14 +675,7 @@ int main(int argc, char** argv) {
             haupt->AuftragSuchen();
             lookup::GitterFenster* w = offenesGitter();
             zeichne(w);
-            const qint64 v = gelesenSeiten();
-            QElapsedTimer t;
-            t.start();
-            w->setzeAktuelleZeile(int(w->modell()->anzahl() - 1));
-            w->grdDataGrid->Tabelle->scrollTo(w->grdDataGrid->Tabelle->currentIndex());
-            zeichne(w);
-            const double d = ms(t);
-            z.seiten.werte << double(gelesenSeiten() - v);
+            const double d = imGitter(w, z, false, [w] { zumEnde(w); });
             z.zeilen = QString::number(w->modell()->anzahl());
             schliesse(w);
             QCoreApplication::processEvents();
@@ -686,16 +693,7 @@ int main(int argc, char** argv) {
             w->Text1[2]->setText(QStringLiteral("*straße*"));
             w->FilterEin();
             zeichne(w);
-            const double cpu = cpuMs();
-            const qint64 v = gelesenSeiten();
-            QElapsedTimer t;
-            t.start();
-            w->setzeAktuelleZeile(int(w->modell()->anzahl() - 1));
-            w->grdDataGrid->Tabelle->scrollTo(w->grdDataGrid->Tabelle->currentIndex());
-            zeichne(w);
-            const double d = ms(t);
-            zt.seiten.werte << double(gelesenSeiten() - v);
-            zt.cpu.werte << cpuMs() - cpu;
+            const double d = imGitter(w, zt, true, [w] { zumEnde(w); });
             zt.zeilen = QString::number(w->modell()->anzahl());
             schliesse(w);
             QCoreApplication::processEvents();
