@@ -955,17 +955,7 @@ private slots:
         Verbindung v(db.pfad());
         const filter::Bedingung b = filter::bedingung(
             {{QStringLiteral("M_Strasse"), filter::Klausel::Art::Beginnt, getippt}}, v,
-            QStringLiteral("T_Gesamt"), [&](const QString& sql, const QVariantList& parameter) {
-                QSqlQuery q(v.db());
-                q.prepare(sql);
-                for (int i = 0; i < parameter.size(); ++i)
-                    q.bindValue(i, parameter[i]);
-                QVariantList z;
-                if (q.exec() && q.next())
-                    for (int i = 0; i < q.record().count(); ++i)
-                        z << q.value(i);
-                return z;
-            });
+            QStringLiteral("T_Gesamt"), ersteZeileAuf(v));
         const QString sql = QStringLiteral("SELECT %1 FROM \"T_Gesamt\" WHERE %2 ORDER BY %1")
                                 .arg(v.schluessel(), b.sql);
         QCOMPARE(b.sql.contains(QLatin1String("vardel_werte_T_Gesamt_M_Strasse")), ausWerten);

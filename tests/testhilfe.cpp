@@ -20,6 +20,7 @@
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStandardPaths>
 #include <QTest>
 #include <QUuid>
@@ -309,6 +310,39 @@ QByteArray ausgabeVon(const QString& programm, const QStringList& argumente) {
 void liesZeilen(QProcess& p, QStringList& zeilen) {
     while (p.canReadLine())
         zeilen << QString::fromUtf8(p.readLine()).chopped(1);
+}
+
+filter::Probe ersteZeileAuf(Verbindung& v) {
+    return [&v](const QString& sql, const QVariantList& parameter) {
+        QSqlQuery q(v.db());
+        q.prepare(sql);
+        for (int i = 0; i < parameter.size(); ++i)
+            q.bindValue(i, parameter[i]);
+        QVariantList zeile;
+        if (q.exec() && q.next())
+            for (int i = 0; i < q.record().count(); ++i)
+                zeile << q.value(i);
+        return zeile;
+    };
+}
+
+QString sqlite3Shell() {
+    return QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+}
+
+Sqlite3Lauf imSqlite3(const QString& pfad, const QByteArray& eingabe) {
+    Sqlite3Lauf l;
+    QProcess p;
+    p.start(sqlite3Shell(), {pfad});
+    if (!p.waitForStarted())
+        return l;
+    p.write(eingabe);
+    p.closeWriteChannel();
+    l.gelaufen = p.waitForFinished(20000);
+    l.code = p.exitCode();
+    l.ausgabe = QString::fromUtf8(p.readAllStandardOutput());
+    l.fehler = QString::fromUtf8(p.readAllStandardError());
+    return l;
 }
 
 QString warteAufZeile(QProcess& p, const QString& anfang, QStringList* gelesen) {

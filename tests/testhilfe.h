@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dialoge.h"
+#include "filter.h"
 
 #include <QByteArray>
 #include <QList>
@@ -129,6 +130,19 @@ QByteArray ausgabeVon(const QString& programm, const QStringList& argumente);
 // Waits until the process printed a line starting with anfang and returns it; collects every
 // line read on the way into gelesen. Empty when the process ended or 30 s passed.
 QString warteAufZeile(QProcess& p, const QString& anfang, QStringList* gelesen = nullptr);
+// The filter's probe on the connection v: the first row of a query's result, empty when there is
+// none or the query fails.
+filter::Probe ersteZeileAuf(Verbindung& v);
+// The plain sqlite3 shell installed on the machine; empty when there is none.
+QString sqlite3Shell();
+// What the sqlite3 shell did with statements on its input.
+struct Sqlite3Lauf {
+    bool gelaufen = false; // started and ended within 20 s
+    int code = -1;
+    QString ausgabe, fehler;
+};
+// Runs the sqlite3 shell on the file at pfad with eingabe on its standard input, to its end.
+Sqlite3Lauf imSqlite3(const QString& pfad, const QByteArray& eingabe);
 // In a helper program: one line on standard output, flushed at once.
 void gibZeileAus(const QString& text);
 // A message on one line: every CR LF written as the four characters \r\n.

@@ -141,10 +141,6 @@ QStringList texte(const AufzeichnendeFlaeche& f) {
     return r;
 }
 
-QString sqlite3Shell() {
-    return QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
-}
-
 } // namespace
 
 class TestAuftragsnummer : public QObject {
@@ -509,18 +505,17 @@ private slots:
         QVERIFY2(!shell.isEmpty(), "sqlite3 shell missing (apt-get install sqlite3)");
         TestDatenbank db;
         QCOMPARE(speichere(db.pfad(), auftrag(QStringLiteral("Programm"))), 1);
-        QProcess p;
-        p.start(shell, {db.pfad()});
-        QVERIFY(p.waitForStarted());
-        p.write("INSERT INTO T_Gesamt (M_Name) VALUES ('Shell 1');\n"
-                "INSERT INTO T_Gesamt (M_Name, Auftragsnummer) VALUES ('Shell 2', 10);\n"
-                "INSERT INTO T_Gesamt (M_Name) VALUES ('Shell 3');\n"
-                "INSERT INTO T_Gesamt (M_Name, Auftragsnummer) VALUES ('Doppelt', 10);\n"
-                "PRAGMA integrity_check;\n");
-        p.closeWriteChannel();
-        QVERIFY(p.waitForFinished(20000));
-        QVERIFY(QString::fromUtf8(p.readAllStandardError()).contains(QLatin1String("UNIQUE")));
-        QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), QStringLiteral("ok"));
+        const Sqlite3Lauf l =
+            imSqlite3(db.pfad(), "INSERT INTO T_Gesamt (M_Name) VALUES ('Shell 1');\n"
+                                 "INSERT INTO T_Gesamt (M_Name, Auftragsnummer) VALUES ('Shell 2', "
+                                 "10);\n"
+                                 "INSERT INTO T_Gesamt (M_Name) VALUES ('Shell 3');\n"
+                                 "INSERT INTO T_Gesamt (M_Name, Auftragsnummer) VALUES ('Doppelt', "
+                                 "10);\n"
+                                 "PRAGMA integrity_check;\n");
+        QVERIFY(l.gelaufen);
+        QVERIFY(l.fehler.contains(QLatin1String("UNIQUE")));
+        QCOMPARE(l.ausgabe.trimmed(), QStringLiteral("ok"));
         QCOMPARE(nummernUndNamen(db.pfad()),
                  (QStringList{"1 Programm", "2 Shell 1", "10 Shell 2", "11 Shell 3"}));
         QCOMPARE(speichere(db.pfad(), auftrag(QStringLiteral("Programm 2"))), 12);

@@ -1076,20 +1076,10 @@ private slots:
         };
         const QList<qint64> ohne = treffer("like(?, M_Name, '\\') AND like(?, M_Wohnort, '\\')",
                                            {filter::likeMuster(name), filter::likeMuster(ort)});
-        const filter::Bedingung b = filter::bedingung(
-            {{"M_Name", filter::Klausel::Art::Beginnt, name},
-             {"M_Wohnort", filter::Klausel::Art::Beginnt, ort}},
-            v, "T_Gesamt", [&](const QString& sql, const QVariantList& parameter) {
-                QSqlQuery p(v.db());
-                p.prepare(sql);
-                for (int i = 0; i < parameter.size(); ++i)
-                    p.bindValue(i, parameter[i]);
-                QVariantList zeile;
-                if (p.exec() && p.next())
-                    for (int i = 0; i < p.record().count(); ++i)
-                        zeile << p.value(i);
-                return zeile;
-            });
+        const filter::Bedingung b =
+            filter::bedingung({{"M_Name", filter::Klausel::Art::Beginnt, name},
+                               {"M_Wohnort", filter::Klausel::Art::Beginnt, ort}},
+                              v, "T_Gesamt", ersteZeileAuf(v));
         QCOMPARE(treffer(b.sql, b.parameter), ohne);
         QCOMPARE(b.sql.contains("vardel_sprung"), sprung);
         QSqlQuery plan(v.db());
@@ -1169,17 +1159,7 @@ private slots:
                    {filter::likeMuster(getippt)});
         const filter::Bedingung b =
             filter::bedingung({{"M_Strasse", filter::Klausel::Art::Beginnt, getippt}}, v,
-                              "T_Gesamt", [&](const QString& sql, const QVariantList& parameter) {
-                                  QSqlQuery p(v.db());
-                                  p.prepare(sql);
-                                  for (int i = 0; i < parameter.size(); ++i)
-                                      p.bindValue(i, parameter[i]);
-                                  QVariantList zeile;
-                                  if (p.exec() && p.next())
-                                      for (int i = 0; i < p.record().count(); ++i)
-                                          zeile << p.value(i);
-                                  return zeile;
-                              });
+                              "T_Gesamt", ersteZeileAuf(v));
         QCOMPARE(
             zeilen("SELECT rowid FROM T_Gesamt WHERE " + b.sql + " ORDER BY rowid", b.parameter),
             ohne);
@@ -1238,32 +1218,29 @@ private slots:
         TestDatenbank db;
         if (testAufServer())
             QSKIP("the file");
-        const QString shell = QStandardPaths::findExecutable("sqlite3");
-        QVERIFY2(!shell.isEmpty(), "sqlite3 shell not installed");
+        QVERIFY2(!sqlite3Shell().isEmpty(), "sqlite3 shell not installed");
         db.sql("INSERT INTO T_Gesamt (M_Name, M_Strasse) VALUES ('Ärger', 'Hauptstraße'), "
                "('Otto', 'Ringweg')");
-        QProcess p;
-        p.start(shell, {db.pfad()});
-        QVERIFY(p.waitForStarted());
-        p.write("INSERT INTO T_Gesamt (M_Name, M_Wohnort, M_Strasse) VALUES ('Öztürk', 'Köln', "
-                "'Ringstraße'), ('Yılmaz', NULL, 'Am Hang');\n"
-                "UPDATE T_Gesamt SET M_Strasse = 'Lindenstraße' WHERE M_Name = 'Otto';\n"
-                "UPDATE T_Gesamt SET M_Strasse = 'Bergweg' WHERE M_Name = 'Ärger';\n"
-                "UPDATE T_Gesamt SET rowid = 100 WHERE M_Name = 'Öztürk';\n"
-                "DELETE FROM T_Gesamt WHERE M_Name = 'Yılmaz';\n"
-                "INSERT INTO T_Auftraggeber (A_Name, A_Strasse) VALUES ('Weiß', 'Talstraße');\n"
-                "DELETE FROM T_Auftraggeber WHERE A_Name = 'Weiß';\n"
-                "INSERT INTO vardel_volltext_T_Gesamt (vardel_volltext_T_Gesamt, rank) VALUES "
-                "('integrity-check', 1);\n"
-                "INSERT INTO vardel_volltext_T_Auftraggeber (vardel_volltext_T_Auftraggeber, "
-                "rank) VALUES ('integrity-check', 1);\n"
-                "SELECT group_concat(rowid) FROM (SELECT rowid FROM vardel_volltext_T_Gesamt "
-                "WHERE vardel_volltext_T_Gesamt MATCH 'M_Strasse : \"straße\"' ORDER BY rowid);\n");
-        p.closeWriteChannel();
-        QVERIFY(p.waitForFinished(20000));
-        QCOMPARE(QString::fromUtf8(p.readAllStandardError()), QString());
-        QCOMPARE(p.exitCode(), 0);
-        QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), QStringLiteral("2,100"));
+        const Sqlite3Lauf l = imSqlite3(
+            db.pfad(),
+            "INSERT INTO T_Gesamt (M_Name, M_Wohnort, M_Strasse) VALUES ('Öztürk', 'Köln', "
+            "'Ringstraße'), ('Yılmaz', NULL, 'Am Hang');\n"
+            "UPDATE T_Gesamt SET M_Strasse = 'Lindenstraße' WHERE M_Name = 'Otto';\n"
+            "UPDATE T_Gesamt SET M_Strasse = 'Bergweg' WHERE M_Name = 'Ärger';\n"
+            "UPDATE T_Gesamt SET rowid = 100 WHERE M_Name = 'Öztürk';\n"
+            "DELETE FROM T_Gesamt WHERE M_Name = 'Yılmaz';\n"
+            "INSERT INTO T_Auftraggeber (A_Name, A_Strasse) VALUES ('Weiß', 'Talstraße');\n"
+            "DELETE FROM T_Auftraggeber WHERE A_Name = 'Weiß';\n"
+            "INSERT INTO vardel_volltext_T_Gesamt (vardel_volltext_T_Gesamt, rank) VALUES "
+            "('integrity-check', 1);\n"
+            "INSERT INTO vardel_volltext_T_Auftraggeber (vardel_volltext_T_Auftraggeber, "
+            "rank) VALUES ('integrity-check', 1);\n"
+            "SELECT group_concat(rowid) FROM (SELECT rowid FROM vardel_volltext_T_Gesamt "
+            "WHERE vardel_volltext_T_Gesamt MATCH 'M_Strasse : \"straße\"' ORDER BY rowid);\n");
+        QVERIFY(l.gelaufen);
+        QCOMPARE(l.fehler, QString());
+        QCOMPARE(l.code, 0);
+        QCOMPARE(l.ausgabe.trimmed(), QStringLiteral("2,100"));
     }
 
     // Each searched field of the orders keeps its distinct values with their counts, and the
@@ -1336,33 +1313,30 @@ private slots:
                      .isValid());
 
         // The plain sqlite3 shell.
-        const QString shell = QStandardPaths::findExecutable("sqlite3");
-        QVERIFY2(!shell.isEmpty(), "sqlite3 shell not installed");
-        QProcess p;
-        p.start(shell, {db.pfad()});
-        QVERIFY(p.waitForStarted());
-        p.write("INSERT INTO T_Gesamt (M_Name, M_Wohnort, M_Strasse) VALUES ('Yılmaz', 'Köln', "
-                "'Lindenstraße'), ('Yılmaz', 'Köln', 12), ('Weiß', '', 'Lindenstraße');\n"
-                "INSERT INTO T_Gesamt (M_Name, M_Wohnort, M_Strasse) SELECT M_Name, M_Wohnort, "
-                "M_Strasse FROM T_Gesamt;\n"
-                "UPDATE T_Gesamt SET M_Strasse = NULL WHERE M_Strasse = 'Talweg';\n"
-                "UPDATE T_Gesamt SET M_Wohnort = 'Bonn' WHERE M_Wohnort IS NULL;\n"
-                "UPDATE T_Gesamt SET M_Name = 'Otto', M_Strasse = 'Lindenstraße' WHERE M_Name = "
-                "'Öztürk';\n"
-                "UPDATE T_Gesamt SET rowid = 1000 WHERE rowid = (SELECT max(rowid) FROM "
-                "T_Gesamt);\n"
-                "UPDATE T_Gesamt SET M_Name = M_Name;\n"
-                "DELETE FROM T_Gesamt WHERE M_Strasse = 'Ringstraße';\n");
+        QVERIFY2(!sqlite3Shell().isEmpty(), "sqlite3 shell not installed");
+        QByteArray eingabe(
+            "INSERT INTO T_Gesamt (M_Name, M_Wohnort, M_Strasse) VALUES ('Yılmaz', 'Köln', "
+            "'Lindenstraße'), ('Yılmaz', 'Köln', 12), ('Weiß', '', 'Lindenstraße');\n"
+            "INSERT INTO T_Gesamt (M_Name, M_Wohnort, M_Strasse) SELECT M_Name, M_Wohnort, "
+            "M_Strasse FROM T_Gesamt;\n"
+            "UPDATE T_Gesamt SET M_Strasse = NULL WHERE M_Strasse = 'Talweg';\n"
+            "UPDATE T_Gesamt SET M_Wohnort = 'Bonn' WHERE M_Wohnort IS NULL;\n"
+            "UPDATE T_Gesamt SET M_Name = 'Otto', M_Strasse = 'Lindenstraße' WHERE M_Name = "
+            "'Öztürk';\n"
+            "UPDATE T_Gesamt SET rowid = 1000 WHERE rowid = (SELECT max(rowid) FROM "
+            "T_Gesamt);\n"
+            "UPDATE T_Gesamt SET M_Name = M_Name;\n"
+            "DELETE FROM T_Gesamt WHERE M_Strasse = 'Ringstraße';\n");
         for (const QString& f : volltext::werteFelder("T_Gesamt")) {
             const QString wi = volltext::werteIndex("T_Gesamt", f);
-            p.write(QStringLiteral("INSERT INTO %1 (%1, rank) VALUES ('integrity-check', 1);\n")
-                        .arg(wi)
-                        .toUtf8());
+            eingabe += QStringLiteral("INSERT INTO %1 (%1, rank) VALUES ('integrity-check', 1);\n")
+                           .arg(wi)
+                           .toUtf8();
         }
-        p.closeWriteChannel();
-        QVERIFY(p.waitForFinished(20000));
-        QCOMPARE(QString::fromUtf8(p.readAllStandardError()), QString());
-        QCOMPARE(p.exitCode(), 0);
+        const Sqlite3Lauf l = imSqlite3(db.pfad(), eingabe);
+        QVERIFY(l.gelaufen);
+        QCOMPARE(l.fehler, QString());
+        QCOMPARE(l.code, 0);
         QCOMPARE(abweichungen(), QStringList());
         QVERIFY(!db.wert("SELECT 1 FROM vardel_werte_T_Gesamt_M_Strasse WHERE \"Wert\" = "
                          "'Ringstraße'")
@@ -1511,19 +1485,16 @@ private slots:
         QCOMPARE(z.anzahl(), 173);
         const qint64 gemerkt = z.schluessel(150);
 
-        const QString shell = QStandardPaths::findExecutable("sqlite3");
-        QVERIFY2(!shell.isEmpty(), "sqlite3 shell not installed");
-        QProcess p;
-        p.start(shell, {db.pfad()});
-        QVERIFY(p.waitForStarted());
-        p.write("DELETE FROM T_Gesamt WHERE rowid < 40;\n"
-                "UPDATE T_Gesamt SET M_Strasse = 'Talweg' WHERE rowid BETWEEN 100 AND 110;\n"
-                "UPDATE T_Gesamt SET M_Strasse = 'Bergstraße' WHERE M_Strasse LIKE 'Ringweg%' "
-                "AND rowid > 200;\n"
-                "INSERT INTO T_Gesamt (M_Strasse) VALUES ('Neue Straße'), ('Ringweg');\n");
-        p.closeWriteChannel();
-        QVERIFY(p.waitForFinished(20000));
-        QCOMPARE(p.exitCode(), 0);
+        QVERIFY2(!sqlite3Shell().isEmpty(), "sqlite3 shell not installed");
+        const Sqlite3Lauf l = imSqlite3(
+            db.pfad(),
+            "DELETE FROM T_Gesamt WHERE rowid < 40;\n"
+            "UPDATE T_Gesamt SET M_Strasse = 'Talweg' WHERE rowid BETWEEN 100 AND 110;\n"
+            "UPDATE T_Gesamt SET M_Strasse = 'Bergstraße' WHERE M_Strasse LIKE 'Ringweg%' "
+            "AND rowid > 200;\n"
+            "INSERT INTO T_Gesamt (M_Strasse) VALUES ('Neue Straße'), ('Ringweg');\n");
+        QVERIFY(l.gelaufen);
+        QCOMPARE(l.code, 0);
 
         QList<qint64> erwartet;
         {
