@@ -172,22 +172,32 @@ QString Zeilenquelle::ordnung(int sortSpalte, bool absteigend, bool umgekehrt) c
     return spalte + QStringLiteral(", ") + zeile + richtung;
 }
 
+// The whole table's highest and lowest rowid in the snapshot of the caller's read transaction
+// (both 0 and leer for an empty table), each read on its own through the key: max() and min()
+// over one scan would read the whole table.
+bool Zeilenquelle::liesGrenzen(Ergebnis& e, bool& leer) const {
+    Anweisung a(*m_v, QStringLiteral("SELECT (SELECT max(%2) FROM %1), (SELECT min(%2) FROM %1)")
+                          .arg(schema::q(m_tabelle), m_v->schluessel()));
+    const bool da = a.schritt();
+    if (!a.ok()) {
+        m_fehler = a.fehler();
+        return false;
+    }
+    leer = !da || a.wert(0).isNull();
+    e.maxId = leer ? 0 : a.ganzzahl(0);
+    e.minId = leer ? 0 : a.ganzzahl(1);
+    return true;
+}
+
 // The whole table's count, its lowest and highest rowid, in the snapshot of the caller's read
 // transaction. The count the file keeps (one row) where it keeps one and it is plausible,
 // else COUNT(*).
 bool Zeilenquelle::zaehle(Ergebnis& e) const {
     Verbindung& db = *m_v;
     const QString tabelle = schema::q(m_tabelle);
-    Anweisung a(db, QStringLiteral("SELECT (SELECT max(%2) FROM %1), (SELECT min(%2) FROM %1)")
-                        .arg(tabelle, m_v->schluessel()));
-    const bool da = a.schritt();
-    if (!a.ok()) {
-        m_fehler = a.fehler();
+    bool leer = true;
+    if (!liesGrenzen(e, leer))
         return false;
-    }
-    const bool leer = !da || a.wert(0).isNull();
-    e.maxId = leer ? 0 : a.ganzzahl(0);
-    e.minId = leer ? 0 : a.ganzzahl(1);
     const qint64 spanne = leer ? 0 : e.maxId - e.minId + 1;
     e.anzahl = -1;
     if (m_v->fuehrtAnzahlen()) {
@@ -255,21 +265,13 @@ bool Zeilenquelle::lies(const QList<filter::Klausel>& klauseln, int sortSpalte, 
     }
     if (sortSpalte < 0 && !b.zaehlSql.isEmpty() && !m_alleSchluessel) {
         // Counted from the matching values; the rows page by page like the whole table, the
-        // first page now, all in one snapshot. Each key bound on its own: max() and min() in one
-        // query would read the whole table.
-        Anweisung grenzen(db, QStringLiteral("SELECT (SELECT max(%2) FROM %1), (SELECT min(%2) "
-                                             "FROM %1)")
-                                  .arg(tabelle, zeile));
-        const bool da = grenzen.schritt() && !grenzen.wert(0).isNull();
-        if (!grenzen.ok()) {
-            m_fehler = grenzen.fehler();
+        // first page now, all in one snapshot.
+        bool leer = true;
+        if (!liesGrenzen(e, leer))
             return false;
-        }
-        e.maxId = da ? grenzen.ganzzahl(0) : 0;
-        e.minId = da ? grenzen.ganzzahl(1) : 0;
         Anweisung zahl(db, b.zaehlSql);
         zahl.binde(b.zaehlParameter);
-        e.anzahl = da && zahl.schritt() ? zahl.ganzzahl(0) : 0;
+        e.anzahl = !leer && zahl.schritt() ? zahl.ganzzahl(0) : 0;
         if (!zahl.ok()) {
             m_fehler = zahl.fehler();
             return false;

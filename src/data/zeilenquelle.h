@@ -208,6 +208,7 @@ private:
     bool lies(const QList<filter::Klausel>& klauseln, int sortSpalte, bool absteigend, bool zaehlen,
               Ergebnis& e);
     bool zaehle(Ergebnis& e) const;
+    bool liesGrenzen(Ergebnis& e, bool& leer) const;
     void uebernimm(Ergebnis&& e, bool melden = true);
     void merkeSeite(qint64 seite, std::vector<qint64>&& ids) const;
     QString ordnung(int sortSpalte, bool absteigend, bool umgekehrt) const;
